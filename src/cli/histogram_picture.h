@@ -1,0 +1,29 @@
+#pragma once
+// morvalen-cli picture --kind histogram: the histogram of one parameter drawn into a picture by
+// the histogram window's painter, with the window's default options. Only in builds with the
+// GUI; the caller has started Qt.
+
+#include <iosfwd>
+#include <string>
+
+#include "cli/cli_support.h"
+#include "core/text.h"
+
+namespace mv::cli {
+
+struct HistogramPictureArgs {
+  std::string file;
+  const SelectionArgs* selection = nullptr;
+  Lang lang = Lang::Ru;
+  bool noFilter = false;
+  int bins = 0;  // 0: the automatic count; else limited to 5..20
+  std::string out;
+  int width = 1600;
+  int height = 1000;
+};
+
+// Prints the JSON of the picture (file, format, width, height, kind, filter, valueCount,
+// binCount); bad input gives one line on `err`, exit code 2 and no file.
+int RunHistogramPicture(const HistogramPictureArgs& a, std::ostream& out, std::ostream& err);
+
+}  // namespace mv::cli
