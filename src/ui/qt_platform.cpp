@@ -9,12 +9,15 @@
 #include "platform/services.h"
 #include "platform/xdg_file_associations.h"
 #include "reports/report_fonts.h"
+#include "reports/report_task.h"
 #include "ui/qt_clipboard.h"
 #include "ui/qt_file_dialogs.h"
 #include "ui/qt_instance_channel.h"
 #include "ui/qt_message_windows.h"
+#include "ui/qt_program_start.h"
 #include "ui/qt_progress.h"
 #include "ui/report_font_dialog.h"
+#include "ui/report_viewer_window.h"
 #include "ui/qt_prompts.h"
 #include "ui/qt_shell_open.h"
 #ifdef MV_HAVE_QT_MULTIMEDIA
@@ -61,6 +64,19 @@ class InstalledFontCheck {
   FontInstalledCheck m_previous;
 };
 
+// ShowReport opens the viewer window while the Qt implementations are installed.
+class InstalledReportWindow {
+ public:
+  InstalledReportWindow() : m_previous(InstallReportWindow(&m_window)) {}
+  ~InstalledReportWindow() { InstallReportWindow(m_previous); }
+  InstalledReportWindow(const InstalledReportWindow&) = delete;
+  InstalledReportWindow& operator=(const InstalledReportWindow&) = delete;
+
+ private:
+  QtReportWindow m_window;
+  IReportWindow* m_previous;
+};
+
 struct QtPlatform {
   Installed<platform::IMessageWindows> messages{std::make_unique<QtMessageWindows>()};
   Installed<platform::IFileDialogs> fileDialogs{std::make_unique<QtFileDialogs>()};
@@ -71,7 +87,9 @@ struct QtPlatform {
   Installed<platform::IProgress> progress{std::make_unique<QtProgress>()};
   Installed<platform::IPrompts> prompts{std::make_unique<QtPrompts>()};
   Installed<platform::IFileAssociations> fileTypes{std::make_unique<platform::XdgFileAssociations>()};
+  Installed<platform::IProgramStart> programs{std::make_unique<QtProgramStart>()};
   InstalledFontCheck fontCheck;
+  InstalledReportWindow reportWindow;
 };
 
 std::unique_ptr<QtPlatform>& Installation() {

@@ -5,8 +5,8 @@
 namespace mv::ui {
 
 // Call once the QApplication exists. Message windows, file dialogs, clipboard, sound (silent
-// without Qt Multimedia), "open with the registered program", the instance channel and the
-// progress window.
+// without Qt Multimedia), "open with the registered program", the instance channel, the
+// progress window, starting other programs and the report viewer (ShowReport).
 // A second call does nothing.
 void InstallQtPlatform();
 

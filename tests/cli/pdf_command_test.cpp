@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <QColor>
+#include <QImage>
+#include <QString>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -23,7 +28,10 @@ TEST(PdfCommand, PrintsASavedReportWithItsPicture) {
   const std::string folder = dir.Path("Отчет #2 от 31.01");
   fs::create_directories(folder);
   WriteFileBytes(folder + "/rep.htm", Fixture());
-  // The picture is looked for beside the document: a missing one leaves its place empty.
+  // The picture the report names, beside it.
+  QImage picture(240, 160, QImage::Format_RGB32);
+  picture.fill(QColor(0, 0, 255));
+  ASSERT_TRUE(picture.save(QString::fromStdString(folder + "/img1_hist.png")));
   const struct {
     std::vector<std::string> options;
     int pages;
@@ -41,9 +49,18 @@ TEST(PdfCommand, PrintsASavedReportWithItsPicture) {
     EXPECT_EQ(json["pages"], c.pages);
     EXPECT_EQ(json["bytes"], fs::file_size(folder + "/out.pdf"));
   }
-  if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext is not installed";
+  if (std::system("command -v pdftotext >/dev/null 2>&1 && command -v pdfimages >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "poppler-utils are not installed";
+  }
   ASSERT_EQ(std::system(("pdftotext '" + folder + "/out.pdf' '" + dir.Path("out.txt") + "'").c_str()), 0);
-  EXPECT_NE(ReadFileBytes(dir.Path("out.txt")).find("Токарная обработка вала № 7"), std::string::npos);
+  const std::string text = ReadFileBytes(dir.Path("out.txt"));
+  for (const char* expected : {"Отчет по процессу & <1>", "Токарная обработка вала № 7", "Иванов И.И."}) {
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+  }
+  // The picture is in it: the list has two header lines, then one line a picture.
+  ASSERT_EQ(std::system(("pdfimages -list '" + folder + "/out.pdf' > '" + dir.Path("images.txt") + "'").c_str()), 0);
+  const std::string images = ReadFileBytes(dir.Path("images.txt"));
+  EXPECT_EQ(std::count(images.begin(), images.end(), '\n'), 3) << images;
 }
 
 TEST(PdfCommand, BadInputWritesNothing) {
