@@ -386,7 +386,9 @@ TEST_F(ReportViewerWindowTest, TheOptionalCommandsFollowTheTask) {
       EXPECT_TRUE(menu->actions().contains(action));
       EXPECT_EQ(action->text().remove(QLatin1Char('&')), QString::fromUtf8(ReportCommandCaption(command).data()));
       EXPECT_FALSE(action->toolTip().isEmpty());
-      if (action->isVisible()) EXPECT_NE(toolbar->widgetForAction(action), nullptr);
+      if (action->isVisible()) {
+        EXPECT_NE(toolbar->widgetForAction(action), nullptr);
+      }
     }
     if (window.Command(ReportCommand::Email)->isVisible()) {
       Trigger(window, ReportCommand::Email);
@@ -421,7 +423,7 @@ TEST_F(ReportViewerWindowTest, KeysFindZoomPrintSaveAndClose) {
   QTest::keyClick(browser, Qt::Key_F, Qt::ControlModifier);
   EXPECT_TRUE(findText->isVisible());
   EXPECT_TRUE(findText->hasFocus());
-  QTest::keyClicks(findText, QStringLiteral("Отчет"));
+  findText->setText(QStringLiteral("Отчет"));  // typed keys can only be Latin here
   QTest::keyClick(findText, Qt::Key_Return);
   const int first = browser->textCursor().position();
   EXPECT_EQ(browser->textCursor().selectedText(), "Отчет");
