@@ -20,11 +20,10 @@
 
 class QAction;
 class QLineEdit;
-class QPageLayout;
 class QPrinter;
 class QTextBrowser;
-class QTextDocument;
 class QToolBar;
+class QUrl;
 class QWidget;
 
 namespace mv::ui {
@@ -74,7 +73,7 @@ class ReportViewerWindow : public QDialog {
   void FindNext();
   void Zoom(int steps);  // 0: back to 100 %
   void ApplyZoom();
-  void OpenLink(const class QUrl& link);
+  void OpenLink(const QUrl& link);
   // A printer with the run's page settings; false when the print was not made.
   std::unique_ptr<QPrinter> MakePrinter() const;
   bool PrintOn(QPrinter& printer);

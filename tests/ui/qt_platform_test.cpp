@@ -10,10 +10,15 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
 #include "platform/clipboard.h"
 #include "platform/file_dialogs.h"
 #include "platform/instance_channel.h"
 #include "platform/messages.h"
+#include "platform/program_start.h"
 #include "platform/progress.h"
 #include "platform/services.h"
 #include "platform/shell_open.h"
@@ -22,7 +27,9 @@
 #include "ui/qt_file_dialogs.h"
 #include "ui/qt_instance_channel.h"
 #include "ui/qt_message_windows.h"
+#include "ui/qt_program_start.h"
 #include "ui/qt_progress.h"
+#include "ui/report_viewer_window.h"
 #include "ui/qt_shell_open.h"
 #include "ui_test_app.h"
 #ifdef MV_HAVE_QT_MULTIMEDIA
@@ -55,10 +62,35 @@ TEST_F(QtPlatform, InstallFillsTheSlotsAndUninstallRestoresThem) {
 #ifdef MV_HAVE_QT_MULTIMEDIA
   EXPECT_TRUE((Holds<ui::QtSoundPlayer, platform::ISoundPlayer>()));
 #endif
+  EXPECT_TRUE((Holds<ui::QtProgramStart, platform::IProgramStart>()));
   EXPECT_EQ(&platform::Current<platform::IClock>(), clock);  // the real clock stays
+  // ShowReport opens the viewer window.
+  const auto reportWindow = [] {
+    IReportWindow* current = InstallReportWindow(nullptr);
+    InstallReportWindow(current);
+    return current;
+  };
+  EXPECT_NE(dynamic_cast<ui::QtReportWindow*>(reportWindow()), nullptr);
   ui::UninstallQtPlatform();
   EXPECT_EQ(&platform::Current<platform::IMessageWindows>(), before);
   EXPECT_FALSE((Holds<ui::QtProgress, platform::IProgress>()));
+  EXPECT_EQ(dynamic_cast<ui::QtReportWindow*>(reportWindow()), nullptr);
+}
+
+// Another program gets every argument as it was given: blanks, quotes, ";" and "$" reach it
+// unchanged, none of them read by a shell.
+TEST_F(QtPlatform, ProgramsGetTheirArgumentsUnchanged) {
+  ui::QtProgramStart programs;
+  const std::string sh = programs.FindProgram("sh");
+  ASSERT_FALSE(sh.empty());
+  EXPECT_EQ(programs.FindProgram("no-such-program-here"), "");
+  QTemporaryDir dir;
+  const std::string out = dir.filePath(QStringLiteral("arg.txt")).toStdString();
+  const std::string odd = "/tmp/Отчет #1; rm -rf x $(id) \"q\" 'a'.htm";
+  ASSERT_TRUE(programs.StartDetached(sh, {"-c", "printf '%s' \"$1\" > \"$2.part\" && mv \"$2.part\" \"$2\"", "sh", odd, out}));
+  for (int i = 0; i < 500 && !std::filesystem::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(test::ReadFileBytes(out), odd);
+  EXPECT_FALSE(programs.StartDetached(dir.filePath(QStringLiteral("missing")).toStdString(), {}));
 }
 
 // The WAV header fields the players rely on, read by offset (canonical 44-byte header).

@@ -381,6 +381,15 @@ TEST_F(ReportViewerWindowTest, TheOptionalCommandsFollowTheTask) {
     auto* toolbar = window.findChild<QToolBar*>(QStringLiteral("commands"));
     ASSERT_NE(menu, nullptr);
     ASSERT_NE(toolbar, nullptr);
+    // Each menu entry has a letter of its own.
+    QStringList letters;
+    for (QAction* action : menu->actions()) {
+      if (action->isSeparator()) continue;
+      const qsizetype at = action->text().indexOf(QLatin1Char('&'));
+      ASSERT_GE(at, 0) << action->text().toStdString();
+      letters.push_back(action->text().mid(at + 1, 1).toLower());
+    }
+    EXPECT_EQ(letters.removeDuplicates(), 0) << letters.join(QLatin1Char(' ')).toStdString();
     for (const ReportCommand command : kReportCommands) {
       QAction* action = window.Command(command);
       EXPECT_TRUE(menu->actions().contains(action));
