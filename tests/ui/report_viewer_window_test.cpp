@@ -498,9 +498,13 @@ TEST_F(ReportViewerWindowTest, ThePrintModesPrintWithoutShowingTheWindow) {
     EXPECT_EQ(Logged("Print report: Отчет по процессу"), c.printed);
   }
   EXPECT_FALSE(windowShown);
-  if (Have("pdftotext")) {
+  // On paper too the picture is found beside the document.
+  if (Have("pdftotext") && Have("pdfimages")) {
     ASSERT_EQ(std::system(("pdftotext '" + printed + "' '" + scratch.Path("p.txt") + "'").c_str()), 0);
     EXPECT_NE(test::ReadFileBytes(scratch.Path("p.txt")).find("Токарная обработка вала № 7"), std::string::npos);
+    ASSERT_EQ(std::system(("pdfimages -list '" + printed + "' > '" + scratch.Path("images.txt") + "'").c_str()), 0);
+    const std::string list = test::ReadFileBytes(scratch.Path("images.txt"));
+    EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 3) << list;
   }
   // Shown: the window's result comes back.
   task.mode = ReportMode::Show;
