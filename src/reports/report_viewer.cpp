@@ -80,10 +80,10 @@ std::string_view ReportCommandCaption(ReportCommand command) {
     case ReportCommand::SaveAs: return "Сохранение в файле";
     case ReportCommand::CopyToClipboard: return "Копирование в буфер (clipboard)";
     case ReportCommand::Email: return "Отправка по Email";
-    // The users know these two commands by these names, whichever browser and word processor
-    // the desktop has.
-    case ReportCommand::OpenInBrowser: return "Просмотр в браузере Windows";
-    case ReportCommand::WordExport: return "Экспорт в MS Word";
+    // The desktop's own program for the document, whichever browser that is.
+    case ReportCommand::OpenInBrowser: return "Просмотр в браузере по умолчанию";
+    // The desktop's word processor, whichever that is.
+    case ReportCommand::WordExport: return "Экспорт в текстовый редактор";
     case ReportCommand::Recreate: return "Пересоздание отчета";
     case ReportCommand::Permanent: return "Сохранение в постоянной папке";
     case ReportCommand::Info: return "Информация об отчете";
@@ -282,7 +282,7 @@ bool ReportViewer::CopyToClipboard() {
     return false;
   }
   platform::Current<platform::IClipboard>().SetText(DecodeReport(bytes));
-  ShowInfo("Текст отчета скопирован в буфер (Windows Clipboard)", 25);
+  ShowInfo("Текст отчета скопирован в буфер обмена", 25);
   return true;
 }
 
@@ -302,7 +302,7 @@ bool ReportViewer::OpenInBrowser() {
 
 bool ReportViewer::ExportToWord() {
   if (m_task.wordExportUnsupported) {
-    ShowInfo("Экспорт данного отчета в MS Word не поддерживается в текущей версии системы");
+    ShowInfo("Экспорт данного отчета в текстовый редактор не поддерживается в текущей версии системы");
     return false;
   }
   WordProcessorState& state = WordState();
@@ -310,12 +310,13 @@ bool ReportViewer::ExportToWord() {
   const std::optional<WordProcessor> word = FindWordProcessor();
   if (!word) {
     platform::Current<platform::ILog>().LogError("MS Word info not found in the Registry", m_task.logNumber);
-    ShowError("В реестре Windows не найдена информация о приложении MS Word", 0, kReportViewerTag);
+    ShowError("В системе не найдена информация о текстовом редакторе", 0, kReportViewerTag);
     return false;
   }
   if (firstLookup) Log("MS Word info - " + Joined(*word));
   if (!state.confirmed) {
-    if (!Ask(std::string("Сейчас ") + kProgramName + " передаст отчет в приложение MS Word как HTML-документ")) {
+    if (!Ask(std::string("Сейчас ") + kProgramName + " передаст отчет в приложение " + word->name +
+             " как HTML-документ")) {
       return false;
     }
     state.confirmed = true;
@@ -373,8 +374,8 @@ bool ReportViewer::RemovePermanentCopy() {
                          " и закрытия окна отчета, он станет недоступен.\r\n";
   if (m_wordHandoffs > 0 || m_externalOpens > 0) {
     question +=
-        "Возможно, это повлечет проблемы в документах, созданных на основе данного отчета (в MS Word и др.). "
-        "Перед удалением закройте все сторонние приложения, использующие отчет.\r\n";
+        "Возможно, это повлечет проблемы в документах, созданных на основе данного отчета (в текстовом редакторе "
+        "и др.). Перед удалением закройте все сторонние приложения, использующие отчет.\r\n";
   }
   question += "\r\nУдалить постоянную папку данного отчета ?";
   if (!Ask(question)) return false;

@@ -69,7 +69,7 @@ QString ToolbarText(ReportCommand command) {
     case ReportCommand::CopyToClipboard: return QStringLiteral("В буфер");
     case ReportCommand::Email: return QStringLiteral("Email");
     case ReportCommand::OpenInBrowser: return QStringLiteral("Браузер");
-    case ReportCommand::WordExport: return QStringLiteral("MS Word");
+    case ReportCommand::WordExport: return QStringLiteral("Редактор");
     case ReportCommand::Recreate: return QStringLiteral("Пересоздать");
     case ReportCommand::Permanent: return QStringLiteral("Постоянная папка");
     case ReportCommand::Info: return QStringLiteral("Информация");

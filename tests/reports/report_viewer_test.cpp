@@ -137,7 +137,7 @@ TEST_F(ReportViewerTest, PermanentCopyGoesToTheNextFolderOfTheDayAndCanBeRemoved
   EXPECT_EQ(fake.messages.shown.back().text,
             "После удаления постоянной папки " + permanent +
                 " и закрытия окна отчета, он станет недоступен.\r\nВозможно, это повлечет проблемы в документах, "
-                "созданных на основе данного отчета (в MS Word и др.). Перед удалением закройте все "
+                "созданных на основе данного отчета (в текстовом редакторе и др.). Перед удалением закройте все "
                 "сторонние приложения, использующие отчет.\r\n\r\nУдалить постоянную папку данного отчета ?");
   EXPECT_FALSE(fs::exists(permanent));
   EXPECT_EQ(fake.log.lines.back(), "Delete permanent folder " + permanent);
@@ -161,7 +161,7 @@ TEST_F(ReportViewerTest, WithoutAReportsFolderTheWordProcessorGetsTheTemporaryDo
   EXPECT_EQ(services.programs.started[0], (std::vector<std::string>{"/usr/bin/lowriter", task.document}));
   EXPECT_TRUE(Logged("MS Word info - /usr/bin/lowriter"));
   EXPECT_EQ(fake.log.lines.back(), "Send report to MS Word - rep_spc_X.htm");
-  EXPECT_EQ(fake.messages.shown.back().text, "Сейчас Morvalen передаст отчет в приложение MS Word как HTML-документ");
+  EXPECT_EQ(fake.messages.shown.back().text, "Сейчас Morvalen передаст отчет в приложение lowriter как HTML-документ");
   EXPECT_EQ(viewer.WordHandoffs(), 1);
 }
 
@@ -186,7 +186,7 @@ TEST_F(ReportViewerTest, TheWordProcessorGetsThePathAsOneArgument) {
   EXPECT_EQ(services.programs.started[0], (std::vector<std::string>{"/opt/office/program/soffice", "--writer",
                                                                     permanent + "/rep_spc_X.htm"}));
   EXPECT_EQ(fake.messages.shown.back().text,
-            "Сейчас Morvalen передаст отчет в приложение MS Word как HTML-документ");
+            "Сейчас Morvalen передаст отчет в приложение Текстовый редактор как HTML-документ");
   EXPECT_TRUE(Logged("MS Word info - /opt/office/program/soffice --writer"));
   // A second hand-off in the run: no new lookup, no question.
   const std::size_t shown = fake.messages.shown.size();
@@ -200,7 +200,7 @@ TEST_F(ReportViewerTest, WordHandOffRefusals) {
   // No word processor anywhere.
   ReportViewer viewer(task);
   EXPECT_FALSE(viewer.ExportToWord());
-  EXPECT_EQ(Errors(), (std::vector<std::string>{"В реестре Windows не найдена информация о приложении MS Word"}));
+  EXPECT_EQ(Errors(), (std::vector<std::string>{"В системе не найдена информация о текстовом редакторе"}));
   EXPECT_TRUE(Logged("[ERR] MS Word info not found in the Registry"));
   EXPECT_TRUE(services.programs.started.empty());
   // Found, but the user says no: nothing is started, and the question comes again next time.
@@ -222,7 +222,7 @@ TEST_F(ReportViewerTest, WordHandOffRefusals) {
   const std::size_t started = services.programs.started.size();
   EXPECT_FALSE(msa.ExportToWord());
   EXPECT_EQ(fake.messages.shown.back().text,
-            "Экспорт данного отчета в MS Word не поддерживается в текущей версии системы");
+            "Экспорт данного отчета в текстовый редактор не поддерживается в текущей версии системы");
   EXPECT_EQ(services.programs.started.size(), started);
 }
 
@@ -259,7 +259,7 @@ TEST_F(ReportViewerTest, TheOtherCommandsSayAndLogWhatTheyDid) {
   ASSERT_TRUE(viewer.CopyToClipboard());
   EXPECT_EQ(fake.clipboard.Text(),
             "<html><head><meta charset=\"windows-1251\"></head><body>Отчет</body></html>");
-  EXPECT_EQ(fake.messages.shown.back().text, "Текст отчета скопирован в буфер (Windows Clipboard)");
+  EXPECT_EQ(fake.messages.shown.back().text, "Текст отчета скопирован в буфер обмена");
   EXPECT_EQ(fake.messages.shown.back().timeout, 25);
   EXPECT_TRUE(viewer.Email());
   EXPECT_TRUE(asked);

@@ -308,7 +308,7 @@ TEST_F(ReportViewerWindowTest, FileCommandsGoThroughTheLogic) {
   Trigger(window, ReportCommand::CopyToClipboard);
   EXPECT_NE(fake.clipboard.Text().find("<title>Отчет по процессу &amp; &lt;1&gt;</title>"), std::string::npos);
   EXPECT_NE(fake.clipboard.Text().find("<!--"), std::string::npos);
-  EXPECT_EQ(fake.messages.shown.back().text, "Текст отчета скопирован в буфер (Windows Clipboard)");
+  EXPECT_EQ(fake.messages.shown.back().text, "Текст отчета скопирован в буфер обмена");
   // The desktop's program for the document gets its path.
   Trigger(window, ReportCommand::OpenInBrowser);
   EXPECT_EQ(fake.shellOpen.opened, std::vector<std::string>{task.document});
