@@ -289,7 +289,7 @@ QWidget* TfrmDatasetSPC::BuildPage(Page& page) {
     histogram->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
     connect(histogram, &QToolButton::clicked, this, &TfrmDatasetSPC::mnuAnalHistoClick);
     tools->addWidget(histogram);
-    auto* correlation = MakeButton(QStringLiteral("&Корреляция"), "tbtCorrMx",
+    auto* correlation = MakeButton(QStringLiteral("Коррел&яция"), "tbtCorrMx",
                                    QStringLiteral("Корреляция между параметрами по выделенным блокам (Ctrl+L)"), widget);
     correlation->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     connect(correlation, &QToolButton::clicked, this, &TfrmDatasetSPC::tbtCorrMxClick);
