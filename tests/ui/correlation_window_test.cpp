@@ -125,6 +125,8 @@ TEST_F(CorrelationWindowTest, KeysMoveTheCellEnterOpensOptionsEscapeCloses) {
   EXPECT_TRUE(ReadCorrelationSettings(*m_ds).manualCritical);
   EXPECT_TRUE(m_ds->IsChanged());
 
+  w->activateWindow();  // back from the dialog
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w));
   QTest::keyClick(grid, Qt::Key_Escape);
   QApplication::processEvents();
   EXPECT_TRUE(w.isNull() || !w->isVisible());
