@@ -497,7 +497,7 @@ const Command kCommands[] = {
      kCapabilityDetails},
     {"correlation",
      "correlation <file.mvl> [--params 1,2,3] [--block N [--samples FROM-TO] | --blocks N,M] "
-     "[--mode values|means] [--critical R]",
+     "[--mode values|means] [--critical R] [--report OUT.htm [--lang ru|en] [--diagram I,J]]",
      "the correlation matrix of the quantitative parameters: r, significance, regression lines", RunCorrelation,
      kCorrelationDetails},
     {"quality", "quality --ppm Q [--width W]", "the quality calculator: the index and sigma a target level needs",

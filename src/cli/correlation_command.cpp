@@ -1,16 +1,26 @@
 #include "cli/correlation_command.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <ostream>
 #include <vector>
 
 #include "analysis/correlation.h"
+#include "analysis/correlation_settings.h"
 #include "analysis/sample_selection.h"
+#include "analysis/scatter_diagram.h"
 #include "cli/cli.h"
 #include "cli/cli_support.h"
 #include "core/json_writer.h"
 #include "core/numbers.h"
 #include "core/text.h"
+#include "platform/clock.h"
+#include "platform/services.h"
+#include "reports/correlation_report.h"
+
+#ifdef MV_HAVE_PICTURE
+#include "cli/correlation_picture.h"
+#endif
 
 namespace mv::cli {
 namespace {
@@ -22,26 +32,50 @@ struct CorrelationArgs {
   CorrelationMode mode = CorrelationMode::Values;
   bool manualCritical = false;
   std::string criticalText;
+  std::string report;                // --report: the document's path
+  Lang lang = Lang::Ru;              // of the report
+  std::vector<std::string> diagram;  // --diagram I,J: the pair the report pictures
 };
+
+// "A,B,C" into its items, each trimmed and not empty.
+bool SplitList(const std::string& value, std::vector<std::string>& items) {
+  items.clear();
+  std::size_t pos = 0;
+  for (;;) {
+    const std::size_t end = std::min(value.find(',', pos), value.size());
+    std::string item(Trim(std::string_view(value).substr(pos, end - pos)));
+    if (item.empty()) return false;
+    items.push_back(std::move(item));
+    if (end == value.size()) return true;
+    pos = end + 1;
+  }
+}
 
 bool ParseCorrelationArgs(Args args, CorrelationArgs& a, std::string& error) {
   static constexpr std::string_view kWithValue[] = {"--params", "--block", "--blocks", "--samples", "--mode",
-                                                    "--critical"};
+                                                    "--critical", "--report", "--lang", "--diagram"};
   const auto take = [&a](const std::string& option, const std::string& value, std::string& e) {
     if (option == "--block" || option == "--blocks" || option == "--samples") {
       return TakeSelectionOption(option, value, a.selection, e);
     }
     if (option == "--params") {
-      a.params.clear();
-      std::size_t pos = 0;
-      for (;;) {
-        const std::size_t end = std::min(value.find(',', pos), value.size());
-        const std::string item(Trim(std::string_view(value).substr(pos, end - pos)));
-        if (item.empty()) return BadValue(option, "parameter positions or names separated by commas", value, e);
-        a.params.push_back(item);
-        if (end == value.size()) return true;
-        pos = end + 1;
+      if (!SplitList(value, a.params)) return BadValue(option, "parameter positions or names separated by commas", value, e);
+      return true;
+    }
+    if (option == "--report") {
+      a.report = value;
+      return true;
+    }
+    if (option == "--lang") {
+      if (value != "ru" && value != "en") return BadValue(option, "ru or en", value, e);
+      a.lang = value == "en" ? Lang::En : Lang::Ru;
+      return true;
+    }
+    if (option == "--diagram") {
+      if (!SplitList(value, a.diagram) || a.diagram.size() != 2) {
+        return BadValue(option, "two parameters (positions or names): I,J", value, e);
       }
+      return true;
     }
     if (option == "--mode") {
       if (value != "values" && value != "means") return BadValue(option, "values or means", value, e);
@@ -63,6 +97,16 @@ bool ParseCorrelationArgs(Args args, CorrelationArgs& a, std::string& error) {
     error = "--samples needs one block: --block N";
     return false;
   }
+  if (!a.diagram.empty() && a.report.empty()) {
+    error = "--diagram needs --report OUT.htm";
+    return false;
+  }
+#ifndef MV_HAVE_PICTURE
+  if (!a.diagram.empty()) {
+    error = "--diagram draws a picture, which this build (without the GUI) cannot";
+    return false;
+  }
+#endif
   return true;
 }
 
@@ -158,6 +202,59 @@ int RunCorrelationChecked(const CorrelationArgs& a, std::ostream& out, std::ostr
     }
   }
 
+  // The report and its picture, before anything is printed: a failure prints no JSON.
+  std::string picturePath;
+  std::pair<std::size_t, std::size_t> pair{0, 1};
+  if (!a.report.empty()) {
+    if (!a.diagram.empty()) {
+      std::size_t index[2] = {m.ParameterCount(), m.ParameterCount()};
+      for (int k = 0; k < 2; ++k) {
+        const int position = FindParameterArg(ds, a.diagram[k]);
+        for (std::size_t i = 0; i < m.ParameterCount(); ++i) {
+          if (position != 0 && m.Parameter(i).position == position) index[k] = i;
+        }
+        if (index[k] == m.ParameterCount()) {
+          err << "correlation: --diagram: '" << SafeUtf8(a.diagram[k]) << "' is not one of the matrix's parameters\n";
+          return kExitFailed;
+        }
+      }
+      if (index[0] == index[1]) {
+        err << "correlation: --diagram needs two different parameters\n";
+        return kExitFailed;
+      }
+      pair = {index[0], index[1]};
+    }
+    const CorrelationSettings settings = ReadCorrelationSettings(ds);
+    CorrelationReportInput input;
+    input.dataset = &ds;
+    input.selection = &selection;
+    input.matrix = &m;
+    input.settings = settings;
+    input.lang = a.lang;
+    input.created = platform::Current<platform::IClock>().Now();
+    input.chosen = pair;
+    input.creator = ds.responsible;
+#ifdef MV_HAVE_PICTURE
+    if (!a.diagram.empty()) {
+      picturePath = (std::filesystem::path(a.report).parent_path() / kCorrelationPictureName).string();
+      const ScatterDiagram diagram = BuildScatterDiagram(m, ds, pair.first, pair.second, settings);
+      const std::string caption = SafeUtf8(ds.Parameter(m.Parameter(pair.first).position)->name) + " / " +
+                                  SafeUtf8(ds.Parameter(m.Parameter(pair.second).position)->name);
+      std::string pictureError;
+      if (!DrawCorrelationPicture(diagram, caption, settings.pictureWidth, settings.pictureHeight, picturePath,
+                                  pictureError)) {
+        err << "correlation: " << pictureError << "\n";
+        return kExitFailed;
+      }
+      input.picture = std::string(kCorrelationPictureName);
+    }
+#endif
+    if (!BuildCorrelationReport(input).SaveToFile(a.report)) {
+      err << "correlation: the report could not be written to " << SafeUtf8(a.report) << "\n";
+      return kExitFailed;
+    }
+  }
+
   JsonWriter w(out);
   w.BeginObject();
   w.Field("file", SafeUtf8(a.file));
@@ -212,6 +309,19 @@ int RunCorrelationChecked(const CorrelationArgs& a, std::ostream& out, std::ostr
     }
   }
   w.EndArray();
+  if (!a.report.empty()) {
+    w.Key("report");
+    w.BeginObject();
+    w.Field("file", SafeUtf8(a.report));
+    w.Field("language", a.lang == Lang::En ? "en" : "ru");
+    w.Key("picture");
+    if (picturePath.empty()) {
+      w.Null();
+    } else {
+      w.Value(SafeUtf8(picturePath));
+    }
+    w.EndObject();
+  }
   w.EndObject();
   w.Done();
   return kExitOk;
@@ -237,6 +347,9 @@ const std::string_view kCorrelationDetails =
     "      means every sample's mean. --critical R (0.1..0.9) replaces the automatic critical\n"
     "      value. Prints the row counts, each parameter's normality (and box plot by values), the\n"
     "      matrix and every ordered pair: n, r, its significance, the regression line and the\n"
-    "      texts the window shows. The dataset's own sample filter applies.\n";
+    "      texts the window shows. The dataset's own sample filter applies. --report OUT.htm also\n"
+    "      writes the correlation report (--lang en: in English) with the dataset's report\n"
+    "      settings; --diagram I,J (builds with the GUI) adds the scatter diagram of the pair\n"
+    "      as diagram.bmp beside it.\n";
 
 }  // namespace mv::cli

@@ -1,5 +1,10 @@
 #include "ui/analysis_settings.h"
 
+#include <QDir>
+
+#include "platform/clock.h"
+#include "platform/services.h"
+
 namespace mv::ui {
 namespace {
 
@@ -8,6 +13,8 @@ struct Own {
   HistogramOptions histogram;
   PrintOptions print;
   TFontDescr graphicsFont;
+  ReportSession reports;
+  bool reportsBegun = false;
 };
 
 Own& OwnSettings() {
@@ -26,6 +33,15 @@ void UseAnalysisSettings(const AnalysisSettings& settings) { Used() = settings; 
 TChartOptions& ChartSettings() { return Used().chart ? *Used().chart : OwnSettings().chart; }
 HistogramOptions& HistogramWindowSettings() { return Used().histogram ? *Used().histogram : OwnSettings().histogram; }
 PrintOptions& PrintSettings() { return Used().print ? *Used().print : OwnSettings().print; }
+ReportSession& ReportFolders() {
+  if (Used().reports) return *Used().reports;
+  Own& own = OwnSettings();
+  if (!own.reportsBegun) {
+    own.reportsBegun = own.reports.Begin(QDir::tempPath().toStdString(), platform::Current<platform::IClock>().Now());
+  }
+  return own.reports;
+}
+const std::string& PermanentReportsFolder() { return Used().reportsFolder; }
 const TFontDescr& GraphicsFontSetting() {
   return Used().graphicsFont ? *Used().graphicsFont : OwnSettings().graphicsFont;
 }

@@ -7,6 +7,7 @@
 #include "analysis/histogram_options.h"
 #include "app/print_options.h"
 #include "core/font_descr.h"
+#include "reports/report_folders.h"
 
 namespace mv::ui {
 
@@ -15,6 +16,8 @@ struct AnalysisSettings {
   HistogramOptions* histogram = nullptr;
   PrintOptions* print = nullptr;
   const TFontDescr* graphicsFont = nullptr;  // the configuration's, changed by the settings window
+  ReportSession* reports = nullptr;          // the run's report folders
+  std::string reportsFolder;                 // the root of permanent report copies
 };
 
 // Points the windows at the run's options (nullptr members: this module's own).
@@ -24,5 +27,9 @@ HistogramOptions& HistogramWindowSettings();
 PrintOptions& PrintSettings();
 // The font charts and histograms are drawn with.
 const TFontDescr& GraphicsFontSetting();
+// The run's report folders; without a run, a session of this module in the system's temporary
+// folder, begun on first use.
+ReportSession& ReportFolders();
+const std::string& PermanentReportsFolder();
 
 }  // namespace mv::ui

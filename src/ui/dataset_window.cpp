@@ -34,6 +34,7 @@
 #include "platform/services.h"
 #include "ui/block_window.h"
 #include "ui/chart_window.h"
+#include "ui/correlation_window.h"
 #include "ui/dataset_properties_window.h"
 #include "ui/filter_window.h"
 #include "ui/histogram_window.h"
@@ -288,6 +289,17 @@ QWidget* TfrmDatasetSPC::BuildPage(Page& page) {
     histogram->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
     connect(histogram, &QToolButton::clicked, this, &TfrmDatasetSPC::mnuAnalHistoClick);
     tools->addWidget(histogram);
+    auto* correlation = MakeButton(QStringLiteral("Коррел&яция"), "tbtCorrMx",
+                                   QStringLiteral("Корреляция между параметрами по выделенным блокам (Ctrl+L)"), widget);
+    correlation->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    connect(correlation, &QToolButton::clicked, this, &TfrmDatasetSPC::tbtCorrMxClick);
+    tools->addWidget(correlation);
+    auto* correlationByValues =
+        MakeButton(QStringLiteral("Корреляция (зн&ачения)"), "tbtCorrMxInd",
+                   QStringLiteral("Корреляция между параметрами по индивидуальным значениям (Ctrl+Shift+L)"), widget);
+    correlationByValues->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
+    connect(correlationByValues, &QToolButton::clicked, this, &TfrmDatasetSPC::tbtCorrMxIndClick);
+    tools->addWidget(correlationByValues);
   }
   page.filter = new QPushButton(widget);
   page.filter->setObjectName(var ? QStringLiteral("btnFilterVar") : QStringLiteral("btnFilterAttr"));
@@ -714,6 +726,19 @@ void TfrmDatasetSPC::mnuAnalHistoClick() {
                                                          "Отметьте параметры, по которым будут построены гистограммы");
   if (!parameters) return;
   HistogramWindow::Open(Dataset(), *selection, *parameters, window());
+}
+
+void TfrmDatasetSPC::tbtCorrMxClick() { OpenCorrelation(CorrelationMode::Means); }
+void TfrmDatasetSPC::tbtCorrMxIndClick() { OpenCorrelation(CorrelationMode::Values); }
+
+void TfrmDatasetSPC::OpenCorrelation(CorrelationMode mode) {
+  if (!m_logic.AnalysisAvailable(DataKind::Var)) return;
+  const auto selection =
+      ChooseSelection(Dataset(), DataKind::Var, m_logic.SelectedBlocks(DataKind::Var, SelectedBlockRows(DataKind::Var)), this);
+  if (!selection || selection->blocks.empty()) return;
+  CorrelationWindow* window = CorrelationWindow::Open(Dataset(), *selection, mode, this->window());
+  // Its settings live in the dataset: storing them is a change of the dataset.
+  if (window) connect(window, &CorrelationWindow::DatasetChanged, this, [this] { Changed(); });
 }
 
 bool TfrmDatasetSPC::EditFilter(DataKind kind) {

@@ -6,7 +6,8 @@
 //
 // Keys (while the focus is in the window): Insert adds a parameter or a block (where the focus
 // is), Enter opens, Delete deletes, Ctrl+Up / Ctrl+Down move a parameter, Ctrl+A selects every
-// block, Ctrl+K a control chart, Ctrl+G the histogram, Ctrl+F the page's filter, Ctrl+E the
+// block, Ctrl+K a control chart, Ctrl+G the histogram, Ctrl+L the correlation matrix by sample
+// means and Ctrl+Shift+L by individual values, Ctrl+F the page's filter, Ctrl+E the
 // block-editing switch, Ctrl+S saves (when the window is given its own save key).
 
 #include <QColor>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "analysis/chart_data.h"
+#include "analysis/correlation.h"
 #include "app/dataset_window_logic.h"
 #include "ui/edit_context.h"
 
@@ -93,6 +95,9 @@ class TfrmDatasetSPC : public QWidget {
   void tbtNumBlkEditAvlClick();
   void OpenChart(ChartKind upper, std::optional<ChartKind> lower, bool blockDefault);
   void mnuAnalHistoClick();
+  // The correlation matrix over the selected blocks: by sample means, by individual values.
+  void tbtCorrMxClick();
+  void tbtCorrMxIndClick();
   bool EditFilter(DataKind kind);
   void imgPictureClick();
   void OpenProperties();
@@ -141,6 +146,7 @@ class TfrmDatasetSPC : public QWidget {
   void SelectBlockRow(DataKind kind, int row);
   void MoveParameter(int direction);
   void OpenBlock(DataKind kind, int row);
+  void OpenCorrelation(CorrelationMode mode);
   void Changed();
 
   DatasetWindowLogic m_logic;

@@ -152,7 +152,8 @@ int main(int argc, char* argv[]) {
       program.Start(runOptions);
       program.WindowShown(static_cast<std::uint64_t>(frmMain.winId()), frmMain.devicePixelRatioF() > 1.0);
       mv::ui::UseAnalysisSettings({&program.ChartOptions(), &program.HistogramSettings(), &program.PrintSettings(),
-                                   &program.Config().graphicsFont});
+                                   &program.Config().graphicsFont, &program.Reports(),
+                                   program.Config().Folder(mv::ConfigFile::kReportFolder)});
 
       mv::Shell& shell = frmMain.Shell();
       shell.debugMode = commandLine.debugMode;

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <nlohmann/json.hpp>
 
 #include "analysis/correlation.h"
 #include "analysis/data_set.h"
 #include "cli/cli.h"
+#include "core/cp1251.h"
 #include "cli_run.h"
 #include "support/bytes.h"
 #include "support/fake_platform.h"
@@ -108,6 +111,13 @@ TEST_F(CorrelationCommand, RefusedInput) {
       {{"--block", "1", "--samples", "2-9"}, kExitFailed, "--samples 2-9: block 1 has 3 samples"},
       {{"--block", "1", "--samples", "2-2", "--mode", "means"}, kExitFailed,
        "Недостаточно активных точек (1) для расчета корреляции"},
+      {{"--diagram", "1,3"}, kExitUsage, "--diagram needs --report OUT.htm"},
+      {{"--report", m_dir.Path("r.htm"), "--lang", "de"}, kExitUsage, "--lang expects ru or en, got 'de'"},
+      {{"--report", m_dir.Path("r.htm"), "--diagram", "1"}, kExitUsage, "--diagram expects two parameters"},
+#ifdef MV_HAVE_PICTURE
+      {{"--report", m_dir.Path("r.htm"), "--diagram", "1,Брак"}, kExitFailed, "'Брак' is not one of the matrix's"},
+      {{"--report", m_dir.Path("r.htm"), "--diagram", "3,Длина"}, kExitFailed, "two different parameters"},
+#endif
   };
   for (const auto& c : kCases) {
     std::vector<std::string> args{"correlation", m_file};
@@ -123,6 +133,38 @@ TEST_F(CorrelationCommand, RefusedInput) {
   EXPECT_EQ(missing.code, kExitFailed);
   EXPECT_TRUE(missing.out.empty());
 }
+
+TEST_F(CorrelationCommand, WritesTheReport) {
+  const std::string report = m_dir.Path("rep.htm");
+  const CliRun run = Cli({"correlation", m_file, "--report", report, "--lang", "en"});
+  ASSERT_EQ(run.code, kExitOk) << run.err;
+  const json j = json::parse(run.out);
+  EXPECT_EQ(j["report"], json({{"file", report}, {"language", "en"}, {"picture", nullptr}}));
+  const std::string html = Cp1251ToUtf8(test::ReadFileBytes(report));
+  EXPECT_NE(html.find("<title>Correlation Report</title>\r\n"), std::string::npos);
+  EXPECT_NE(html.find("    <td>Number of points</td>\r\n    <td>15</td>\r\n"), std::string::npos);
+  EXPECT_NE(html.find("    <td>1. Диаметр</td>\r\n"), std::string::npos);
+  EXPECT_EQ(html.find("<img"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(m_dir.Path("diagram.bmp")));
+}
+
+#ifdef MV_HAVE_PICTURE
+TEST_F(CorrelationCommand, ReportWithTheScatterDiagram) {
+  const std::string report = m_dir.Path("rep.htm");
+  const CliRun run = Cli({"correlation", m_file, "--report", report, "--diagram", "Длина,1"});
+  ASSERT_EQ(run.code, kExitOk) << run.err;
+  const json j = json::parse(run.out);
+  EXPECT_EQ(j["report"]["picture"], m_dir.Path("diagram.bmp"));
+  const std::string bmp = test::ReadFileBytes(m_dir.Path("diagram.bmp"));
+  ASSERT_GT(bmp.size(), 54u);
+  EXPECT_EQ(bmp.substr(0, 2), "BM");
+  const std::string html = Cp1251ToUtf8(test::ReadFileBytes(report));
+  EXPECT_NE(html.find("<p align=\"center\"><img border=\"0\" src=\"diagram.bmp\" width=\"640px\" height=\"480px\"></p>"),
+            std::string::npos);
+  // The pair pictured (length across, diameter up) is emphasised in the matrix.
+  EXPECT_NE(html.find("<b>0.000</b>"), std::string::npos);
+}
+#endif
 
 // Values whose sums overflow a double give the message, never figures that are not numbers.
 TEST_F(CorrelationCommand, ValuesBeyondTheSumsOfDoubles) {
