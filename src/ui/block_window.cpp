@@ -28,6 +28,7 @@
 #include "ui/gauge_windows.h"
 #include "ui/sample_window.h"
 #include "ui/ui_text.h"
+#include "ui/window_teardown.h"
 
 namespace mv::ui {
 
@@ -187,6 +188,7 @@ BlockWindow::BlockWindow(TDatasetSPC& ds, int position, const EditContext& conte
 
 BlockWindow::~BlockWindow() {
   if (!m_closed) m_logic.Closed();  // a window that goes without being closed still logs its end
+  DeleteChildrenFirst(*this);
 }
 
 SelectedSamples BlockWindow::Selection() const {

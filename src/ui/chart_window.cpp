@@ -37,6 +37,7 @@
 #include "ui/parameter_choice_dialog.h"
 #include "ui/text_window.h"
 #include "ui/ui_text.h"
+#include "ui/window_teardown.h"
 
 namespace mv::ui {
 namespace {
@@ -188,7 +189,7 @@ ChartWindow::ChartWindow(std::unique_ptr<ChartWindowLogic> logic, QWidget* paren
   m_view->setFocus();
 }
 
-ChartWindow::~ChartWindow() = default;
+ChartWindow::~ChartWindow() { DeleteChildrenFirst(*this); }
 
 ChartWindow* ChartWindow::Open(TDatasetSPC& dataset, const SampleSelection& selection, ChartKind upper,
                                std::optional<ChartKind> lower, const std::vector<int>& parameters, QWidget* parent) {

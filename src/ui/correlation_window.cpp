@@ -28,6 +28,7 @@
 #include "ui/correlation_options_dialog.h"
 #include "ui/histogram_window.h"
 #include "ui/ui_text.h"
+#include "ui/window_teardown.h"
 
 namespace mv::ui {
 namespace {
@@ -248,7 +249,7 @@ CorrelationWindow::CorrelationWindow(TDatasetSPC& dataset, std::unique_ptr<Corre
   Refresh();
 }
 
-CorrelationWindow::~CorrelationWindow() = default;
+CorrelationWindow::~CorrelationWindow() { DeleteChildrenFirst(*this); }
 
 CorrelationWindow* CorrelationWindow::Open(TDatasetSPC& dataset, const SampleSelection& selection, CorrelationMode mode,
                                            QWidget* parent) {

@@ -19,6 +19,7 @@
 #include "core/date_time.h"
 #include "ui/text_window.h"
 #include "ui/ui_text.h"
+#include "ui/window_teardown.h"
 
 namespace mv::ui {
 
@@ -167,7 +168,7 @@ DatasetHistoryWindow::DatasetHistoryWindow(DatasetHistory& history, QWidget* par
   m_table->setFocus();
 }
 
-DatasetHistoryWindow::~DatasetHistoryWindow() = default;
+DatasetHistoryWindow::~DatasetHistoryWindow() { DeleteChildrenFirst(*this); }
 
 int DatasetHistoryWindow::CurrentRow() const {
   const QModelIndex current = m_table->currentIndex();

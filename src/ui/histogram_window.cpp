@@ -19,6 +19,7 @@
 #include "ui/histogram_options_dialog.h"
 #include "ui/settings_window.h"
 #include "ui/ui_text.h"
+#include "ui/window_teardown.h"
 
 namespace mv::ui {
 namespace {
@@ -106,7 +107,7 @@ HistogramWindow::HistogramWindow(std::unique_ptr<HistogramWindowLogic> logic, QW
   Refresh();
 }
 
-HistogramWindow::~HistogramWindow() = default;
+HistogramWindow::~HistogramWindow() { DeleteChildrenFirst(*this); }
 
 HistogramWindow* HistogramWindow::Open(const TDatasetSPC& dataset, const SampleSelection& selection,
                                        const std::vector<int>& parameters, QWidget* parent) {

@@ -39,6 +39,7 @@
 #include "render/report_printer.h"
 #include "ui/text_window.h"
 #include "ui/ui_text.h"
+#include "ui/window_teardown.h"
 
 namespace mv::ui {
 namespace {
@@ -236,7 +237,7 @@ ReportViewerWindow::ReportViewerWindow(const TReportTask& task, QWidget* parent)
   m_browser->setFocus();
 }
 
-ReportViewerWindow::~ReportViewerWindow() = default;
+ReportViewerWindow::~ReportViewerWindow() { DeleteChildrenFirst(*this); }
 
 void ReportViewerWindow::BuildCommands() {
   // The letters of the find commands, which follow in the same menu.
