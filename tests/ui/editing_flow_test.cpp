@@ -43,10 +43,12 @@ TEST(EditingFlow, ASampleAddedFromTheDatasetWindowIsTypedAndSavedWithTheValueInE
   bool sawBlock = false, sawSample = false;
   int samplesShown = 0;
   test::WhenModal([&](QWidget* blockWindow) {
+    test::MakeActive(blockWindow);
     sawBlock = blockWindow->objectName() == QStringLiteral("frmBlock");
     auto* samples = blockWindow->findChild<QTableView*>(QStringLiteral("tblSamples"));
     ASSERT_TRUE(samples);
     test::WhenModal([&](QWidget* sampleWindow) {
+      test::MakeActive(sampleWindow);
       sawSample = true;
       auto* grid = sampleWindow->findChild<ui::PointGrid*>(QStringLiteral("grdPoints"));
       ASSERT_TRUE(grid);

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QString>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -64,6 +65,19 @@ inline void WhenModal(std::function<void(QWidget*)> act) {
     }
   });
   timer->start();
+}
+
+// Makes a window the active one and waits until the platform says so. Its own shortcuts reach
+// it only then, and the activation of the window below it may still be on its way: on a slow
+// machine a test would otherwise type into a window that is not yet active.
+inline void MakeActive(QWidget* window) {
+  QElapsedTimer waited;
+  waited.start();
+  while (QApplication::activeWindow() != window && waited.elapsed() < 5000) {
+    window->activateWindow();
+    QTest::qWait(10);
+  }
+  EXPECT_EQ(QApplication::activeWindow(), window) << "the window did not become active";
 }
 
 // Runs work from inside a running event loop, as the program runs what the user asks for.
