@@ -1148,6 +1148,9 @@ bool ExecuteImport(ImportPlan& plan, ImportShell& shell, bool saveAtOnce, const 
   } else {
     Log().LogLine("Import: Use current dataset - " + shell.CurrentName(), ds->slot);
   }
+  for (std::size_t i = 0; i < plan.parameters.size(); ++i) {
+    if (plan.parameters[i].isNew) plan.parameters[i].position = positions[i];
+  }
   for (const TSPCParameter& props : newParameters) {
     const int position = ds->SetParameter(0, 0, props);
     Log().LogLine("Import: Create parameter #" + std::to_string(position) + ": " + ds->Parameter(position)->LogText(),

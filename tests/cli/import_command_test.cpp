@@ -55,6 +55,7 @@ TEST_F(ImportCommand, RoundTripGivesTheSameFigures) {
   EXPECT_TRUE(j["ok"].get<bool>());
   EXPECT_EQ(j["target"], "new");
   EXPECT_EQ(j["parameters"]["created"].size(), 2u);
+  EXPECT_EQ(j["parameters"]["created"][1]["position"], 2);
   EXPECT_EQ(j["blocks"]["created"].size(), 2u);
   EXPECT_EQ(j["samples"], 12);
   EXPECT_EQ(j["points"], 48);
