@@ -1,6 +1,7 @@
 // Exchange files at a realistic large size: 20 parameters, 10 blocks of 1000 samples of 5
 // points, every value present (1 million values, about 17 MB of text). The export in memory
-// and to disk, and the reading of the file written into commands, against the plain passes
+// and to disk, the reading of the file written into commands, the import's check of it and
+// the check with the execution into a new dataset, against the plain passes
 // over the same number texts: std::to_chars writing them and std::from_chars reading them (the
 // limits of decimal formatting and parsing).
 
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/mef_import.h"
 #include "spc/dataset_spc.h"
 #include "spc/mef_reader.h"
 #include "spc/mef_writer.h"
@@ -121,6 +123,35 @@ void BM_ReadCommands(benchmark::State& state) {
   Report(state);
 }
 BENCHMARK(BM_ReadCommands)->Unit(benchmark::kMillisecond);
+
+// The import's first pass: lines, commands and the plan, without touching a dataset.
+void BM_ImportCheck(benchmark::State& state) {
+  const std::string& bytes = ExportedBytes();
+  mv::ImportShell shell;
+  for (auto _ : state) {
+    mv::ImportPlan plan;
+    if (!mv::CheckImportBytes(plan, bytes, "/tmp/large.mef", shell) || plan.Values() != kValues) {
+      state.SkipWithError(plan.error.c_str());
+    }
+  }
+  Report(state);
+}
+BENCHMARK(BM_ImportCheck)->Unit(benchmark::kMillisecond);
+
+// The whole import into a new dataset: the check, then the execution with its refresh.
+void BM_ImportCheckAndExecute(benchmark::State& state) {
+  const std::string& bytes = ExportedBytes();
+  mv::ImportShell shell;
+  for (auto _ : state) {
+    mv::ImportPlan plan;
+    if (!mv::CheckImportBytes(plan, bytes, "/tmp/large.mef", shell)) state.SkipWithError(plan.error.c_str());
+    plan.targetFileName.clear();
+    if (!mv::ExecuteImport(plan, shell)) state.SkipWithError("execution failed");
+    benchmark::DoNotOptimize(plan.built->BlockCount());
+  }
+  Report(state);
+}
+BENCHMARK(BM_ImportCheckAndExecute)->Unit(benchmark::kMillisecond);
 
 void BM_FromCharsOverTheNumberTexts(benchmark::State& state) {
   const auto& texts = NumberTexts();

@@ -6,21 +6,27 @@
 // doubles), which is exported and read back: every name and text must come back as written
 // (line breaks as " / ", tabs as blanks, double quotes as apostrophes where they must be) and
 // every finite value exactly.
+// Finally the bytes are checked as an import into a new dataset and into a small current one;
+// a file that passes is imported, and the dataset that received it, exported again, must pass
+// its own check. A failed import must leave the current dataset as it was.
 
 #include <cstdint>
 #include <cstdlib>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/mef_import.h"
 #include "core/cp1251.h"
 #include "core/text.h"
 #include "spc/dataset_spc.h"
 #include "spc/mef_reader.h"
 #include "spc/mef_writer.h"
+#include "spc/spc_file.h"
 #include "spc/value_parsers.h"
 
 namespace {
@@ -140,6 +146,97 @@ void RoundTrip(std::string_view bytes) {
   Check(commands.back().kind == mv::MefCommandKind::End);
 }
 
+class FuzzShell final : public mv::ImportShell {
+ public:
+  explicit FuzzShell(mv::TDatasetSPC* current) : m_current(current) {}
+  mv::TDatasetSPC* CurrentDataset() override { return m_current; }
+  std::string CurrentName() const override { return "/nonexistent-fuzz/current.mvl"; }
+
+ private:
+  mv::TDatasetSPC* m_current;
+};
+
+// One parameter and one block of each kind, with a sample each.
+std::unique_ptr<mv::TDatasetSPC> SmallDataset() {
+  auto ds = std::make_unique<mv::TDatasetSPC>();
+  ds->fileName = "/nonexistent-fuzz/current.mvl";
+  mv::TSPCParameter d;
+  d.name = "Диаметр";
+  d.shortName = "D";
+  Check(ds->SetParameter(0, 0, d) == 1);
+  mv::TSPCParameter b;
+  b.name = "Брак";
+  b.kind = mv::DataKind::Attr;
+  Check(ds->SetParameter(0, 0, b) == 2);
+  const int var = ds->AddBlock(0, "Б1", mv::SamplingMode::Samples, 0, 0, mv::DataKind::Var, "", "");
+  Check(ds->Block(var)->AddSample("", "", true, 45352.5) && ds->Block(var)->Sample(1)->AddPoint());
+  Check(ds->SetValue(var, 1, 1, 1, 10.5));
+  const int attr = ds->AddBlock(0, "Б2", mv::SamplingMode::Samples, 0, 0, mv::DataKind::Attr, "", "");
+  Check(ds->Block(attr)->AddSample("", "", true, 45352.5) && ds->Block(attr)->Sample(1)->AddPoint());
+  ds->Block(attr)->Sample(1)->sampleSize = 20;
+  Check(ds->SetValue(attr, 1, 1, 2, 3));
+  return ds;
+}
+
+// Whether a point of the plan has no value: its export is a bare ADD POINT, which the check
+// refuses before any further command.
+bool HasEmptyPoint(const mv::ImportPlan& plan) {
+  for (std::size_t k = 0; k < plan.pointStarts.size(); ++k) {
+    const std::size_t end = k + 1 < plan.pointStarts.size() ? plan.pointStarts[k + 1] : plan.values.size();
+    if (plan.pointStarts[k] == end) return true;
+  }
+  return false;
+}
+
+// The dataset's own export passes the check as a new dataset (unless the writer had to change
+// a text: characters outside Windows-1251 written as "?" may make two names one).
+void ExportPasses(const mv::TDatasetSPC& ds) {
+  mv::MefExportOptions options;
+  options.now = 45352.5;
+  mv::MefExportResult result;
+  const std::string text = mv::BuildMefText(ds, options, result);
+  if (!result.changes.empty()) return;
+  FuzzShell none(nullptr);
+  mv::ImportPlan again;
+  Check(mv::CheckImportBytes(again, text, "/nonexistent-fuzz/again.mef", none));
+  Check(again.samples == result.samples && again.Values() == result.values);
+}
+
+void Import(std::string_view bytes) {
+  {
+    FuzzShell none(nullptr);
+    mv::ImportPlan plan;
+    if (mv::CheckImportBytes(plan, bytes, "/nonexistent-fuzz/in.mef", none)) {
+      // Templates are data files, which their own target reads; here the new dataset starts empty.
+      plan.templateRequested = false;
+      plan.targetFileName.clear();
+      Check(mv::ExecuteImport(plan, none));
+      Check(plan.built != nullptr && plan.dataset == plan.built.get());
+      if (!HasEmptyPoint(plan)) ExportPasses(*plan.built);
+    }
+  }
+  auto current = SmallDataset();
+  const std::string before = mv::EncodeSpcFile(*current, current->fileName, 45352.5, 45352.5);
+  FuzzShell shell(current.get());
+  mv::ImportPlan plan;
+  if (!mv::CheckImportBytes(plan, bytes, "/nonexistent-fuzz/in.mef", shell)) {
+    Check(mv::EncodeSpcFile(*current, current->fileName, 45352.5, 45352.5) == before);
+    return;
+  }
+  if (plan.target != mv::ImportTarget::CurrentDataset) return;
+  // Every other sample refused on the first run: nothing may change.
+  const auto fault = [](int, int sample) { return sample % 2 == 0; };
+  bool anySample = false;
+  for (const mv::ImportBlock& b : plan.blocks) anySample = anySample || b.samples.size() > 1;
+  if (anySample) {
+    Check(!mv::ExecuteImport(plan, shell, false, fault));
+    Check(mv::EncodeSpcFile(*current, current->fileName, 45352.5, 45352.5) == before);
+  }
+  Check(mv::ExecuteImport(plan, shell));
+  Check(plan.dataset == current.get() && plan.built == nullptr);
+  if (!HasEmptyPoint(plan)) ExportPasses(*current);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -172,5 +269,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   RoundTrip(bytes);
+  Import(bytes);
   return 0;
 }

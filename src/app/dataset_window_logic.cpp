@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/config_file.h"
+#include "app/dataset_access.h"
 #include "app/history_lists.h"
 #include "app/shell.h"
 #include "core/date_time.h"
@@ -128,33 +129,11 @@ DatasetWindowLogic::Commands DatasetWindowLogic::Enabling(DataKind kind) const {
 
 bool DatasetWindowLogic::PasswordNeeded() const { return m_ds->passwordHash != 0 && !m_ds->unlocked; }
 
-bool DatasetWindowLogic::ParameterAccess() {
-  if ((m_ds->accessFlags & access_flag::kPasswordOnParameters) == 0 || !PasswordNeeded()) return true;
-  if (Shell::AskPassword(*m_ds, "параметрам набора данных")) return true;
-  ShowError("Доступ к параметрам набора данных невозможен без указания пароля");
-  return false;
-}
+bool DatasetWindowLogic::ParameterAccess() { return mv::ParameterAccess(*m_ds); }
 
-bool DatasetWindowLogic::BlockListAccess(bool adding) {
-  if ((m_ds->accessFlags & access_flag::kPasswordOnBlocks) == 0 || !PasswordNeeded()) return true;
-  if (Shell::AskPassword(*m_ds, adding ? "созданию нового блока" : "удалению блока")) return true;
-  ShowError(adding ? "Создание нового блока невозможно без указания пароля"
-                   : "Удаление блока невозможно без указания пароля");
-  return false;
-}
+bool DatasetWindowLogic::BlockListAccess(bool adding) { return mv::BlockListAccess(*m_ds, adding); }
 
-bool DatasetWindowLogic::BlockAccess(int position) {
-  const TSPCBlock* block = m_ds->Block(position);
-  if (!block) return false;
-  const bool protectsView = (block->flags & block_flag::kProtectedView) != 0;
-  if ((block->flags & block_flag::kProtected) == 0 || !(m_ds->blockEditingAllowed || protectsView)) return true;
-  if (!PasswordNeeded()) return true;
-  const std::string name = block->name;
-  if (Shell::AskPassword(*m_ds, "блоку \"" + name + "\"")) return true;
-  ShowError("Доступ к блоку \"" + name + "\" невозможен без указания пароля" +
-            (protectsView ? "" : " (только в режиме редактирования блока)"));
-  return false;
-}
+bool DatasetWindowLogic::BlockAccess(int position) { return mv::BlockAccess(*m_ds, position); }
 
 // --- parameters ---
 

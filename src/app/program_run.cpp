@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "app/desktop_integration.h"
+#include "app/import_options.h"
 #include "core/date_time.h"
 #include "core/messages.h"
 #include "core/text.h"
@@ -107,6 +108,7 @@ void ProgramRun::Start(const Options& options) {
   m_config->SetAreaDefaults(OwnedArea::kChartOptions, DefaultChartOptionsImage());
   m_config->SetAreaDefaults(OwnedArea::kHistogramOptions, DefaultHistogramOptionsImage());
   m_config->SetAreaDefaults(OwnedArea::kPrintOptions, DefaultPrintOptionsImage());
+  m_config->SetAreaDefaults(OwnedArea::kTextImportOptions, DefaultImportOptionsImage());
   m_config->Defaults();  // the owners' images, also when the file is not read (switch X)
   if (options.readConfiguration) {
     log.run.BeginStep("Load CFG");

@@ -14,6 +14,7 @@
 #include "cli/correlation_command.h"
 #include "cli/chart_command.h"
 #include "cli/export_command.h"
+#include "cli/import_command.h"
 #ifdef MV_HAVE_PICTURE
 #include "cli/pdf_command.h"
 #include "cli/picture_command.h"
@@ -519,6 +520,8 @@ const Command kCommands[] = {
      "one operation of the block window on the samples of a block, written to a copy", RunSamples, kSamplesDetails},
     {"export", "export <file.mvl> --mef OUT.mef [--blocks N,M]",
      "the dataset written as an exchange file, every block or the ones listed", RunExport, kExportDetails},
+    {"import", "import <IN.mef> --out OUT.mvl [--into EXISTING.mvl] | import <IN.smp> ...",
+     "an exchange file checked and imported into a new dataset or an existing data file", RunImport, kImportDetails},
     {"pdf", "pdf <REPORT.htm> <OUT.pdf> [--page A4|Letter] [--landscape]",
      "a saved report printed to a PDF file as the report viewer prints it", RunPdf, kPdfDetails},
 #ifdef MV_HAVE_PICTURE

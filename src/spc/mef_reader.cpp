@@ -111,8 +111,12 @@ MefCommandKind MatchCommand(const std::vector<MefToken>& tokens, std::size_t& us
   return MefCommandKind::Unknown;
 }
 
-void Interpret(MefCommand& command) {
-  std::vector<MefToken> tokens = TokenizeMefText(command.text);
+void TokenizeInto(std::string_view text, std::vector<MefToken>& tokens);
+
+// The tokens of the command being interpreted: one vector for every command of a file, so the
+// many short commands of a large file do not each allocate their own.
+void Interpret(MefCommand& command, std::vector<MefToken>& tokens) {
+  TokenizeInto(command.text, tokens);
   std::size_t t = 0;
   command.kind = MatchCommand(tokens, t);
   if (command.kind == MefCommandKind::Unknown) return;
@@ -171,7 +175,14 @@ std::vector<std::string> SplitMefLines(std::string_view bytes) {
 
 std::vector<MefToken> TokenizeMefText(std::string_view text) {
   std::vector<MefToken> tokens;
-  tokens.reserve(text.size() / 6 + 2);
+  TokenizeInto(text, tokens);
+  return tokens;
+}
+
+namespace {
+
+void TokenizeInto(std::string_view text, std::vector<MefToken>& tokens) {
+  tokens.clear();
   std::size_t i = 0;
   while (i < text.size()) {
     const char c = text[i];
@@ -196,14 +207,16 @@ std::vector<MefToken> TokenizeMefText(std::string_view text) {
     tokens.push_back({MefToken::Kind::Word, UpperWord(text.substr(i, end - i))});
     i = end;
   }
-  return tokens;
 }
+
+}  // namespace
 
 std::vector<MefCommand> ReadMefCommands(const std::vector<std::string>& lines) {
   std::vector<MefCommand> commands;
-  const auto finish = [&commands]() -> bool {
+  std::vector<MefToken> tokens;
+  const auto finish = [&commands, &tokens]() -> bool {
     if (commands.empty()) return false;
-    Interpret(commands.back());
+    Interpret(commands.back(), tokens);
     return commands.back().kind == MefCommandKind::End;
   };
   // Line numbers are ints: a file of more lines than that (far beyond what an import takes)

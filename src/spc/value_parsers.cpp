@@ -79,7 +79,21 @@ std::optional<std::int32_t> ParseExchangeInteger(std::string_view text) {
   return static_cast<std::int32_t>(*value);
 }
 
-TypedNumber ParseExchangeNumber(std::string_view text) { return ParseTypedNumber(text); }
+TypedNumber ParseExchangeNumber(std::string_view text) {
+  // Most texts are plain numbers that need no normalising (nothing to remove, no comma, within
+  // the length): read in place, as the typed-number rule would read them.
+  if (text.size() <= 30 && !text.empty()) {
+    bool plain = true;
+    for (const char c : text) {
+      if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E')) {
+        plain = false;
+        break;
+      }
+    }
+    if (plain) return ParseImportedNumber(text);
+  }
+  return ParseTypedNumber(text);
+}
 
 std::optional<bool> ParseExchangeBoolean(std::string_view text) {
   const std::string word = UpperCase(CutToChars(text, 7));

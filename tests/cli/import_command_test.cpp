@@ -1,0 +1,135 @@
+// morvalen-cli import.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "cli/cli.h"
+#include "cli_run.h"
+#include "support/bytes.h"
+
+namespace mv::cli {
+namespace {
+
+using test::Cli;
+using test::CliRun;
+using Json = nlohmann::json;
+
+class ImportCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    csv = folder.Path("t.csv");
+    mvl = folder.Path("t.mvl");
+    mef = folder.Path("t.mef");
+    std::string table = "block;sample;date;Диаметр;Длина\n";
+    for (int s = 1; s <= 12; ++s) {
+      for (int p = 0; p < 4; ++p) {
+        table += (s <= 6 ? "Б1;" : "Б2;") + std::to_string(s) + ";0" + std::to_string(1 + s % 9) + ".03.2024;" +
+                 std::to_string(10 + (s * 7 + p * 3) % 11 / 100.0) + ";" + std::to_string(50 + p) + "\n";
+      }
+    }
+    test::WriteFileBytes(csv, table);
+    ASSERT_EQ(Cli({"create", mvl, "--from-csv", csv}).code, kExitOk);
+    ASSERT_EQ(Cli({"export", mvl, "--mef", mef}).code, kExitOk);
+  }
+  // The figures of a command, without the file's name.
+  static Json Figures(const CliRun& run) {
+    Json j = Json::parse(run.out);
+    j.erase("file");
+    return j;
+  }
+  test::TempFolder folder;
+  std::string csv;
+  std::string mvl;
+  std::string mef;
+};
+
+TEST_F(ImportCommand, RoundTripGivesTheSameFigures) {
+  const std::string back = folder.Path("back.mvl");
+  const CliRun run = Cli({"import", mef, "--out", back});
+  ASSERT_EQ(run.code, kExitOk) << run.err;
+  const Json j = Json::parse(run.out);
+  EXPECT_TRUE(j["ok"].get<bool>());
+  EXPECT_EQ(j["target"], "new");
+  EXPECT_EQ(j["parameters"]["created"].size(), 2u);
+  EXPECT_EQ(j["parameters"]["created"][1]["position"], 2);
+  EXPECT_EQ(j["blocks"]["created"].size(), 2u);
+  EXPECT_EQ(j["samples"], 12);
+  EXPECT_EQ(j["points"], 48);
+  EXPECT_EQ(j["values"], 96);
+  EXPECT_EQ(j["log"].back(), "Import OK: 2+0 new parameters, 2+0 new blocks, 0+0 existing blocks");
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"capability", "--param", "1"}, {"capability", "--param", "2", "--block", "2"},
+        {"chart", "--param", "1", "--kind", "X-R"}}) {
+    std::vector<std::string> a = command;
+    a.insert(a.begin() + 1, mvl);
+    std::vector<std::string> b = command;
+    b.insert(b.begin() + 1, back);
+    const CliRun one = Cli(a);
+    const CliRun two = Cli(b);
+    ASSERT_EQ(one.code, kExitOk) << one.err;
+    ASSERT_EQ(two.code, kExitOk) << two.err;
+    EXPECT_EQ(Figures(one), Figures(two)) << command[0];
+  }
+}
+
+TEST_F(ImportCommand, IntoAnExistingFileInPlace) {
+  const std::string add = folder.Path("add.mef");
+  test::WriteFileBytes(add,
+                       "\xEF\xBB\xBFMORVALEN EXCHANGE FORMAT\r\nVERSION 3\r\nUSE CURRENT DATASET\r\n"
+                       "USE PARAMETER \"Диаметр\" ALIAS=D\r\nUSE BLOCK \"Б2\"\r\nADD SAMPLE\r\nADD POINT D=10.5\r\n");
+  const CliRun run = Cli({"import", add, "--out", mvl, "--into", mvl});
+  ASSERT_EQ(run.code, kExitOk) << run.err;
+  const Json j = Json::parse(run.out);
+  EXPECT_EQ(j["target"], "current");
+  EXPECT_EQ(j["blocks"]["used"][0]["samples"], 1);
+  const CliRun capability = Cli({"capability", mvl, "--param", "1", "--block", "2"});
+  ASSERT_EQ(capability.code, kExitOk) << capability.err;
+  EXPECT_EQ(Json::parse(capability.out)["samplesSeen"], 7);
+  // Without --into the same file has no current dataset.
+  const CliRun alone = Cli({"import", add, "--out", folder.Path("x.mvl")});
+  EXPECT_EQ(alone.code, kExitFailed);
+  EXPECT_EQ(alone.err, "import: нет текущего открытого набора данных\n");
+}
+
+TEST_F(ImportCommand, FailuresChangeNoFile) {
+  const std::string bad = folder.Path("bad.mef");
+  test::WriteFileBytes(bad,
+                       "\xEF\xBB\xBFMORVALEN EXCHANGE FORMAT\r\nVERSION 3\r\nUSE CURRENT DATASET\r\n"
+                       "USE PARAMETER \"Диаметр\" ALIAS=D\r\nUSE BLOCK \"Б2\" CLEAR=Y\r\nADD SAMPLE\r\nADD POINT\r\n"
+                       "* D=abc\r\n");
+  const std::string before = test::ReadFileBytes(mvl);
+  const CliRun run = Cli({"import", bad, "--out", mvl, "--into", mvl});
+  EXPECT_EQ(run.code, kExitFailed);
+  EXPECT_EQ(run.err, "import: неверно указано числовое значение (DABC)\n");
+  const Json j = Json::parse(run.out);
+  EXPECT_FALSE(j["ok"].get<bool>());
+  EXPECT_EQ(j["error"]["firstLine"], 7);
+  EXPECT_EQ(j["error"]["lastLine"], 8);
+  EXPECT_EQ(j["error"]["command"], "ADD POINT D=abc");
+  EXPECT_EQ(test::ReadFileBytes(mvl), before);
+
+  // A new dataset that fails its check is not written at all.
+  const std::string guarded = folder.Path("guarded.mef");
+  test::WriteFileBytes(guarded,
+                       "MORVALEN EXCHANGE FORMAT\r\nVERSION 3\r\nCREATE DATASET\r\n"
+                       "CREATE PARAMETER X ALIAS=X\r\nCREATE BLOCK B SAMPLESIZE=250\r\n");
+  const std::string out = folder.Path("never.mvl");
+  const CliRun refused = Cli({"import", guarded, "--out", out});
+  EXPECT_EQ(refused.code, kExitFailed);
+  EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+TEST_F(ImportCommand, OldSampleFilesGoToTheirOwnCommand) {
+  const CliRun run = Cli({"import", folder.Path("x.SMP"), "--out", folder.Path("x.mvl")});
+  EXPECT_EQ(run.code, kExitFailed);
+  EXPECT_EQ(run.err, "import: smp files are not supported yet\n");
+  const CliRun other = Cli({"import", folder.Path("x.csv"), "--out", folder.Path("x.mvl")});
+  EXPECT_EQ(other.code, kExitUsage);
+}
+
+}  // namespace
+}  // namespace mv::cli
