@@ -14,6 +14,7 @@
 #include "cli/correlation_command.h"
 #include "cli/chart_command.h"
 #include "cli/export_command.h"
+#include "cli/smp_import_command.h"
 #ifdef MV_HAVE_PICTURE
 #include "cli/pdf_command.h"
 #include "cli/picture_command.h"
@@ -485,6 +486,17 @@ constexpr std::string_view kCreateDetails =
     "                                     must be one, each row is a sample (a sample column\n"
     "                                     names it, each label once a block), and size is required\n";
 
+// import: the reader by the input's extension (letter case ignored).
+int RunImport(Args args, std::ostream& out, std::ostream& err) {
+  for (const std::string& arg : args) {
+    if (arg.starts_with("--")) continue;
+    if (SameText(std::filesystem::path(arg).extension().string(), ".smp")) return RunSmpImport(args, out, err);
+    break;
+  }
+  err << "import: expected IN.smp\n";
+  return kExitUsage;
+}
+
 const Command kCommands[] = {
     {"gages", "gages <file.ggs>", "list the gauges of a gauge file", RunGages},
     {"info", "info <file.mvl>", "describe a data file: process, parameters, blocks", RunInfo},
@@ -519,6 +531,11 @@ const Command kCommands[] = {
      "one operation of the block window on the samples of a block, written to a copy", RunSamples, kSamplesDetails},
     {"export", "export <file.mvl> --mef OUT.mef [--blocks N,M]",
      "the dataset written as an exchange file, every block or the ones listed", RunExport, kExportDetails},
+    {"import",
+     "import <in.smp> --out OUT.mvl [--into EXISTING.mvl [--param N|NAME | --new-param NAME] "
+     "[--block N|NAME | --new-block NAME] [--replace] [--no-common-data]]",
+     "an old sample file as a new data file, or into a parameter and block of an existing one", RunImport,
+     kSmpImportDetails},
     {"pdf", "pdf <REPORT.htm> <OUT.pdf> [--page A4|Letter] [--landscape]",
      "a saved report printed to a PDF file as the report viewer prints it", RunPdf, kPdfDetails},
 #ifdef MV_HAVE_PICTURE
