@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cmath>
 #include <filesystem>
 #include <system_error>
 
@@ -279,6 +280,7 @@ class SmpReader {
     if (s.relative) {
       const double base = s.base.value_or(0);
       x = s.negate ? base - x * s.multiplier : base + x * s.multiplier;
+      if (!std::isfinite(x)) return Fail(number, "Ошибка в значении замера (" + std::string(word) + ")", line);
     }
     values.push_back(x);
     return Step::Next;

@@ -247,6 +247,7 @@ TEST(SmpFile, LineErrorsStopTheReading) {
       {"SAMPLE\n12,3.4\n", Line(2, "Ошибка в значении замера (12,3.4)", "12,3.4")},
       {"SAMPLE\nPOINT\n", Line(2, "Ошибка в значении замера ()", "POINT")},
       {"NUMBERS ON\nSAMPLE\n3\n", Line(3, "Ошибка в значении замера ()", "3")},
+      {"BASE 1e308\nVALUES REL\nSAMPLE\n1e308\n", Line(4, "Ошибка в значении замера (1e308)", "1e308")},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.text);

@@ -238,7 +238,9 @@ TEST(SmpImport, FailuresLeaveTheDatasetAsItWas) {
     EXPECT_FALSE(ImportSmpBytes(*ds, c.file, "x.smp", Choose(c.choice)));
     ASSERT_FALSE(fake.messages.shown.empty());
     EXPECT_EQ(fake.messages.shown.back().text, c.message);
-    if (std::string_view(c.name) == "bad line") EXPECT_EQ(fake.messages.shown.back().sourceTag, kSmpPlace);
+    if (std::string_view(c.name) == "bad line") {
+      EXPECT_EQ(fake.messages.shown.back().sourceTag, kSmpPlace);
+    }
     EXPECT_EQ(Bytes(*ds), before);
   }
 }
