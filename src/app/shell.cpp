@@ -20,6 +20,7 @@
 #include "platform/log_sink.h"
 #include "platform/prompts.h"
 #include "platform/services.h"
+#include "spc/smp_file.h"
 #include "spc/spc_file.h"
 
 namespace mv {
@@ -55,7 +56,7 @@ std::string UnknownExtensionText(const std::string& fileName) {
 std::optional<std::string> NotYetOpenedText(const std::string& fileName) {
   const std::string ext = LowerCase(fs::path(fileName).extension().string());
   const std::pair<const char*, const char*> kinds[] = {
-      {".msa", "файл данных MSA"}, {".mef", "файл обмена данными"}, {".smp", "файл данных версии DOS"}};
+      {".msa", "файл данных MSA"}, {".mef", "файл обмена данными"}};
   for (const auto& [known, kind] : kinds) {
     if (ext != known) continue;
     return "Файл " + Quoted(fileName) + " не открыт\r\n\r\nЭто " + kind + " (расширение " + (known + 1) +
@@ -106,8 +107,11 @@ bool Shell::OpenDatasetFile(const std::string& fileName, int source) {
     Log().LogLine("-Open." + std::to_string(source) + ": File " + Quoted(fileName) + ", " + std::to_string(size) +
                   " bt, " + DateTimeText(time, true));
   }
-  // Old sample files, MSA datasets and exchange files are read once their readers exist; until
-  // then the user is told so, and any other extension is unknown.
+  // An old sample file becomes a new dataset named after it, never saved: saving asks for a
+  // data file's name.
+  if (SameText(fs::path(fileName).extension().string(), ".smp")) return OpenSmpFile(fileName);
+  // MSA datasets and exchange files are read once their readers exist; until then the user is
+  // told so, and any other extension is unknown.
   if (!HasSpcExtension(fileName)) {
     if (const std::optional<std::string> notYet = NotYetOpenedText(fileName)) {
       ShowWarning(*notYet);
@@ -143,6 +147,25 @@ bool Shell::OpenDatasetFile(const std::string& fileName, int source) {
   const int index = m_list.Add(std::move(ds));
   Log().LogLine(loadLine, m_list.Entry(index)->slot);
   RecordHistory(index, HistoryEvent::Opened);
+  SetStatus(TimeText(platform::Current<platform::IClock>().Now(), true) + "  Открыт файл " + Quoted(name));
+  Changed();
+  return true;
+}
+
+bool Shell::OpenSmpFile(const std::string& fileName) {
+  std::unique_ptr<TDatasetSPC> ds;
+  try {
+    ds = LoadSmpFile(fileName);
+  } catch (const std::bad_alloc&) {
+    ShowError("Сбой при загрузке файла\r\n" + fileName + "\r\n\r\n" + FileErrorText(kOutOfMemoryCode));
+    return false;
+  }
+  if (!ds) return false;
+  const std::string name = ds->fileName;
+  m_lastOpenedFolder = fs::path(name).parent_path().string();
+  const std::string loadLine = "Load DS from SMP file: " + ds->LogDetails();
+  const int index = m_list.Add(std::move(ds));
+  Log().LogLine(loadLine, m_list.Entry(index)->slot);
   SetStatus(TimeText(platform::Current<platform::IClock>().Now(), true) + "  Открыт файл " + Quoted(name));
   Changed();
   return true;

@@ -134,6 +134,8 @@ class Shell {
  private:
   void SetStatus(std::string text);
   void Changed();
+  // OpenDatasetFile for an old sample file: a new dataset, not marked saved.
+  bool OpenSmpFile(const std::string& fileName);
   bool CloseIndex(int index);
   bool UnsavedChanges() const;
   // The dataset at the index was opened, saved or is being closed: its history entry follows.
@@ -155,8 +157,8 @@ class Shell {
 
 // The message for an extension this version cannot read.
 std::string UnknownExtensionText(const std::string& fileName);
-// For a file of a kind the program knows but cannot open yet (MSA data, exchange and old
-// sample files, by the extension in any letter case): the message that says so; nothing for
+// For a file of a kind the program knows but cannot open yet (MSA data and exchange files, by
+// the extension in any letter case): the message that says so; nothing for
 // any other file.
 std::optional<std::string> NotYetOpenedText(const std::string& fileName);
 

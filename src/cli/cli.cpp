@@ -15,6 +15,7 @@
 #include "cli/chart_command.h"
 #include "cli/export_command.h"
 #include "cli/import_command.h"
+#include "cli/smp_import_command.h"
 #ifdef MV_HAVE_PICTURE
 #include "cli/pdf_command.h"
 #include "cli/picture_command.h"
@@ -486,6 +487,9 @@ constexpr std::string_view kCreateDetails =
     "                                     must be one, each row is a sample (a sample column\n"
     "                                     names it, each label once a block), and size is required\n";
 
+// import: the exchange file's options, then the old sample file's.
+const std::string kImportAllDetails = std::string(kImportDetails) + std::string(kSmpImportDetails);
+
 const Command kCommands[] = {
     {"gages", "gages <file.ggs>", "list the gauges of a gauge file", RunGages},
     {"info", "info <file.mvl>", "describe a data file: process, parameters, blocks", RunInfo},
@@ -520,8 +524,11 @@ const Command kCommands[] = {
      "one operation of the block window on the samples of a block, written to a copy", RunSamples, kSamplesDetails},
     {"export", "export <file.mvl> --mef OUT.mef [--blocks N,M]",
      "the dataset written as an exchange file, every block or the ones listed", RunExport, kExportDetails},
-    {"import", "import <IN.mef> --out OUT.mvl [--into EXISTING.mvl] | import <IN.smp> ...",
-     "an exchange file checked and imported into a new dataset or an existing data file", RunImport, kImportDetails},
+    {"import",
+     "import <IN.mef> --out OUT.mvl [--into EXISTING.mvl] | import <IN.smp> --out OUT.mvl [--into EXISTING.mvl "
+     "[--param N|NAME | --new-param NAME] [--block N|NAME | --new-block NAME] [--replace] [--no-common-data]]",
+     "an exchange file or an old sample file imported into a new dataset or an existing data file", RunImport,
+     kImportAllDetails},
     {"pdf", "pdf <REPORT.htm> <OUT.pdf> [--page A4|Letter] [--landscape]",
      "a saved report printed to a PDF file as the report viewer prints it", RunPdf, kPdfDetails},
 #ifdef MV_HAVE_PICTURE

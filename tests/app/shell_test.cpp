@@ -102,6 +102,39 @@ TEST_F(ShellTest, EachFileIsOpenOnceAndOpeningItAgainSwitchesToIt) {
   EXPECT_TRUE(m_fake.messages.shown.empty());
 }
 
+TEST_F(ShellTest, AnOldSampleFileOpensAsANewDatasetAndIsSavedAsADataFile) {
+  const std::string smp = m_dir.Path("Вал.SMP");
+  test::WriteFileBytes(smp, "\xEF\xBB\xBFPARAMETER Длина\r\nPROCESS Участок 3\r\nSAMPLE\r\n1\r\n2\r\n");
+  ASSERT_EQ(Open(smp, kFromCommandLine), 0);
+  const TDatasetSPC& ds = *List().At(0);
+  EXPECT_EQ(ds.processName, "Участок 3");
+  EXPECT_EQ(ds.fileName, smp);
+  EXPECT_TRUE(ds.IsChanged());  // never saved
+  EXPECT_EQ(Count("Load DS from SMP file"), 1);
+  EXPECT_TRUE(m_shell.StatusLine().ends_with("  Открыт файл \"" + smp + "\""));
+  EXPECT_TRUE(m_fake.messages.shown.empty());
+  // Opened again, it is only shown.
+  ASSERT_EQ(Open(smp), 0);
+  EXPECT_EQ(List().Count(), 1);
+
+  // Saving asks for a name, offered and taken with the data file's extension.
+  m_fake.fileDialogs.choices = {m_dir.Path("Вал.Smp")};
+  ASSERT_TRUE(m_shell.SaveDataset(SlotAt(0), false));
+  ASSERT_EQ(m_fake.fileDialogs.asked.size(), 1u);
+  EXPECT_EQ(m_fake.fileDialogs.asked[0].filter, "Файл данных SPC (*.mvl)");
+  EXPECT_EQ(List().At(0)->fileName, m_dir.Path("Вал.mvl"));
+  EXPECT_TRUE(ReadSpcFile(m_dir.Path("Вал.mvl")).Ok());
+  EXPECT_EQ(test::ReadFileBytes(smp).substr(3, 9), "PARAMETER");  // the sample file as it was
+
+  // A file the reader refuses opens nothing.
+  const std::string bad = m_dir.Path("bad.smp");
+  test::WriteFileBytes(bad, "x");
+  EXPECT_EQ(Open(bad), -1);
+  EXPECT_EQ(List().Count(), 1);
+  ASSERT_EQ(m_fake.messages.shown.size(), 1u);
+  EXPECT_EQ(m_fake.messages.shown[0].text, "Строка\xC2\xA0" "1: Неизвестная команда - X  [x]");
+}
+
 TEST_F(ShellTest, OpeningLogsAndTellsWhatHappened) {
   const std::string a = File("a.mvl");
   ASSERT_EQ(Open(a, kFromCommandLine), 0);
@@ -119,7 +152,6 @@ TEST_F(ShellTest, OpeningLogsAndTellsWhatHappened) {
     const char* kind;  // "" for an unknown extension
   } kCases[] = {{"x.txt", ""},
                 {"X.MEF", "файл обмена данными (расширение mef)"},
-                {"old.smp", "файл данных версии DOS (расширение smp)"},
                 {"study.Msa", "файл данных MSA (расширение msa)"}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);

@@ -126,7 +126,7 @@ TEST_F(ImportCommand, FailuresChangeNoFile) {
 TEST_F(ImportCommand, OldSampleFilesGoToTheirOwnCommand) {
   const CliRun run = Cli({"import", folder.Path("x.SMP"), "--out", folder.Path("x.mvl")});
   EXPECT_EQ(run.code, kExitFailed);
-  EXPECT_EQ(run.err, "import: smp files are not supported yet\n");
+  EXPECT_EQ(run.err, "import: Файл не найден: " + folder.Path("x.SMP") + "\n");
   const CliRun other = Cli({"import", folder.Path("x.csv"), "--out", folder.Path("x.mvl")});
   EXPECT_EQ(other.code, kExitUsage);
 }
