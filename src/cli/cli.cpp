@@ -557,6 +557,12 @@ void PrintHelp(std::ostream& out) {
 
 }  // namespace
 
+bool NeedsDrawing(const std::vector<std::string>& args) {
+  if (args.empty() || IsHelp(args[0])) return true;  // the full list names the drawing commands
+  if (args[0] == "picture" || args[0] == "pdf") return true;
+  return args[0] == "correlation" && std::find(args.begin() + 1, args.end(), "--diagram") != args.end();
+}
+
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (args.empty()) {
     PrintHelp(err);

@@ -19,4 +19,11 @@ inline constexpr int kExitUsage = 2;   // the command line itself is wrong
 // args excludes the program name.
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
+// Whether the command line draws (a picture, a report printed to PDF, the correlation diagram)
+// or lists every command. In builds with the GUI `morvalen-cli` itself is built without the
+// toolkit, so that the commands that only read and compute start quickly and small; it hands
+// such a command line to `morvalen-cli-draw` beside it, which has every command.
+bool NeedsDrawing(const std::vector<std::string>& args);
+inline constexpr const char* kDrawingProgram = "morvalen-cli-draw";
+
 }  // namespace mv::cli

@@ -70,6 +70,29 @@ TEST(Cli, VersionHelpAndBadCommands) {
   EXPECT_EQ(Cli({"gages"}).code, kExitUsage);
 }
 
+// morvalen-cli runs without the toolkit and hands over only the command lines that draw.
+TEST(Cli, OnlyCommandLinesThatDrawNeedTheDrawingProgram) {
+  const struct {
+    std::vector<std::string> args;
+    bool draws;
+  } kCases[] = {
+      {{}, true},
+      {{"--help"}, true},
+      {{"-h"}, true},
+      {{"picture", "a.mvl", "--param", "1", "--kind", "x-mr", "--out", "a.png"}, true},
+      {{"pdf", "--help"}, true},
+      {{"correlation", "a.mvl", "--report", "r.htm", "--diagram", "1,2"}, true},
+      {{"correlation", "a.mvl", "--report", "r.htm"}, false},
+      {{"info", "--diagram"}, false},
+      {{"--version"}, false},
+      {{"chart", "picture"}, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.args.empty() ? std::string("(none)") : c.args[0] + " " + std::to_string(c.args.size()));
+    EXPECT_EQ(NeedsDrawing(c.args), c.draws);
+  }
+}
+
 TEST(Cli, EveryCommandPrintsItsOwnUsageOnHelp) {
   const struct {
     std::string command;
