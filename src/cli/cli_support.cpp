@@ -28,6 +28,11 @@ std::string OneLine(std::string_view text) {
     }
     pos = end + 1;
   }
+  // Texts from a file reach a terminal here: its control characters (an escape sequence could
+  // rewrite the screen or the window title) become blanks.
+  for (char& c : out) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+  }
   return SafeUtf8(out);
 }
 

@@ -123,6 +123,20 @@ TEST_F(ImportCommand, FailuresChangeNoFile) {
   EXPECT_FALSE(std::filesystem::exists(out));
 }
 
+// A hostile file's text reaches the terminal without its control characters (an escape
+// sequence could rewrite the screen); the JSON keeps them escaped.
+TEST_F(ImportCommand, TheErrorStreamGetsNoControlCharacters) {
+  const std::string bad = folder.Path("esc.mef");
+  test::WriteFileBytes(bad, "\x1b]0;title\x07\x1b[2J\x7f\r\n");
+  const CliRun run = Cli({"import", bad, "--out", folder.Path("never.mvl")});
+  EXPECT_EQ(run.code, kExitFailed);
+  EXPECT_FALSE(run.err.empty());
+  for (const char c : run.err.substr(0, run.err.size() - 1)) {
+    EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 || c == 0x7F) << static_cast<int>(c);
+  }
+  EXPECT_NE(Json::parse(run.out)["error"]["message"].get<std::string>().find('\x1b'), std::string::npos);
+}
+
 TEST_F(ImportCommand, OldSampleFilesGoToTheirOwnCommand) {
   const CliRun run = Cli({"import", folder.Path("x.SMP"), "--out", folder.Path("x.mvl")});
   EXPECT_EQ(run.code, kExitFailed);
