@@ -10,12 +10,14 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <filesystem>
+#include <iterator>
 
 #include "core/messages.h"
 #include "platform/file_dialogs.h"
@@ -194,15 +196,12 @@ ImportDialog::ImportDialog(ImportOptions options, ImportShell& shell, std::strin
   layout->addWidget(m_saveAtOnce);
   layout->addWidget(m_deleteAfter);
   layout->addWidget(buttons);
-  setTabOrder(choose, reload);
-  setTabOrder(reload, m_message);
-  setTabOrder(m_message, m_pages);
-  setTabOrder(m_pages, m_summary);
-  setTabOrder(m_summary, m_listing);
-  setTabOrder(m_listing, m_saveAtOnce);
-  setTabOrder(m_saveAtOnce, m_deleteAfter);
-  setTabOrder(m_deleteAfter, m_import);
-  setTabOrder(m_import, cancel);
+  // The pages are reached by their mnemonics (and Ctrl+Tab): the tab widget takes no stop of
+  // its own, so that Tab keeps to one ring through the controls.
+  m_pages->setFocusPolicy(Qt::NoFocus);
+  QWidget* const order[] = {choose,     reload,       m_message,     m_pages->tabBar(), m_summary,
+                            m_listing,  m_saveAtOnce, m_deleteAfter, m_import,          cancel};
+  for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
   resize(760, 560);
 
   m_logic.Check();

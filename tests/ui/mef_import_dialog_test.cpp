@@ -186,6 +186,28 @@ TEST_F(MefImportWindow, EnterImportsSavesAtOnceAndThenDeletesTheSource) {
   EXPECT_TRUE(dialog.Logic().Options().saveAtOnce);
 }
 
+// Tab walks the window's controls in one ring; the pages come with their mnemonics.
+TEST_F(MefImportWindow, TabWalksTheControlsInOrder) {
+  const std::string file = Write("x.mef", kNewDataset);
+  ShellImportAccess access(m_shell);
+  ui::ImportDialog dialog(Options(file), access, m_temp.path());
+  dialog.show();
+  test::MakeActive(&dialog);
+  Child<QPushButton>(dialog, "choose")->setFocus();
+  QStringList walked;
+  for (int i = 0; i < 9; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    walked << QApplication::focusWidget()->objectName();
+  }
+  EXPECT_EQ(walked, QStringList({"reload", "message", "summary", "saveAtOnce", "deleteAfter", "import", "cancel",
+                                 "choose", "reload"}));
+  auto* pages = Child<QTabWidget>(dialog, "pages");
+  QTest::keyClick(&dialog, Qt::Key_A, Qt::AltModifier);  // no page has it
+  EXPECT_EQ(pages->currentIndex(), 0);
+  QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key(0x0424), QString(), Qt::AltModifier);
+  EXPECT_EQ(pages->currentIndex(), 1);  // Alt+Ф: "Исходный файл"
+}
+
 // A dataset that cannot be placed keeps the source and the window open.
 TEST_F(MefImportWindow, ASourceStaysWhenTheDatasetIsNotPlaced) {
   const std::string file = Write("x.mef", kNewDataset);
@@ -276,6 +298,30 @@ TEST_F(MefImportWindow, ShellOpensTheImportWindowAndTheCurrentDatasetGetsTheData
   EXPECT_EQ(ds.BlockCount(), blocks + 1);
   EXPECT_FALSE(fs::exists(file));
   EXPECT_TRUE(Logged("Import OK: 1+0 new parameters, 1+0 new blocks, 0+0 existing blocks, file deleted"));
+}
+
+// "Импорт файла..." with a dataset open: an old sample file goes to its own window and into
+// that dataset.
+TEST_F(MefImportWindow, ImportCommandTakesASampleFileIntoTheCurrentDataset) {
+  ui::TfrmMain frmMain;
+  const std::string data = m_dir.Path("Вал.mvl");
+  ASSERT_TRUE(test::WriteSampleDataset(data));
+  ASSERT_TRUE(frmMain.Shell().OpenDatasetFile(data, kFromDialog));
+  const TDatasetSPC& ds = *frmMain.Shell().Datasets().At(0);
+  const int blocks = ds.BlockCount();
+  const std::string smp = m_dir.Path("вал.smp");
+  test::WriteFileBytes(smp, "PARAMETER Длина\r\nSAMPLE\r\n1\r\n2\r\n");
+  test::WhenModal([&](QWidget* window) {
+    window->findChild<QComboBox*>("fileName")->setEditText(QString::fromStdString(smp));
+    test::WhenModal([](QWidget* smpWindow) {
+      EXPECT_EQ(smpWindow->windowTitle(), "Импорт файла");
+      QTest::mouseClick(smpWindow->findChild<QPushButton*>("import"), Qt::LeftButton);
+    });
+    QTest::mouseClick(window->findChild<QPushButton*>("ok"), Qt::LeftButton);
+  });
+  frmMain.findChild<QAction*>("actImport")->trigger();
+  EXPECT_EQ(ds.BlockCount(), blocks + 1);
+  EXPECT_EQ(frmMain.Shell().Datasets().Count(), 1);
 }
 
 // "Импорт файла...": an old sample file needs an open dataset; an exchange file goes to the
