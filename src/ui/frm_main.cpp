@@ -298,6 +298,8 @@ std::vector<std::string>& TfrmMain::ImportHistory() {
 void TfrmMain::RefreshCurrentWindow() {
   const OpenDataset* entry = m_shell.Datasets().Entry(m_shell.Datasets().CurrentIndex());
   if (TfrmDatasetSPC* window = entry ? DatasetWindow(entry->slot) : nullptr) window->Refresh();
+  // Its charts and histograms rebuild with the new data.
+  if (entry) Q_EMIT DatasetDerivedDataChanged(entry->slot);
   Refresh();
 }
 
