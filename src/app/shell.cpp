@@ -204,6 +204,8 @@ bool Shell::PlaceImported(std::unique_ptr<TDatasetSPC> ds, bool saveAtOnce, bool
   m_list.SetCurrent(index);
   Log().LogLine("New file is imported " + Quoted(m_list.DisplayName(index)) + ": " + m_list.At(index)->ContentsText(),
                 slot);
+  SetStatus(TimeText(platform::Current<platform::IClock>().Now(), true) + "  Открыт файл " +
+            Quoted(m_list.DisplayName(index)));
   Changed();
   if (saveAtOnce) {
     const bool done = SaveDataset(slot, false);

@@ -231,6 +231,7 @@ TEST_F(ShellTest, AnImportedDatasetIsPlacedAsANewOne) {
   EXPECT_EQ(List().DisplayName(0), "Новый SPC 1");
   EXPECT_TRUE(List().At(0)->IsChanged());
   EXPECT_EQ(Count("New file is imported \"Новый SPC 1\": "), 1);
+  EXPECT_TRUE(m_shell.StatusLine().ends_with("  Открыт файл \"Новый SPC 1\""));
 
   auto locked = test::SampleDataset();
   locked->fileName = m_dir.Path("locked.mvl");
