@@ -34,7 +34,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       case 'X': line.noConfiguration = true; break;
       case 'Y': line.noPreviousDatasets = true; break;
       case 'I':
-        if (modifier == 'C' || modifier == 'D') line.importOption = modifier;
+        if (modifier == 'C') line.importShowData = true;
+        if (modifier == 'D') line.importDeleteAfter = true;
         break;
       case 'M': line.multiLaunch = true; break;
       case 'R':

@@ -21,7 +21,8 @@ struct CommandLine {
   std::vector<std::string> files;  // data files to open, in order
   bool noConfiguration = false;    // X
   bool noPreviousDatasets = false; // Y
-  char importOption = 0;           // 'C' or 'D' from I
+  bool importShowData = false;     // I with C (may come with ID as well)
+  bool importDeleteAfter = false;  // I with D
   bool multiLaunch = false;        // M
   bool registryDisabled = false;   // R with D
   bool debugMode = false;          // D without modifier

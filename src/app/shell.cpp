@@ -20,6 +20,7 @@
 #include "platform/log_sink.h"
 #include "platform/prompts.h"
 #include "platform/services.h"
+#include "spc/mef_writer.h"
 #include "spc/smp_file.h"
 #include "spc/spc_file.h"
 
@@ -30,10 +31,14 @@ namespace fs = std::filesystem;
 
 platform::ILog& Log() { return platform::Current<platform::ILog>(); }
 
-std::string LimitText() {
+}  // namespace
+
+std::string OpenLimitText() {
   return "Количество открытых наборов данных достигло максимума - " + std::to_string(kMaxOpenDatasets) +
          ". Закройте один из них, чтобы создать или открыть новый";
 }
+
+namespace {
 
 std::string ExampleSaveText(const std::string& fileName) {
   return "Набор данных\r\n" + fileName +
@@ -56,7 +61,7 @@ std::string UnknownExtensionText(const std::string& fileName) {
 std::optional<std::string> NotYetOpenedText(const std::string& fileName) {
   const std::string ext = LowerCase(fs::path(fileName).extension().string());
   const std::pair<const char*, const char*> kinds[] = {
-      {".msa", "файл данных MSA"}, {".mef", "файл обмена данными"}};
+      {".msa", "файл данных MSA"}};
   for (const auto& [known, kind] : kinds) {
     if (ext != known) continue;
     return "Файл " + Quoted(fileName) + " не открыт\r\n\r\nЭто " + kind + " (расширение " + (known + 1) +
@@ -98,7 +103,7 @@ bool Shell::OpenDatasetFile(const std::string& fileName, int source) {
     return true;
   }
   if (m_list.Full()) {
-    ShowWarning(LimitText());
+    ShowWarning(OpenLimitText());
     return false;
   }
   std::uint64_t size = 0;
@@ -110,8 +115,16 @@ bool Shell::OpenDatasetFile(const std::string& fileName, int source) {
   // An old sample file becomes a new dataset named after it, never saved: saving asks for a
   // data file's name.
   if (SameText(fs::path(fileName).extension().string(), ".smp")) return OpenSmpFile(fileName);
-  // MSA datasets and exchange files are read once their readers exist; until then the user is
-  // told so, and any other extension is unknown.
+  // An exchange file goes to the import window with fresh options; the run's switches set two.
+  if (SameText(fs::path(fileName).extension().string(), ".mef")) {
+    ImportOptions options;
+    options.SetFileName(fileName);
+    options.showData = options.showData || importShowData;
+    options.deleteAfter = importDeleteAfter;
+    return m_view != nullptr && m_view->ImportExchangeFile(options);
+  }
+  // MSA datasets are read once their reader exists; until then the user is told so, and any
+  // other extension is unknown.
   if (!HasSpcExtension(fileName)) {
     if (const std::optional<std::string> notYet = NotYetOpenedText(fileName)) {
       ShowWarning(*notYet);
@@ -171,6 +184,58 @@ bool Shell::OpenSmpFile(const std::string& fileName) {
   return true;
 }
 
+bool Shell::PlaceImported(std::unique_ptr<TDatasetSPC> ds, bool saveAtOnce, bool* saved) {
+  if (saved) *saved = false;
+  if (!ds) return false;
+  if (m_list.Full()) {
+    ShowWarning(OpenLimitText());
+    return false;
+  }
+  // A template's password comes with it: the dataset opens only with it, as a file would.
+  if (ds->passwordHash != 0 && (ds->accessFlags & access_flag::kPasswordOnOpen) != 0 && !ds->unlocked &&
+      !AskPassword(*ds, "файлу " + Quoted(ds->fileName))) {
+    Log().LogLine("Access denied: password failed (owner - " + ds->responsible + ")");
+    ShowError("Доступ к файлу " + Quoted(ds->fileName) + " невозможен без указания пароля");
+    return false;
+  }
+  const bool named = !ds->fileName.empty();
+  const int index = named ? m_list.Add(std::move(ds)) : m_list.Add(std::move(ds), "Новый SPC " + std::to_string(++m_newCount));
+  const int slot = m_list.Entry(index)->slot;
+  m_list.SetCurrent(index);
+  Log().LogLine("New file is imported " + Quoted(m_list.DisplayName(index)) + ": " + m_list.At(index)->ContentsText(),
+                slot);
+  SetStatus(TimeText(platform::Current<platform::IClock>().Now(), true) + "  Открыт файл " +
+            Quoted(m_list.DisplayName(index)));
+  Changed();
+  if (saveAtOnce) {
+    const bool done = SaveDataset(slot, false);
+    if (saved) *saved = done;
+  }
+  return true;
+}
+
+bool Shell::ExportCurrent() {
+  const int index = m_list.CurrentIndex();
+  TDatasetSPC* ds = m_list.At(index);
+  if (!ds) return false;
+  if (ds->kind != DatasetKind::Spc) {
+    ShowWarning("Данная функция поддерживается только для наборов данных SPC");
+    return false;
+  }
+  if (!m_edits.CommitAll(m_list.Entry(index)->slot)) return false;
+  platform::FileDialogRequest request;
+  request.title = "Экспорт данных в файл";
+  request.filter = "Файл обмена данными (*.mef)";
+  request.defaultExt = "mef";
+  const std::string base = ds->fileName.empty() ? m_list.DisplayName(index) : ds->fileName;
+  request.fileName = fs::path(base).replace_extension(".mef").string();
+  const std::optional<std::string> chosen = platform::Current<platform::IFileDialogs>().ChooseSave(request);
+  if (!chosen) return false;
+  BusyScope busy(*this, "exporting " + *chosen);
+  // The writer logs the export and tells the user.
+  return ExportDataset(*ds, *chosen);
+}
+
 bool Shell::OpenWithDialog(bool msa) {
   platform::FileDialogRequest request;
   request.title = "Открыть файл данных";
@@ -191,7 +256,7 @@ bool Shell::NewDataset(DatasetKind kind) {
   if (!Ask("Вы действительно хотите создать новый набор данных " + code + "?")) return false;
   Log().LogLine("-Create new " + code + " dataset");
   if (m_list.Full()) {
-    ShowWarning(LimitText());
+    ShowWarning(OpenLimitText());
     return false;
   }
   // Only SPC datasets can be made until the MSA model exists; the command stays disabled.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/import_options.h"
 #include "app/instance_message.h"
 #include "app/open_dataset_list.h"
 #include "app/pending_edits.h"
@@ -36,6 +37,8 @@ class ShellView {
   virtual void EndRun() {}
   // A modal window is up: queued files wait.
   virtual bool ModalWindowUp() const { return false; }
+  // The import window on an exchange file with these options. True when the import was done.
+  virtual bool ImportExchangeFile(const ImportOptions& /*options*/) { return false; }
 };
 
 // The answers of the question before closing a changed dataset, in the order of its buttons.
@@ -56,7 +59,10 @@ class Shell {
 
   // Set from the command line and the configuration.
   bool debugMode = false;   // an example dataset may be saved under its own name
-  char importOption = 0;    // 'C' or 'D': options of exchange files imported in this run
+  // The options of exchange files opened in this run: "show the data first", "delete the
+  // file afterwards".
+  bool importShowData = false;
+  bool importDeleteAfter = false;
   std::string dataFolder;   // where the open dialog starts when no file was opened yet
   // This session as other instances are told about it.
   InstanceSessionInfo sessionInfo;
@@ -76,6 +82,13 @@ class Shell {
   // Opens a data file (source: DatasetSource). True when it is open afterwards (also when it
   // already was: its dataset then only becomes current).
   bool OpenDatasetFile(const std::string& fileName, int source);
+  // Puts a dataset an import built among the open ones as a new, unsaved dataset (asking for
+  // its password first when it has one for opening), and saves it at once when asked. True
+  // when it is open afterwards; *saved tells whether the save asked for was done.
+  bool PlaceImported(std::unique_ptr<TDatasetSPC> ds, bool saveAtOnce, bool* saved = nullptr);
+  // "Экспорт в файл...": the current dataset written as an exchange file chosen in the save
+  // dialog. True when written.
+  bool ExportCurrent();
   // "Открыть...": the open dialog, then OpenDatasetFile with source 1. False when cancelled.
   bool OpenWithDialog(bool msa = false);
   // Asks, then opens a new empty dataset of that kind named "Новый SPC n".
@@ -155,11 +168,12 @@ class Shell {
   std::string m_lastOpenedFolder;
 };
 
+// "Количество открытых наборов данных достигло максимума - 20. ..."
+std::string OpenLimitText();
 // The message for an extension this version cannot read.
 std::string UnknownExtensionText(const std::string& fileName);
-// For a file of a kind the program knows but cannot open yet (MSA data and exchange files, by
-// the extension in any letter case): the message that says so; nothing for
-// any other file.
+// For a file of a kind the program knows but cannot open yet (MSA data, by the extension in any
+// letter case): the message that says so; nothing for any other file.
 std::optional<std::string> NotYetOpenedText(const std::string& fileName);
 
 }  // namespace mv

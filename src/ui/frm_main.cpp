@@ -25,10 +25,15 @@
 
 #include "app/dataset_outline.h"
 #include "app/dataset_history.h"
+#include "app/history_lists.h"
+#include "core/messages.h"
+#include "spc/smp_import.h"
 #include "ui/dataset_history_window.h"
 #include "ui/dataset_window.h"
+#include "ui/mef_import_dialog.h"
 #include "ui/quality_calculator_dialog.h"
 #include "ui/settings_window.h"
+#include "ui/smp_import_dialog.h"
 
 namespace mv::ui {
 namespace {
@@ -139,13 +144,15 @@ void TfrmMain::BuildMenus() {
       {"actNewMsa", QStringLiteral("Создать набор &данных MSA"), {}, nullptr, false, false},
       {"actOpen", QStringLiteral("&Открыть..."), keys(QKeySequence::Open, Qt::CTRL | Qt::Key_O),
        [this] { m_shell.OpenWithDialog(); }, false, false},
-      {"actHistory", QStringLiteral("&История наборов данных..."), {Qt::CTRL | Qt::Key_H}, [this] { OpenFromHistory(); }, false, true},
+      {"actHistory", QStringLiteral("Ис&тория наборов данных..."), {Qt::CTRL | Qt::Key_H}, [this] { OpenFromHistory(); }, false, true},
       {"actSave", QStringLiteral("Со&хранить"), keys(QKeySequence::Save, Qt::CTRL | Qt::Key_S),
        [this] { SaveCurrent(false); }, true, false},
       {"actSaveAs", QStringLiteral("Сохранить &как..."), keys(QKeySequence::SaveAs, Qt::CTRL | Qt::SHIFT | Qt::Key_S),
        [this] { SaveCurrent(true); }, true, false},
       {"actClose", QStringLiteral("&Закрыть"), keys(QKeySequence::Close, Qt::CTRL | Qt::Key_W),
        [this] { CurrentSlotCommand([this](int slot) { m_shell.CloseDataset(slot); }); }, true, true},
+      {"actImport", QStringLiteral("&Импорт файла..."), {}, [this] { ImportFile(); }, false, false},
+      {"actExport", QStringLiteral("&Экспорт в файл..."), {}, [this] { m_shell.ExportCurrent(); }, true, true},
       {"actPassword", QStringLiteral("&Пароль набора данных..."), {},
        [this] {
          TDatasetSPC* ds = m_shell.Datasets().Current();
@@ -273,6 +280,68 @@ void TfrmMain::MarkTitle(const std::string& suffix) {
 void TfrmMain::EndRun() { QTimer::singleShot(0, this, &QWidget::close); }
 
 bool TfrmMain::ModalWindowUp() const { return QApplication::activeModalWidget() != nullptr; }
+
+ImportOptions TfrmMain::LoadImportOptions() const {
+  if (!m_settings.config) return m_importOptions;
+  return DecodeImportOptions(m_settings.config->Area(OwnedArea::kTextImportOptions));
+}
+
+void TfrmMain::StoreImportOptions(const ImportOptions& options) {
+  m_importOptions = options;
+  if (m_settings.config) m_settings.config->SetArea(OwnedArea::kTextImportOptions, EncodeImportOptions(options));
+}
+
+std::vector<std::string>& TfrmMain::ImportHistory() {
+  return m_settings.config ? History(*m_settings.config, HistoryList::FileName) : m_importHistory;
+}
+
+void TfrmMain::RefreshCurrentWindow() {
+  const OpenDataset* entry = m_shell.Datasets().Entry(m_shell.Datasets().CurrentIndex());
+  if (TfrmDatasetSPC* window = entry ? DatasetWindow(entry->slot) : nullptr) window->Refresh();
+  // Its charts and histograms rebuild with the new data.
+  if (entry) Q_EMIT DatasetDerivedDataChanged(entry->slot);
+  Refresh();
+}
+
+ImportWindowLogic::Placement TfrmMain::PlaceImport(ImportPlan& plan) {
+  if (plan.built) {
+    const bool saveAtOnce = plan.saveAtOnce;
+    bool saved = false;
+    const bool placed = m_shell.PlaceImported(std::move(plan.built), saveAtOnce, &saved);
+    return {placed, placed && (saved || !saveAtOnce)};
+  }
+  RefreshCurrentWindow();
+  return {};
+}
+
+bool TfrmMain::ImportExchangeFile(const ImportOptions& options) {
+  ShellImportAccess access(m_shell, m_settings.config);
+  const std::string temp = m_settings.config ? m_settings.config->Folder(ConfigFile::kTempFolder) : std::string();
+  ImportDialog dialog(options, access, temp, this);
+  dialog.SetPlacer([this](ImportPlan& plan) { return PlaceImport(plan); });
+  if (dialog.exec() != QDialog::Accepted) return false;
+  // The file name and the two options are kept for the next import.
+  StoreImportOptions(dialog.Logic().Options());
+  return true;
+}
+
+void TfrmMain::ImportFile() {
+  ImportOptionsDialog window(LoadImportOptions(), ImportHistory(), this);
+  if (window.exec() != QDialog::Accepted) return;
+  const ImportOptions options = window.Result();
+  RememberValue(ImportHistory(), options.fileName);
+  StoreImportOptions(options);
+  if (options.fileType == ImportFileType::Smp) {
+    TDatasetSPC* ds = m_shell.Datasets().Current();
+    if (const std::optional<std::string> refusal = SmpImportRefusal(ds)) {
+      ShowWarning(*refusal);
+      return;
+    }
+    if (ImportSmpFile(*ds, options.fileName, SmpImportWindowHooks(this))) RefreshCurrentWindow();
+    return;
+  }
+  ImportExchangeFile(options);
+}
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
   const std::optional<std::vector<std::string>> files = m_shell.EndRun(autoSaveAtEnd);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/import_window_logic.h"
 #include "app/settings_window_logic.h"
 #include "app/shell.h"
 
@@ -57,6 +58,10 @@ class TfrmMain : public QMainWindow, public ShellView {
   // "История наборов данных...": the history window, then the chosen dataset is opened.
   void OpenFromHistory();
 
+  // "Импорт файла...": the options window, then the exchange-file import window or, for an
+  // old sample file, its window into the current dataset.
+  void ImportFile();
+
   // The window of the dataset in a slot (nullptr: none open there).
   TfrmDatasetSPC* DatasetWindow(int slot) const;
 
@@ -67,6 +72,7 @@ class TfrmMain : public QMainWindow, public ShellView {
   void MarkTitle(const std::string& suffix) override;
   void EndRun() override;
   bool ModalWindowUp() const override;
+  bool ImportExchangeFile(const ImportOptions& options) override;
 
  Q_SIGNALS:
   // A dataset's filter marks and statistics were renewed (its filter changed): windows that show
@@ -92,6 +98,15 @@ class TfrmMain : public QMainWindow, public ShellView {
   TfrmDatasetSPC* MakeDatasetWindow(int index);
   // Saves the current dataset (under its name, or asking for one).
   void SaveCurrent(bool askName);
+  // What an import did, put in place: a built dataset opened, the current one's window renewed.
+  ImportWindowLogic::Placement PlaceImport(ImportPlan& plan);
+  // The import options and earlier file names: the configuration's, or the window's own
+  // without a configuration.
+  ImportOptions LoadImportOptions() const;
+  void StoreImportOptions(const ImportOptions& options);
+  std::vector<std::string>& ImportHistory();
+  // The current dataset's window shows its data again.
+  void RefreshCurrentWindow();
 
   mv::Shell m_shell;
   QTabWidget* m_pages = nullptr;
@@ -106,6 +121,8 @@ class TfrmMain : public QMainWindow, public ShellView {
   std::vector<QAction*> m_datasetCommands;  // enabled only with a dataset open
   QAction* m_settingsCommand = nullptr;
   SettingsSources m_settings;
+  ImportOptions m_importOptions;
+  std::vector<std::string> m_importHistory;
   // The open datasets' windows by slot, with the dataset each was made for.
   struct WindowEntry {
     TfrmDatasetSPC* window = nullptr;

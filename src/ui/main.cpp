@@ -157,7 +157,8 @@ int main(int argc, char* argv[]) {
 
       mv::Shell& shell = frmMain.Shell();
       shell.debugMode = commandLine.debugMode;
-      shell.importOption = commandLine.importOption;
+      shell.importShowData = commandLine.importShowData;
+      shell.importDeleteAfter = commandLine.importDeleteAfter;
       shell.dataFolder = program.Config().Folder(mv::ConfigFile::kDataFolder);
       shell.sessionNumber = program.Log().run.runNumber;
       shell.run = &program.Log().run;

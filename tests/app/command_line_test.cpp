@@ -10,7 +10,8 @@ TEST(CommandLine, FilesAndSwitches) {
       {"/data/вал.mvl", "-x", "-ic", ";comment", "-rd", "данные.MVL", "-m", "-d", "-", "-?", "-y", "/after.mvl"});
   EXPECT_EQ(line.files, (std::vector<std::string>{"/data/вал.mvl", "данные.MVL"}));
   EXPECT_TRUE(line.noConfiguration);
-  EXPECT_EQ(line.importOption, 'C');
+  EXPECT_TRUE(line.importShowData);
+  EXPECT_FALSE(line.importDeleteAfter);
   EXPECT_TRUE(line.registryDisabled);
   EXPECT_TRUE(line.multiLaunch);
   EXPECT_TRUE(line.debugMode);
@@ -23,9 +24,21 @@ TEST(CommandLine, SlashSwitchesAndPaths) {
   const CommandLine line = ParseCommandLine({"-x", "/Y", "-IC", "a.mvl", "//c", ";d", "-?", "b.mvl"});
   EXPECT_TRUE(line.noConfiguration);
   EXPECT_TRUE(line.noPreviousDatasets);
-  EXPECT_EQ(line.importOption, 'C');
+  EXPECT_TRUE(line.importShowData);
   EXPECT_EQ(line.files, (std::vector<std::string>{"a.mvl"}));
   EXPECT_EQ(ParseCommandLine({"/home/a.mvl", "/x", "/tmp"}).files, (std::vector<std::string>{"/home/a.mvl", "/tmp"}));
+}
+
+// Both import options may be given: each sets its own, whatever the order.
+TEST(CommandLine, BothImportOptionsAreKept) {
+  for (const auto& arguments : {std::vector<std::string>{"-ic", "-id"}, std::vector<std::string>{"-ID", "/IC"}}) {
+    const CommandLine line = ParseCommandLine(arguments);
+    EXPECT_TRUE(line.importShowData);
+    EXPECT_TRUE(line.importDeleteAfter);
+  }
+  const CommandLine none = ParseCommandLine({"-ix", "a.mef"});
+  EXPECT_FALSE(none.importShowData);
+  EXPECT_FALSE(none.importDeleteAfter);
 }
 
 TEST(CommandLine, ModifiersDecide) {
@@ -33,17 +46,18 @@ TEST(CommandLine, ModifiersDecide) {
     const char* argument;
     bool debug;
     bool updated;
-    char import;
+    char import;  // 'C', 'D' or 0
   } kCases[] = {
       {"-D", true, false, 0}, {"-DX", false, false, 0}, {"-u", false, true, 0},
-      {"-uq", false, false, 0}, {"-Id", false, false, 'D'}, {"-I", false, false, 0},
+      {"-uq", false, false, 0}, {"-Id", false, false, 'D'}, {"-I", false, false, 0}, {"/ic", false, false, 'C'},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.argument);
     const CommandLine line = ParseCommandLine({c.argument});
     EXPECT_EQ(line.debugMode, c.debug);
     EXPECT_EQ(line.justUpdated, c.updated);
-    EXPECT_EQ(line.importOption, c.import);
+    EXPECT_EQ(line.importShowData, c.import == 'C');
+    EXPECT_EQ(line.importDeleteAfter, c.import == 'D');
     EXPECT_TRUE(line.files.empty());
   }
 }

@@ -24,7 +24,13 @@ class RecordingView final : public ShellView {
   void MarkTitle(const std::string& suffix) override { title = suffix; }
   void EndRun() override { ++endRuns; }
   bool ModalWindowUp() const override { return modal; }
+  bool ImportExchangeFile(const ImportOptions& options) override {
+    imports.push_back(options);
+    return importDone;
+  }
   std::vector<std::string> statuses;
+  std::vector<ImportOptions> imports;
+  bool importDone = false;
   int changes = 0;
   int raised = 0;
   int endRuns = 0;
@@ -145,14 +151,12 @@ TEST_F(ShellTest, OpeningLogsAndTellsWhatHappened) {
   EXPECT_TRUE(m_shell.StatusLine().ends_with("  Открыт файл \"" + a + "\""));
   EXPECT_FALSE(m_shell.Busy());
 
-  // The kinds of file that cannot be opened yet say so plainly, in capitals too, as a warning;
+  // The kind of file that cannot be opened yet says so plainly, in capitals too, as a warning;
   // any other extension is unknown.
   const struct {
     const char* name;
     const char* kind;  // "" for an unknown extension
-  } kCases[] = {{"x.txt", ""},
-                {"X.MEF", "файл обмена данными (расширение mef)"},
-                {"study.Msa", "файл данных MSA (расширение msa)"}};
+  } kCases[] = {{"x.txt", ""}, {"study.Msa", "файл данных MSA (расширение msa)"}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     m_fake.messages.shown.clear();
@@ -178,6 +182,93 @@ TEST_F(ShellTest, OpeningLogsAndTellsWhatHappened) {
                 "\"\r\n\r\nДанная версия приложения Morvalen может работать только с файлами, имеющими "
                 "расширения:\r\nmvl, smp, msa, mef\r\n\r\nЕсли Вы считаете, то текущее расширение файла указано "
                 "неверно, то Вы можете изменить его средствами операционной системы и загрузить файл снова");
+}
+
+// An exchange file, in any letter case and however it comes, goes to the import window with
+// fresh options; the run's two switches set theirs.
+TEST_F(ShellTest, AnExchangeFileOpensTheImportWindowWithFreshOptions) {
+  const struct {
+    const char* name;
+    bool showData;
+    bool deleteAfter;
+    bool done;
+  } kCases[] = {{"x.mef", false, false, true}, {"Y.MEF", true, true, false}, {"z.Mef", false, true, true}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    m_view.imports.clear();
+    m_shell.importShowData = c.showData;
+    m_shell.importDeleteAfter = c.deleteAfter;
+    m_view.importDone = c.done;
+    const std::string path = m_dir.Path(c.name);
+    test::WriteFileBytes(path, "MORVALEN EXCHANGE FORMAT\r\n");
+    EXPECT_EQ(m_shell.OpenDatasetFile(path, kFromInstance), c.done);
+    ASSERT_EQ(m_view.imports.size(), 1u);
+    const ImportOptions& o = m_view.imports[0];
+    EXPECT_EQ(o.fileName, path);
+    EXPECT_EQ(o.fileType, ImportFileType::Mef);
+    EXPECT_TRUE(o.showData);  // fresh options show the data anyway
+    EXPECT_EQ(o.deleteAfter, c.deleteAfter);
+    EXPECT_FALSE(o.saveAtOnce);
+    EXPECT_FALSE(NotYetOpenedText(path));
+    EXPECT_TRUE(m_fake.messages.shown.empty());
+    EXPECT_EQ(List().Count(), 0);
+  }
+  // Handed over by a second instance, it waits in the queue like any file.
+  m_view.imports.clear();
+  m_shell.Queue().Push(m_dir.Path("x.mef"), kFromInstance);
+  EXPECT_TRUE(m_shell.OpenQueued());
+  EXPECT_EQ(m_view.imports.size(), 1u);
+}
+
+// A dataset an import built opens as a new, unsaved one; with a template's password it opens
+// only with that password; saved at once when asked.
+TEST_F(ShellTest, AnImportedDatasetIsPlacedAsANewOne) {
+  auto unnamed = test::SampleDataset();
+  unnamed->fileName.clear();
+  bool saved = true;
+  ASSERT_TRUE(m_shell.PlaceImported(std::move(unnamed), false, &saved));
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(List().DisplayName(0), "Новый SPC 1");
+  EXPECT_TRUE(List().At(0)->IsChanged());
+  EXPECT_EQ(Count("New file is imported \"Новый SPC 1\": "), 1);
+  EXPECT_TRUE(m_shell.StatusLine().ends_with("  Открыт файл \"Новый SPC 1\""));
+
+  auto locked = test::SampleDataset();
+  locked->fileName = m_dir.Path("locked.mvl");
+  locked->passwordHash = *PasswordHash("секрет1");
+  locked->accessFlags |= access_flag::kPasswordOnOpen;
+  locked->unlocked = false;
+  m_fake.prompts.passwords.clear();  // the prompt is cancelled
+  EXPECT_FALSE(m_shell.PlaceImported(std::move(locked), true, &saved));
+  EXPECT_EQ(List().Count(), 1);
+  EXPECT_FALSE(fs::exists(m_dir.Path("locked.mvl")));
+
+  auto named = test::SampleDataset();
+  named->fileName = m_dir.Path("Линия.mvl");
+  ASSERT_TRUE(m_shell.PlaceImported(std::move(named), true, &saved));
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(List().CurrentIndex(), 1);
+  EXPECT_TRUE(ReadSpcFile(m_dir.Path("Линия.mvl")).Ok());
+  EXPECT_FALSE(List().At(1)->IsChanged());
+}
+
+TEST_F(ShellTest, ExportWritesTheCurrentDatasetToTheChosenFile) {
+  EXPECT_FALSE(m_shell.ExportCurrent());  // nothing open: nothing asked
+  EXPECT_TRUE(m_fake.fileDialogs.asked.empty());
+  const std::string a = File("Вал.mvl");
+  ASSERT_EQ(Open(a), 0);
+  const std::string out = m_dir.Path("Вал.mef");
+  m_fake.fileDialogs.choices = {std::nullopt, out};
+  EXPECT_FALSE(m_shell.ExportCurrent());  // cancelled
+  EXPECT_FALSE(fs::exists(out));
+  ASSERT_TRUE(m_shell.ExportCurrent());
+  ASSERT_EQ(m_fake.fileDialogs.asked.size(), 2u);
+  EXPECT_EQ(m_fake.fileDialogs.asked[1].title, "Экспорт данных в файл");
+  EXPECT_EQ(m_fake.fileDialogs.asked[1].filter, "Файл обмена данными (*.mef)");
+  EXPECT_EQ(m_fake.fileDialogs.asked[1].fileName, out);
+  EXPECT_NE(test::ReadFileBytes(out).find("MORVALEN EXCHANGE FORMAT"), std::string::npos);
+  EXPECT_EQ(m_fake.messages.Texts(),
+            std::vector<std::string>{"Набор данных \"" + a + "\" экспортирован в файл " + out});
 }
 
 TEST_F(ShellTest, WhatCannotBeOpenedLeavesTheListAsItWas) {

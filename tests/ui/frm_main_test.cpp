@@ -77,10 +77,14 @@ TEST_F(FrmMain, MenusOfferOnlyWhatWorks) {
   EXPECT_EQ(EntriesOf(*file),
             QStringList({"Создать набор данных SPC", "Создать набор данных MSA", "Открыть...",
                          "История наборов данных...", "-", "Сохранить",
-                         "Сохранить как...", "Закрыть", "-", "Пароль набора данных...", "-", "Выход"}));
-  // With no dataset open only creating, opening and leaving make sense; MSA datasets come later.
-  const QStringList enabled = {"Создать набор данных SPC", "Открыть...", "История наборов данных...", "Выход"};
-  const QStringList withoutKey = {"Создать набор данных MSA", "Пароль набора данных..."};
+                         "Сохранить как...", "Закрыть", "-", "Импорт файла...", "Экспорт в файл...", "-",
+                         "Пароль набора данных...", "-", "Выход"}));
+  // With no dataset open only creating, opening, importing and leaving make sense; MSA datasets
+  // come later.
+  const QStringList enabled = {"Создать набор данных SPC", "Открыть...", "История наборов данных...",
+                               "Импорт файла...", "Выход"};
+  const QStringList withoutKey = {"Создать набор данных MSA", "Импорт файла...", "Экспорт в файл...",
+                                  "Пароль набора данных..."};
   for (const QAction* action : file->actions()) {
     if (action->isSeparator()) continue;
     SCOPED_TRACE(action->text().toStdString());
