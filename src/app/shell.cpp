@@ -20,6 +20,7 @@
 #include "platform/log_sink.h"
 #include "platform/prompts.h"
 #include "platform/services.h"
+#include "reports/report_kinds.h"
 #include "spc/spc_file.h"
 
 namespace mv {
@@ -174,6 +175,7 @@ bool Shell::NewDataset(DatasetKind kind) {
   // Only SPC datasets can be made until the MSA model exists; the command stays disabled.
   if (kind == DatasetKind::Msa) return false;
   auto ds = std::make_unique<TDatasetSPC>();
+  AddDefaultReportKinds(*ds, platform::Current<platform::IClock>().Now());
   m_list.Add(std::move(ds), "Новый " + code + " " + std::to_string(++m_newCount));
   Changed();
   return true;
