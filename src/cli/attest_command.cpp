@@ -36,12 +36,12 @@ bool ParseAttestArgs(Args args, AttestArgs& a, std::string& error) {
       a.block = static_cast<int>(*n);
     } else if (option == "--samples") {
       const std::size_t dash = value.find('-');
-      const auto from = ParseInteger(std::string_view(value).substr(0, dash), 1, static_cast<std::int64_t>(kMaxSamples));
-      const auto to = dash == std::string::npos
-                          ? std::nullopt
-                          : ParseInteger(std::string_view(value).substr(dash + 1), 1, static_cast<std::int64_t>(kMaxSamples));
-      if (!from || !to || *from > *to) return BadValue(option, "FROM-TO with 1 <= FROM <= TO", value, e);
-      a.samples = std::make_pair(static_cast<int>(*from), static_cast<int>(*to));
+      if (dash == std::string::npos) return BadValue(option, "FROM-TO with 1 <= FROM <= TO", value, e);
+      const std::int64_t most = static_cast<std::int64_t>(kMaxSamples);
+      const std::int64_t from = ParseInteger(std::string_view(value).substr(0, dash), 1, most).value_or(0);
+      const std::int64_t to = ParseInteger(std::string_view(value).substr(dash + 1), 1, most).value_or(0);
+      if (from == 0 || to == 0 || from > to) return BadValue(option, "FROM-TO with 1 <= FROM <= TO", value, e);
+      a.samples = std::make_pair(static_cast<int>(from), static_cast<int>(to));
       a.samplesText = value;
     } else if (option == "--kind") {
       a.kind = value;

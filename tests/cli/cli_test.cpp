@@ -434,7 +434,8 @@ TEST(Cli, InfoOnAnUnreadableFileGivesTheReadersMessage) {
   const std::string unknown = dir.Path("unknown.mvl");
   test::WriteFileBytes(unknown, "NOT A DATA FILE");
   const std::string truncated = dir.Path("truncated.mvl");
-  test::WriteFileBytes(truncated, bytes.substr(0, bytes.size() / 2));
+  // Well inside the header (the file's report kinds alone take 20 KB after it).
+  test::WriteFileBytes(truncated, bytes.substr(0, 4000));
   const struct {
     std::string file;
     std::string err;  // the start of the message
