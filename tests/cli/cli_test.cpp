@@ -434,7 +434,7 @@ TEST(Cli, InfoOnAnUnreadableFileGivesTheReadersMessage) {
   const std::string unknown = dir.Path("unknown.mvl");
   test::WriteFileBytes(unknown, "NOT A DATA FILE");
   const std::string truncated = dir.Path("truncated.mvl");
-  // Well inside the header (the file's report kinds alone take 20 KB after it).
+  // Well inside the header, however much the file holds after it.
   test::WriteFileBytes(truncated, bytes.substr(0, 4000));
   const struct {
     std::string file;
