@@ -100,7 +100,7 @@ bool ParseConditionSpec(const TDatasetSPC& ds, const std::string& spec, TAttestC
     const std::string head = std::string(ch->shortName) + std::string(ch->op);
     if (rule.substr(0, head.size()) != head) continue;
     MessageCapture messages;
-    const auto norm = ValidateNumber(kNormLabel, rule.substr(head.size()), ch->normMin, ch->normMax);
+    const auto norm = ValidateConditionNorm(i, rule.substr(head.size()));
     if (!norm) {
       error = bad + messages.First("the norm is not a number");
       return false;

@@ -6,6 +6,7 @@
 
 #include "analysis/param_columns.h"
 #include "core/byte_order.h"
+#include "core/messages.h"
 #include "core/numbers.h"
 #include "core/short_text.h"
 #include "reports/report_kinds.h"
@@ -193,6 +194,25 @@ std::string AttestKindSummary(const TAttestKind& k, bool details) {
     list += ConditionText(c);
   }
   return text + " (" + list + ")";
+}
+
+std::string AttestKindOkError(const TAttestKind& edited, const TAttestKindList& list, int position) {
+  const std::string_view name = Trim(edited.name);
+  if (name.empty()) return "Не указано название вида аттестации";
+  for (int i = 1; i <= list.Count(); ++i) {
+    const TAttestKind& other = list.items[static_cast<std::size_t>(i - 1)];
+    if (i != position && other.readable && SameText(Trim(other.name), name)) {
+      return "Такое название уже имеет один из видов аттестации";
+    }
+  }
+  if (edited.conditions.empty()) return "Не указано ни одного условия аттестации";
+  return {};
+}
+
+std::optional<double> ValidateConditionNorm(int characteristic, std::string_view text) {
+  const TAttestCharacteristic* ch = FindAttestCharacteristic(characteristic);
+  if (ch == nullptr) return std::nullopt;
+  return ValidateNumber(kNormLabel, text, ch->normMin, ch->normMax);
 }
 
 int TAttestKindList::Find(std::int64_t id) const {

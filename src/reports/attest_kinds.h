@@ -19,6 +19,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -127,6 +128,16 @@ inline constexpr std::string_view kAttestKindLimitText =
 inline constexpr std::string_view kConditionLimitText =
     "Количество условий аттестации достигло предела, новое добавить невозможно";
 inline constexpr std::string_view kNormLabel = "Значение характеристики";
+
+class TAttestKindList;
+
+// The attestation kind editor's checks on OK, in order: a name, one no other kind has (letter
+// case aside), at least one condition. The message of the first that fails, "" when all hold.
+// `position` is the edited kind's place in the list (0 for a new kind).
+std::string AttestKindOkError(const TAttestKind& edited, const TAttestKindList& list, int position);
+// The condition editor's check of a norm typed for `characteristic`: ValidateNumber with the
+// label "Значение характеристики" and the characteristic's range (its message on failure).
+std::optional<double> ValidateConditionNorm(int characteristic, std::string_view text);
 
 class TAttestKindList {
  public:

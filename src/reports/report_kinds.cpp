@@ -484,6 +484,20 @@ bool EnsureReportKind(TReportKindList& list, DataKind kind, TDateTime now) {
   return list.Add(DefaultReportKind(kind, now)) != 0;
 }
 
+std::string ReportKindOkError(const TReportKind& edited, const TReportKindList& list, int position, bool onlySelected) {
+  const std::string_view name = Trim(edited.name);
+  if (name.empty()) return "Не указано название шаблона отчета";
+  for (int i = 1; i <= list.Count(); ++i) {
+    const TReportKind& other = list.items[static_cast<std::size_t>(i - 1)];
+    if (i != position && other.readable && SameText(Trim(other.name), name)) {
+      return "Указанное название совпадает с названием другого шаблона отчета";
+    }
+  }
+  if (onlySelected && edited.params.ids.empty()) return "Не выбраны параметры набора данных";
+  if (edited.paramTable && edited.columns.columns.empty()) return "Не выбраны характеристики параметров";
+  return {};
+}
+
 std::string ReportListsLogLine(int reportKinds, int attestationKinds) {
   return "Change SPC Reports options: Rep=" + std::to_string(reportKinds) + " patterns; Att=" +
          std::to_string(attestationKinds) + " kinds";

@@ -270,6 +270,12 @@ void AddDefaultReportKinds(TDatasetSPC& dataset, TDateTime now);
 // When the list holds no readable kind of `kind`, appends its default; true when it did.
 bool EnsureReportKind(TReportKindList& list, DataKind kind, TDateTime now);
 
+// The report kind editor's checks on OK, in order: a name, one no other kind has (letter case
+// aside), a parameter ticked when "только выбранные" is chosen, a column when the parameter table
+// is on. The message of the first that fails, "" when all hold. `position` is the edited kind's
+// place in the list (0 for a new kind).
+std::string ReportKindOkError(const TReportKind& edited, const TReportKindList& list, int position, bool onlySelected);
+
 // "Change SPC Reports options: Rep=2 patterns; Att=0 kinds".
 std::string ReportListsLogLine(int reportKinds, int attestationKinds);
 

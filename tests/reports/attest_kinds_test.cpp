@@ -197,3 +197,45 @@ TEST(AttestKinds, VerdictTexts) {
 
 }  // namespace
 }  // namespace mv
+
+#include "support/fake_platform.h"
+
+namespace mv {
+namespace {
+
+TEST(AttestKinds, EditorChecks) {
+  TAttestKindList list;
+  TAttestKind first;
+  first.name = "Приемка";
+  first.AddCondition(Index(2, 1.33));
+  list.Add(first);
+  const struct {
+    const char* name;
+    std::size_t conditions;
+    int position;
+    const char* message;
+  } cases[] = {
+      {" ", 1, 0, "Не указано название вида аттестации"},
+      {"ПРИЕМКА", 1, 0, "Такое название уже имеет один из видов аттестации"},
+      {"Приемка", 1, 1, ""},
+      {"Другая", 0, 0, "Не указано ни одного условия аттестации"},
+  };
+  for (const auto& c : cases) {
+    TAttestKind k;
+    k.name = c.name;
+    k.conditions.assign(c.conditions, Index(1, 1));
+    EXPECT_EQ(AttestKindOkError(k, list, c.position), c.message) << c.name;
+  }
+
+  test::FakePlatform fake;
+  EXPECT_FALSE(ValidateConditionNorm(2, "0.2"));
+  ASSERT_EQ(fake.messages.Texts().size(), 1u);
+  EXPECT_EQ(fake.messages.Texts()[0],
+            "Значение \"Значение характеристики\" (0.2) выходит из допустимых границ (0.3 .. 100)");
+  EXPECT_EQ(ValidateConditionNorm(5, "2 500"), 2500);
+  EXPECT_EQ(ValidateConditionNorm(5, "0.001"), 0.001);
+  EXPECT_FALSE(ValidateConditionNorm(5, "600000"));
+}
+
+}  // namespace
+}  // namespace mv

@@ -390,3 +390,47 @@ TEST(ReportKinds, ChangeLogLine) {
 
 }  // namespace
 }  // namespace mv
+
+namespace mv {
+namespace {
+
+TEST(ReportKinds, EditorChecksOnOkInOrder) {
+  TReportKindList list;
+  list.Add(DefaultReportKind(DataKind::Var, kWhen), true);
+  list.Add(DefaultReportKind(DataKind::Attr, kWhen), true);
+  TReportKind fresh = TReportKind::New(DataKind::Var, kWhen);
+  fresh.columns.Add(1);
+  const auto with = [&](auto change) {
+    TReportKind k = fresh;
+    change(k);
+    return k;
+  };
+  const struct {
+    TReportKind kind;
+    int position;
+    bool onlySelected;
+    const char* message;
+  } cases[] = {
+      {with([](TReportKind& k) { k.name = "  "; }), 0, true, "Не указано название шаблона отчета"},
+      {with([](TReportKind& k) { k.name = "обычный отчет для количественных данных"; }), 0, true,
+       "Указанное название совпадает с названием другого шаблона отчета"},
+      {with([](TReportKind& k) { k.name = "Новый"; }), 0, true, "Не выбраны параметры набора данных"},
+      {with([](TReportKind& k) {
+         k.name = "Новый";
+         k.columns.columns.clear();
+       }),
+       0, false, "Не выбраны характеристики параметров"},
+      {with([](TReportKind& k) {
+         k.name = "Новый";
+         k.columns.columns.clear();
+         k.paramTable = false;
+       }),
+       0, false, ""},
+      // Its own name is no conflict.
+      {with([](TReportKind& k) { k.name = "Обычный отчет для количественных данных"; }), 1, false, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ReportKindOkError(c.kind, list, c.position, c.onlySelected), c.message);
+}
+
+}  // namespace
+}  // namespace mv
