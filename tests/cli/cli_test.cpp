@@ -82,6 +82,7 @@ TEST(Cli, EveryCommandPrintsItsOwnUsageOnHelp) {
       {"quality", "quality --ppm Q"},
       {"chart", "chart <file.mvl> --param"},
       {"filter", "filter <file.mvl>"},
+      {"attest", "attest <file.mvl> --block N"},
   };
   for (const auto& c : kCommands) {
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
