@@ -61,7 +61,13 @@ void EvaluateIndex(const TDatasetSPC& ds, const TParamStat& stat, const TAttestC
   }
 }
 
-void EvaluateQ(const TDatasetSPC& ds, const TParamStat& stat, const TAttestCondition& c, ConditionResult& r) {
+void EvaluateQ(const TDatasetSPC& ds, const TParamStat& stat, const TAttestCondition& c, Lang lang,
+               ConditionResult& r) {
+  // No analysed value: there is no level to judge, as with an index that was not computed.
+  if (!stat.computed || stat.samplesUsed == 0) {
+    r.value = lang == Lang::En ? "Not counted" : "Не вычислялось";
+    return;
+  }
   double ppm = stat.percentTotal * kPpmPerPercent;
   if (stat.samplesUsed > 0 && stat.sigmaOverall == 0) ppm = MeanWithinTolerance(ds, stat) ? 0 : kAllOutPpm;
   r.value = "Q=" + FormatAttestNumber(ppm) + " PPM";
@@ -128,7 +134,7 @@ AttestationResult EvaluateConditions(const TDatasetSPC& ds, const AttestationSet
         found = stats.emplace(position, ComputeParamStat(ds, position, blocks, setup.firstSample, setup.lastSample)).first;
       }
       if (c.characteristic == kAttestQ) {
-        EvaluateQ(ds, found->second, c, r);
+        EvaluateQ(ds, found->second, c, lang, r);
       } else {
         EvaluateIndex(ds, found->second, c, lang, r);
       }

@@ -44,7 +44,8 @@ inline constexpr double kAttestTolerance = 1e-12;
 // Where sigma is zero (every analysed value the same) an index is not computable; the condition
 // passes only when that one value, the mean, lies within the tolerance, so that a process whose
 // values are all out of tolerance is never approved. For the same reason a Q condition with no
-// overall sigma takes 0 PPM when the mean lies within the tolerance and 1 000 000 PPM otherwise.
+// overall sigma takes 0 PPM when the mean lies within the tolerance and 1 000 000 PPM otherwise,
+// and over no analysed value it is not computed and fails, as an index does.
 AttestationResult EvaluateConditions(const TDatasetSPC& dataset, const AttestationSetup& setup,
                                      std::span<TAttestCondition> conditions, Lang lang = Lang::Ru);
 AttestationResult EvaluateAttestation(const TDatasetSPC& dataset, const AttestationSetup& setup, TAttestKind& kind,

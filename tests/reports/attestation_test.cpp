@@ -97,6 +97,11 @@ TEST(Attestation, IndexStates) {
   std::vector<TAttestCondition> one = {Index(1, 1)};
   EXPECT_EQ(EvaluateConditions(p.ds, p.Setup(40, 50), one).conditions[0].value, "Не вычислялось");
   EXPECT_EQ(EvaluateConditions(p.ds, p.Setup(40, 50), one, Lang::En).conditions[0].value, "Not counted");
+  // Nor is the nonconformity level, which would otherwise read 0 PPM and pass.
+  std::vector<TAttestCondition> q = {Index(5, 100)};
+  const AttestationResult none = EvaluateConditions(p.ds, p.Setup(40, 50), q);
+  EXPECT_EQ(none.conditions[0].value, "Не вычислялось");
+  EXPECT_FALSE(none.approved);
   // Three samples are too few for Cp: the index does not exist.
   const AttestationResult few = EvaluateConditions(p.ds, p.Setup(1, 3), one);
   EXPECT_EQ(few.conditions[0].value, "Не существует");
