@@ -215,6 +215,26 @@ std::optional<double> ValidateConditionNorm(int characteristic, std::string_view
   return ValidateNumber(kNormLabel, text, ch->normMin, ch->normMax);
 }
 
+std::string AttestKindEditorCaption(DataKind kind, bool isNew) {
+  return std::string(isNew ? "Новый вид" : "Вид") + " аттестации по " + KindStem(kind) + "ным данным";
+}
+
+std::string ConditionEditorCaption(bool isNew) {
+  return std::string(isNew ? "Добавление" : "Редактирование") + " условия аттестации";
+}
+
+std::string ConditionListCaption(std::size_t count) {
+  return "Условия аттестации - должно быть выполнено каждое из списка (" + std::to_string(count) + "):";
+}
+
+std::string NormLabel(int characteristic, Lang lang) {
+  const TAttestCharacteristic* ch = FindAttestCharacteristic(characteristic);
+  if (ch == nullptr) return {};
+  std::string label(lang == Lang::En ? ch->comparisonEn : ch->comparisonRu);
+  if (!ch->unit.empty()) label += ", " + std::string(ch->unit);
+  return label;
+}
+
 int TAttestKindList::Find(std::int64_t id) const {
   if (id <= 0) return 0;
   for (std::size_t i = 0; i < items.size(); ++i) {

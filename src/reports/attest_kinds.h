@@ -139,6 +139,15 @@ std::string AttestKindOkError(const TAttestKind& edited, const TAttestKindList& 
 // label "Значение характеристики" and the characteristic's range (its message on failure).
 std::optional<double> ValidateConditionNorm(int characteristic, std::string_view text);
 
+// The editors' captions: "Новый вид аттестации по количественным данным" or "Вид аттестации
+// по ..."; "Добавление условия аттестации" or "Редактирование условия аттестации"; the condition
+// list's caption "Условия аттестации - должно быть выполнено каждое из списка (2):".
+std::string AttestKindEditorCaption(DataKind kind, bool isNew);
+std::string ConditionEditorCaption(bool isNew);
+std::string ConditionListCaption(std::size_t count);
+// The norm's label beside the characteristic: "не менее", "не более, PPM".
+std::string NormLabel(int characteristic, Lang lang = Lang::Ru);
+
 class TAttestKindList {
  public:
   static constexpr std::size_t kMaxCount = 20;

@@ -498,6 +498,35 @@ std::string ReportKindOkError(const TReportKind& edited, const TReportKindList& 
   return {};
 }
 
+std::string ReportKindEditorCaption(DataKind kind) {
+  return "Шаблон отчета по " + std::string(KindStem(kind)) + "ным данным";
+}
+
+std::string ReportKindEditorRefusal(const TDatasetSPC& dataset, DataKind kind) {
+  if (dataset.CountOfKind(kind) > 0) return {};
+  return "В наборе нет ни одного " + std::string(KindStem(kind)) + "ного параметра";
+}
+
+std::string ReportKindChangedText(const TReportKind& kind) { return "Изменено: " + DateTimeText(kind.changeTime); }
+
+void SelectEveryParameter(TReportKind& kind, const TDatasetSPC& dataset) {
+  const std::int32_t reference = kind.params.reference;
+  kind.params.ids.clear();
+  for (int i = 1; i <= dataset.ParameterCount(); ++i) {
+    const TSPCParameter& p = *dataset.Parameter(i);
+    if (p.kind == kind.dataKind) kind.params.Add(p.id);
+  }
+  if (reference != 0) kind.params.reference = reference;
+}
+
+std::string PictureParameterText(const TReportImage& picture, const TDatasetSPC& dataset) {
+  if (!picture.OneParameter()) return "<общий список>";
+  for (int i = 1; i <= dataset.ParameterCount(); ++i) {
+    if (dataset.Parameter(i)->id == picture.paramId) return dataset.Parameter(i)->name;
+  }
+  return "<неизвестный параметр>";
+}
+
 std::string ReportListsLogLine(int reportKinds, int attestationKinds) {
   return "Change SPC Reports options: Rep=" + std::to_string(reportKinds) + " patterns; Att=" +
          std::to_string(attestationKinds) + " kinds";

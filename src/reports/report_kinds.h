@@ -276,6 +276,19 @@ bool EnsureReportKind(TReportKindList& list, DataKind kind, TDateTime now);
 // place in the list (0 for a new kind).
 std::string ReportKindOkError(const TReportKind& edited, const TReportKindList& list, int position, bool onlySelected);
 
+// The editor's texts: "Шаблон отчета по количественным данным"; the refusal to open it when the
+// dataset has no parameter of the data kind ("В наборе нет ни одного количественного параметра",
+// "" when it has one); the info line "Изменено: 08.03.2024 18:00".
+std::string ReportKindEditorCaption(DataKind kind);
+std::string ReportKindEditorRefusal(const TDatasetSPC& dataset, DataKind kind);
+std::string ReportKindChangedText(const TReportKind& kind);
+// "все, имеющиеся в наборе данных": the identifiers of every parameter of the data kind now
+// (at most 20), the first becoming the reference when none was chosen yet.
+void SelectEveryParameter(TReportKind& kind, const TDatasetSPC& dataset);
+// A picture's entry in the picture list's parameter column: the parameter's name,
+// "<общий список>" for all of the report's parameters, "<неизвестный параметр>" when it is gone.
+std::string PictureParameterText(const TReportImage& picture, const TDatasetSPC& dataset);
+
 // "Change SPC Reports options: Rep=2 patterns; Att=0 kinds".
 std::string ReportListsLogLine(int reportKinds, int attestationKinds);
 

@@ -239,3 +239,21 @@ TEST(AttestKinds, EditorChecks) {
 
 }  // namespace
 }  // namespace mv
+
+namespace mv {
+namespace {
+
+TEST(AttestKinds, EditorTexts) {
+  EXPECT_EQ(AttestKindEditorCaption(DataKind::Var, true), "Новый вид аттестации по количественным данным");
+  EXPECT_EQ(AttestKindEditorCaption(DataKind::Var, false), "Вид аттестации по количественным данным");
+  EXPECT_EQ(ConditionEditorCaption(true), "Добавление условия аттестации");
+  EXPECT_EQ(ConditionEditorCaption(false), "Редактирование условия аттестации");
+  EXPECT_EQ(ConditionListCaption(2), "Условия аттестации - должно быть выполнено каждое из списка (2):");
+  EXPECT_EQ(NormLabel(2), "не менее");
+  EXPECT_EQ(NormLabel(5), "не более, PPM");
+  EXPECT_EQ(NormLabel(5, Lang::En), "not great than, PPM");
+  EXPECT_EQ(NormLabel(6), "");
+}
+
+}  // namespace
+}  // namespace mv

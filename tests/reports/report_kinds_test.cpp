@@ -434,3 +434,37 @@ TEST(ReportKinds, EditorChecksOnOkInOrder) {
 
 }  // namespace
 }  // namespace mv
+
+#include "support/fake_platform.h"
+#include "support/sample_dataset.h"
+
+namespace mv {
+namespace {
+
+TEST(ReportKinds, EditorTexts) {
+  test::FakePlatform fake;
+  auto ds = test::SampleDataset();  // 1 "Диаметр" and 3 "Длина" quantitative, 2 "Брак" alternative
+  EXPECT_EQ(ReportKindEditorCaption(DataKind::Attr), "Шаблон отчета по альтернативным данным");
+  EXPECT_EQ(ReportKindEditorRefusal(*ds, DataKind::Var), "");
+  ds->DeleteParameter(2);
+  EXPECT_EQ(ReportKindEditorRefusal(*ds, DataKind::Attr), "В наборе нет ни одного альтернативного параметра");
+
+  TReportKind k = TReportKind::New(DataKind::Var, kWhen);
+  EXPECT_EQ(ReportKindChangedText(k), "Изменено: 08.03.2024 18:00");
+  SelectEveryParameter(k, *ds);
+  ASSERT_EQ(k.params.ids.size(), 2u);
+  EXPECT_EQ(k.params.ids[0], ds->Parameter(1)->id);
+  EXPECT_EQ(k.params.reference, ds->Parameter(1)->id);
+
+  TReportImage common = TReportImage::New(1, {}, {});
+  EXPECT_EQ(PictureParameterText(common, *ds), "<общий список>");
+  TReportImage one = common;
+  one.flags = TReportImage::kOneParameter;
+  one.paramId = ds->Parameter(2)->id;
+  EXPECT_EQ(PictureParameterText(one, *ds), "Длина");
+  one.paramId = -5;
+  EXPECT_EQ(PictureParameterText(one, *ds), "<неизвестный параметр>");
+}
+
+}  // namespace
+}  // namespace mv
