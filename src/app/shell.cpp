@@ -21,6 +21,7 @@
 #include "platform/prompts.h"
 #include "platform/services.h"
 #include "reports/report_kinds.h"
+#include "reports/report_lists_logic.h"
 #include "spc/spc_file.h"
 
 namespace mv {
@@ -143,6 +144,8 @@ bool Shell::OpenDatasetFile(const std::string& fileName, int source) {
   m_lastOpenedFolder = fs::path(name).parent_path().string();
   const int index = m_list.Add(std::move(ds));
   Log().LogLine(loadLine, m_list.Entry(index)->slot);
+  const std::string unreadable = UnreadableKindsLogLine(*m_list.At(index));
+  if (!unreadable.empty()) Log().LogLine(unreadable, m_list.Entry(index)->slot);
   RecordHistory(index, HistoryEvent::Opened);
   SetStatus(TimeText(platform::Current<platform::IClock>().Now(), true) + "  Открыт файл " + Quoted(name));
   Changed();

@@ -7,6 +7,14 @@
 
 namespace mv {
 
+std::string UnreadableKindsLogLine(const TDatasetSPC& dataset) {
+  const int reports = ReadReportKinds(dataset.settings).UnreadableCount();
+  const int attests = ReadAttestKinds(dataset.settings).UnreadableCount();
+  if (reports == 0 && attests == 0) return {};
+  return "Unreadable report records kept as read: report kinds " + std::to_string(reports) + ", attestation kinds " +
+         std::to_string(attests);
+}
+
 ReportListsLogic::ReportListsLogic(TDatasetSPC& dataset, DataKind kind, std::string_view datasetName, int logSlot,
                                    TDateTime now)
     : m_dataset(&dataset),

@@ -16,6 +16,11 @@ namespace mv {
 
 class TDatasetSPC;
 
+// The log line of a dataset just loaded whose report or attestation kinds hold records this
+// program cannot read (kept byte for byte, never offered): "Unreadable report records kept as
+// read: report kinds 1, attestation kinds 0"; "" when every record reads.
+std::string UnreadableKindsLogLine(const TDatasetSPC& dataset);
+
 class ReportListsLogic {
  public:
   // A dataset without a report kind of `kind` (every file written before they were kept) gets

@@ -83,5 +83,13 @@ TEST(ReportLists, LimitsAreShownAndNotLogged) {
   EXPECT_TRUE(fake.log.lines.empty());
 }
 
+TEST(ReportLists, UnreadableRecordsAreLoggedOnce) {
+  auto ds = test::SampleDataset();
+  AddDefaultReportKinds(*ds, kWhen);
+  EXPECT_EQ(UnreadableKindsLogLine(*ds), "");
+  ds->settings.reportKinds.push_back(std::string(TReportKind::kSize, 'x'));
+  EXPECT_EQ(UnreadableKindsLogLine(*ds), "Unreadable report records kept as read: report kinds 1, attestation kinds 0");
+}
+
 }  // namespace
 }  // namespace mv
