@@ -78,4 +78,6 @@ run capability-lots capability lots.mvl --param 1
 run quality-1 quality --ppm 63
 run quality-2 quality --ppm 0.001 --width 0.04
 run quality-3 quality --ppm 500000 --width 1000000
+run attest-demo attest "$demo" --block 1 --condition "1:Cpk>=1.33" --condition "2:Q<=100" --condition "1:stable=X-R"
+run attest-demo-samples attest "$demo" --block 2 --samples 5-20 --condition "3:Ppk>=1" --condition "2:stable=x-MR" --lang en
 run bad chart "$demo" --param 9 --kind X

@@ -20,6 +20,8 @@
 #include "platform/log_sink.h"
 #include "platform/prompts.h"
 #include "platform/services.h"
+#include "reports/report_kinds.h"
+#include "reports/report_lists_logic.h"
 #include "spc/mef_writer.h"
 #include "spc/smp_file.h"
 #include "spc/spc_file.h"
@@ -159,6 +161,8 @@ bool Shell::OpenDatasetFile(const std::string& fileName, int source) {
   m_lastOpenedFolder = fs::path(name).parent_path().string();
   const int index = m_list.Add(std::move(ds));
   Log().LogLine(loadLine, m_list.Entry(index)->slot);
+  const std::string unreadable = UnreadableKindsLogLine(*m_list.At(index));
+  if (!unreadable.empty()) Log().LogLine(unreadable, m_list.Entry(index)->slot);
   RecordHistory(index, HistoryEvent::Opened);
   SetStatus(TimeText(platform::Current<platform::IClock>().Now(), true) + "  Открыт файл " + Quoted(name));
   Changed();
@@ -262,6 +266,7 @@ bool Shell::NewDataset(DatasetKind kind) {
   // Only SPC datasets can be made until the MSA model exists; the command stays disabled.
   if (kind == DatasetKind::Msa) return false;
   auto ds = std::make_unique<TDatasetSPC>();
+  AddDefaultReportKinds(*ds, platform::Current<platform::IClock>().Now());
   m_list.Add(std::move(ds), "Новый " + code + " " + std::to_string(++m_newCount));
   Changed();
   return true;

@@ -10,6 +10,7 @@
 #include <random>
 #include <string_view>
 
+#include "cli/attest_command.h"
 #include "cli/capability_command.h"
 #include "cli/correlation_command.h"
 #include "cli/chart_command.h"
@@ -33,6 +34,7 @@
 #include "platform/clock.h"
 #include "platform/id_source.h"
 #include "platform/services.h"
+#include "reports/report_kinds.h"
 #include "spc/gages.h"
 #include "spc/spc_file.h"
 
@@ -101,6 +103,7 @@ int RunGages(Args args, std::ostream& out, std::ostream& err) {
 void WriteParameter(JsonWriter& w, int position, const TSPCParameter& p) {
   w.BeginObject();
   w.Field("position", position);
+  w.Field("id", p.id);
   w.Field("kind", KindCode(p.kind));
   w.Field("order", p.position);
   w.Field("name", SafeUtf8(p.name));
@@ -188,6 +191,7 @@ int RunInfo(Args args, std::ostream& out, std::ostream& err) {
   w.BeginArray();
   for (int i = 1; i <= ds.BlockCount(); ++i) WriteBlock(w, i, *ds.Block(i));
   w.EndArray();
+  WriteDatasetKinds(w, ds);
   w.EndObject();
   w.Done();
   return kExitOk;
@@ -435,6 +439,7 @@ int RunCreate(Args args, std::ostream& out, std::ostream& err) {
   TDatasetSPC& ds = *built.dataset;
   if (a.example) ds.accessFlags |= access_flag::kExample;
   if (a.id) ds.id = *a.id;
+  AddDefaultReportKinds(ds, platform::Current<platform::IClock>().Now());
   // Everything is checked before this point: a failure leaves no file, and the safe write
   // leaves an existing file as it was.
   if (!WriteSpcFile(ds, a.out, error, nullptr, a.fixedTime)) {
@@ -495,6 +500,10 @@ const Command kCommands[] = {
     {"info", "info <file.mvl>", "describe a data file: process, parameters, blocks", RunInfo},
     {"create", "create <out.mvl> --from-csv <in.csv> [options]", "make a data file from a table of measurements",
      RunCreate, kCreateDetails},
+    {"attest",
+     "attest <file.mvl> --block N [--samples FROM-TO] (--kind ID|NAME | --condition SPEC ...) [--lang ru|en]",
+     "an attestation of a quantitative block: each condition's value and result, and the verdict", RunAttest,
+     kAttestDetails},
     {"capability",
      "capability <file.mvl> --param NAME|POSITION [--block N [--samples FROM-TO] | --blocks N,M] [--bins K] "
      "[--no-filter]",

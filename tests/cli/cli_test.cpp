@@ -105,6 +105,7 @@ TEST(Cli, EveryCommandPrintsItsOwnUsageOnHelp) {
       {"quality", "quality --ppm Q"},
       {"chart", "chart <file.mvl> --param"},
       {"filter", "filter <file.mvl>"},
+      {"attest", "attest <file.mvl> --block N"},
   };
   for (const auto& c : kCommands) {
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
@@ -457,7 +458,8 @@ TEST(Cli, InfoOnAnUnreadableFileGivesTheReadersMessage) {
   const std::string unknown = dir.Path("unknown.mvl");
   test::WriteFileBytes(unknown, "NOT A DATA FILE");
   const std::string truncated = dir.Path("truncated.mvl");
-  test::WriteFileBytes(truncated, bytes.substr(0, bytes.size() / 2));
+  // Well inside the header, however much the file holds after it.
+  test::WriteFileBytes(truncated, bytes.substr(0, 4000));
   const struct {
     std::string file;
     std::string err;  // the start of the message
