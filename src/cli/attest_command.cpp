@@ -258,18 +258,25 @@ int RunAttestChecked(const AttestArgs& a, std::ostream& out, std::ostream& err) 
 
 // --- info ---
 
-void WriteReportKind(JsonWriter& w, const TReportKind& k) {
+// The fields every kind shows; false for an unreadable one, whose object is then closed.
+template <class Record>
+bool WriteRecordHead(JsonWriter& w, const Record& k) {
   w.BeginObject();
   w.Field("readable", k.readable);
   w.Field("id", k.id);
   if (!k.readable) {
     w.Field("size", k.raw.size());
     w.EndObject();
-    return;
+    return false;
   }
   w.Field("version", k.version);
   w.Field("dataKind", KindCode(k.dataKind));
   w.Field("name", SafeUtf8(k.name));
+  return true;
+}
+
+void WriteReportKind(JsonWriter& w, const TReportKind& k) {
+  if (!WriteRecordHead(w, k)) return;
   w.Field("header", SafeUtf8(k.header));
   w.Field("note", SafeUtf8(k.note));
   w.Field("sourceData", k.sourceData);
@@ -326,17 +333,7 @@ void WriteReportKind(JsonWriter& w, const TReportKind& k) {
 }
 
 void WriteAttestKind(JsonWriter& w, const TAttestKind& k) {
-  w.BeginObject();
-  w.Field("readable", k.readable);
-  w.Field("id", k.id);
-  if (!k.readable) {
-    w.Field("size", k.raw.size());
-    w.EndObject();
-    return;
-  }
-  w.Field("version", k.version);
-  w.Field("dataKind", KindCode(k.dataKind));
-  w.Field("name", SafeUtf8(k.name));
+  if (!WriteRecordHead(w, k)) return;
   w.Field("note", SafeUtf8(k.note));
   w.Field("summary", SafeUtf8(AttestKindSummary(k, true)));
   w.Key("conditions");

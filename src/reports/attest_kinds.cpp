@@ -235,38 +235,6 @@ std::string NormLabel(int characteristic, Lang lang) {
   return label;
 }
 
-int TAttestKindList::Find(std::int64_t id) const {
-  if (id <= 0) return 0;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (items[i].readable && items[i].id == id) return static_cast<int>(i) + 1;
-  }
-  return 0;
-}
-
-std::uint16_t TAttestKindList::NewId() const {
-  std::vector<std::uint16_t> used;
-  for (const TAttestKind& k : items) used.push_back(k.id);
-  return NextRecordId(used);
-}
-
-int TAttestKindList::Add(TAttestKind kind, bool keepId) {
-  if (items.size() >= kMaxCount) return 0;
-  if (!keepId) kind.id = NewId();
-  items.push_back(std::move(kind));
-  changed = true;
-  return Count();
-}
-
-void TAttestKindList::Delete(int position) {
-  if (position < 1 || position > Count()) return;
-  items.erase(items.begin() + (position - 1));
-  changed = true;
-}
-
-int TAttestKindList::UnreadableCount() const {
-  return static_cast<int>(std::count_if(items.begin(), items.end(), [](const TAttestKind& k) { return !k.readable; }));
-}
-
 TAttestKindList ReadAttestKinds(const DatasetSettingAreas& areas) {
   TAttestKindList list;
   const std::size_t whole = areas.attestationKinds.size() / TAttestKind::kSize;

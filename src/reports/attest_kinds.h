@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "core/text.h"
+#include "reports/record_list.h"
 #include "spc/spc_types.h"
 
 namespace mv {
@@ -148,21 +149,7 @@ std::string ConditionListCaption(std::size_t count);
 // The norm's label beside the characteristic: "не менее", "не более, PPM".
 std::string NormLabel(int characteristic, Lang lang = Lang::Ru);
 
-class TAttestKindList {
- public:
-  static constexpr std::size_t kMaxCount = 20;
-
-  std::vector<TAttestKind> items;
-  bool changed = false;
-
-  int Count() const { return static_cast<int>(items.size()); }
-  int Find(std::int64_t id) const;
-  // The position of the new kind (a new identifier unless keepId), 0 at the limit.
-  int Add(TAttestKind kind, bool keepId = false);
-  void Delete(int position);
-  std::uint16_t NewId() const;
-  int UnreadableCount() const;
-};
+class TAttestKindList : public RecordList<TAttestKind, 20> {};
 
 TAttestKindList ReadAttestKinds(const DatasetSettingAreas& areas);
 void WriteAttestKinds(DatasetSettingAreas& areas, const TAttestKindList& list);

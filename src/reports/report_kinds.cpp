@@ -405,34 +405,6 @@ std::uint16_t NextRecordId(std::span<const std::uint16_t> used) {
   return 0;
 }
 
-int TReportKindList::Find(std::int64_t id) const {
-  if (id <= 0) return 0;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (items[i].readable && items[i].id == id) return static_cast<int>(i) + 1;
-  }
-  return 0;
-}
-
-std::uint16_t TReportKindList::NewId() const {
-  std::vector<std::uint16_t> used;
-  for (const TReportKind& k : items) used.push_back(k.id);
-  return NextRecordId(used);
-}
-
-int TReportKindList::Add(TReportKind kind, bool keepId) {
-  if (items.size() >= kMaxCount) return 0;
-  if (!keepId) kind.id = NewId();
-  items.push_back(std::move(kind));
-  changed = true;
-  return Count();
-}
-
-void TReportKindList::Delete(int position) {
-  if (position < 1 || position > Count()) return;
-  items.erase(items.begin() + (position - 1));
-  changed = true;
-}
-
 int TReportKindList::CountOf(DataKind kind) const {
   return static_cast<int>(
       std::count_if(items.begin(), items.end(), [&](const TReportKind& k) { return k.readable && k.dataKind == kind; }));
@@ -442,10 +414,6 @@ bool TReportKindList::CanDelete(int position) const {
   if (position < 1 || position > Count()) return false;
   const TReportKind& k = items[static_cast<std::size_t>(position - 1)];
   return k.readable && CountOf(k.dataKind) > 1;
-}
-
-int TReportKindList::UnreadableCount() const {
-  return static_cast<int>(std::count_if(items.begin(), items.end(), [](const TReportKind& k) { return !k.readable; }));
 }
 
 TReportKindList ReadReportKinds(const DatasetSettingAreas& areas) {

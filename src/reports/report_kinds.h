@@ -44,6 +44,7 @@
 #include "analysis/chart_options.h"
 #include "analysis/histogram_options.h"
 #include "core/date_time.h"
+#include "reports/record_list.h"
 #include "reports/report_fonts.h"
 #include "spc/spc_types.h"
 
@@ -231,32 +232,14 @@ inline constexpr std::string_view kPictureLimitText = "Количество ри
 inline constexpr std::string_view kOnlyReportKindText =
     "Недопустимо удалять единственный шаблон отчета. Если нужно, измените его содержание";
 
-// The smallest identifier to give a new record: the largest + 1 (1 for none), or, when the
-// largest is 65535, the smallest unused identifier from 1 (0 when all are taken).
-std::uint16_t NextRecordId(std::span<const std::uint16_t> used);
 
 // The report kinds of a dataset, in file order.
-class TReportKindList {
+class TReportKindList : public RecordList<TReportKind, 50> {
  public:
-  static constexpr std::size_t kMaxCount = 50;
-
-  std::vector<TReportKind> items;
-  bool changed = false;
-
-  int Count() const { return static_cast<int>(items.size()); }
-  // 1-based position of the readable kind with this identifier, 0 when none (or id <= 0).
-  int Find(std::int64_t id) const;
-  // Appends a copy of `kind` with a new identifier (or its own with keepId); the position, or 0
-  // at the limit.
-  int Add(TReportKind kind, bool keepId = false);
-  // Removes the kind at a 1-based position; the following ones move up.
-  void Delete(int position);
-  std::uint16_t NewId() const;
   // Readable kinds of one data kind (what the lists show).
   int CountOf(DataKind kind) const;
   // The lists refuse to delete the only kind listed for its data kind.
   bool CanDelete(int position) const;
-  int UnreadableCount() const;
 };
 
 TReportKindList ReadReportKinds(const DatasetSettingAreas& areas);
