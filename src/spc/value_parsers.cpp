@@ -90,7 +90,7 @@ TypedNumber ParseExchangeNumber(std::string_view text) {
         break;
       }
     }
-    if (plain) return ParseImportedNumber(text);
+    if (plain) return ParseNormalTypedNumber(text);
   }
   return ParseTypedNumber(text);
 }
