@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -30,6 +31,13 @@ constexpr std::array<std::string_view, 13> kWords = {
 };
 
 bool IsBlank(char c) { return c == ' '; }
+
+static_assert(std::endian::native == std::endian::little, "the words below are read lowest byte first");
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+
+// The high bit of each byte of `word` that is zero; bits above the first one may be set too.
+constexpr std::uint64_t ZeroBytes(std::uint64_t word) { return (word - kOnes) & ~word & kHighs; }
 
 // What a byte means inside a word: it ends the word, or it may change in upper case (a
 // lower-case Latin letter, or a byte of a character of another alphabet).
@@ -99,18 +107,19 @@ void ExpandTabs(std::string_view line, std::string& out) {
   }
 }
 
-// The line without its comment: from the first ";" outside double quotes on.
+// The line without its comment: from the first ";" outside double quotes on. Searched from
+// quote to quote; the next ";" is looked for again only once a quoted text has passed it, so a
+// long line of many quotes is still read once.
 std::string_view DropComment(std::string_view line) {
-  // Most lines have no comment at all.
-  if (std::memchr(line.data(), ';', line.size()) == nullptr) return line;
-  bool quoted = false;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
-    if (c == '"') {
-      quoted = !quoted;
-    } else if (c == ';' && !quoted) {
-      return line.substr(0, i);
-    }
+  std::size_t semicolon = line.find(';');
+  std::size_t pos = 0;
+  while (semicolon != std::string_view::npos) {
+    const std::size_t open = line.find('"', pos);
+    if (open > semicolon) return line.substr(0, semicolon);
+    const std::size_t close = line.find('"', open + 1);
+    if (close == std::string_view::npos) break;  // quoted to the end
+    pos = close + 1;
+    if (semicolon < pos) semicolon = line.find(';', pos);
   }
   return line;
 }
@@ -171,7 +180,24 @@ void TokenizeInto(std::string_view text, std::vector<TokenView>& tokens, MefStor
     }
     std::size_t end = i;
     std::uint8_t classes = 0;
-    for (; end < n; ++end) {
+    bool stopped = false;
+    // Eight bytes at a time while eight are left: most words end within the first eight.
+    for (; end + 8 <= n; end += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + end, 8);
+      const std::uint64_t stops = ZeroBytes(word ^ (kOnes * ' ')) | ZeroBytes(word ^ (kOnes * '='));
+      // The bytes before the first stop.
+      const std::uint64_t before = stops == 0 ? ~std::uint64_t{0} : (stops & (0 - stops)) - 1;
+      const std::uint64_t low = word & (kOnes * 0x7F);
+      const std::uint64_t lower = (low + kOnes * (0x80 - 'a')) & ~(low + kOnes * (0x80 - 'z' - 1));
+      if (((word | lower) & kHighs & before) != 0) classes = kMayChange;
+      if (stops != 0) {
+        end += static_cast<std::size_t>(std::countr_zero(stops)) / 8;
+        stopped = true;
+        break;
+      }
+    }
+    for (; !stopped && end < n; ++end) {
       const std::uint8_t cls = kByteClass[static_cast<unsigned char>(text[end])];
       if ((cls & kEndsWord) != 0) break;
       classes |= cls;
