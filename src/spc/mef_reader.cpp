@@ -156,6 +156,14 @@ MefCommandKind MatchCommand(const std::vector<TokenView>& tokens, std::size_t& u
   return MefCommandKind::Unknown;
 }
 
+// A token put at the end, its fields written one by one: a whole token built aside and copied
+// would be read back as one piece right after its halves were written, which stalls.
+void AddToken(std::vector<TokenView>& tokens, MefToken::Kind kind, std::string_view text) {
+  TokenView& token = tokens.emplace_back();
+  token.kind = kind;
+  token.text = text;
+}
+
 void TokenizeInto(std::string_view text, std::vector<TokenView>& tokens, MefStorage& storage) {
   tokens.clear();
   std::size_t i = 0;
@@ -169,12 +177,12 @@ void TokenizeInto(std::string_view text, std::vector<TokenView>& tokens, MefStor
     if (c == '"' || c == '\'') {
       const std::size_t close = text.find(c, i + 1);
       const std::size_t end = close == std::string_view::npos ? n : close;
-      tokens.push_back({MefToken::Kind::Quoted, text.substr(i + 1, end - i - 1)});
+      AddToken(tokens, MefToken::Kind::Quoted, text.substr(i + 1, end - i - 1));
       i = close == std::string_view::npos ? n : close + 1;
       continue;
     }
     if (c == '=') {
-      tokens.push_back({MefToken::Kind::Equals, text.substr(i, 1)});
+      AddToken(tokens, MefToken::Kind::Equals, text.substr(i, 1));
       ++i;
       continue;
     }
@@ -202,16 +210,14 @@ void TokenizeInto(std::string_view text, std::vector<TokenView>& tokens, MefStor
       if ((cls & kEndsWord) != 0) break;
       classes |= cls;
     }
-    tokens.push_back({MefToken::Kind::Word, UpperWord(text.substr(i, end - i), classes != 0, storage)});
+    AddToken(tokens, MefToken::Kind::Word, UpperWord(text.substr(i, end - i), classes != 0, storage));
     i = end;
   }
 }
 
 // The tokens of the command being interpreted: one vector for every command of a file, so the
-// many short commands of a large file do not each allocate their own. The pairs go to the end
-// of the storage's pairs; `pairCount` tells how many.
-void Interpret(MefCommandView& command, std::vector<TokenView>& tokens, MefStorage& storage, std::size_t& pairCount) {
-  pairCount = 0;
+// many short commands of a large file do not each allocate their own.
+void Interpret(MefCommandView& command, std::vector<TokenView>& tokens, MefStorage& storage) {
   TokenizeInto(command.text, tokens, storage);
   std::size_t t = 0;
   command.kind = MatchCommand(tokens, t);
@@ -225,24 +231,24 @@ void Interpret(MefCommandView& command, std::vector<TokenView>& tokens, MefStora
   }
   const std::size_t capacity =
       command.kind == MefCommandKind::AddPoint ? kMefMaxPointValues : kMefMaxPairs;
-  std::vector<MefPairView>& pairs = storage.pairs;
+  MefPairView* const pairs = storage.PairRoom(capacity);
+  std::size_t count = 0;
   for (;;) {
     skipEquals();
     if (t >= tokens.size()) break;
     const std::size_t key = t++;
     skipEquals();
     if (t >= tokens.size()) break;  // a key without a value is ignored
-    if (pairCount == capacity) {
+    if (count == capacity) {
       command.error = kMefTooManyValues;
-      pairs.resize(pairs.size() - pairCount);
-      pairCount = 0;
       return;
     }
     std::string_view keyText = tokens[key].text;
     if (keyText.size() > kMefKeyMax) keyText = FirstChars(keyText, kMefKeyMax);
-    pairs.push_back({keyText, tokens[t++].text});
-    ++pairCount;
+    pairs[count++] = {keyText, tokens[t++].text};
   }
+  storage.TakePairs(count);
+  command.pairs = std::span<const MefPairView>(pairs, count);
 }
 
 }  // namespace
@@ -272,6 +278,21 @@ std::string_view MefStorage::Keep(std::string_view text) {
   return kept;
 }
 
+MefPairView* MefStorage::PairRoom(std::size_t n) {
+  if (n > m_pairsLeft) {
+    const std::size_t size = std::max(n, kPairChunk);
+    m_pairChunks.push_back(std::make_unique<MefPairView[]>(size));
+    m_pairFree = m_pairChunks.back().get();
+    m_pairsLeft = size;
+  }
+  return m_pairFree;
+}
+
+void MefStorage::TakePairs(std::size_t count) {
+  m_pairFree += count;
+  m_pairsLeft -= count;
+}
+
 std::vector<std::string_view> SplitMefLineViews(std::string_view bytes, MefStorage& storage) {
   const std::string_view text = storage.SetText(
       bytes.substr(0, 3) == "\xEF\xBB\xBF" ? std::string(bytes.substr(3)) : Cp1251ToUtf8(bytes));
@@ -299,9 +320,7 @@ std::vector<std::string_view> SplitMefLineViews(std::string_view bytes, MefStora
 
 std::vector<MefCommandView> ReadMefCommandViews(const std::vector<std::string_view>& lines, MefStorage& storage) {
   std::vector<MefCommandView> commands;
-  std::vector<std::size_t> pairCounts;
   std::vector<TokenView> tokens;
-  storage.pairs.clear();
   std::string expanded;   // a line with its tabs expanded
   std::string joined;     // the text of a command continued on "*" lines
   bool isJoined = false;  // whether the last command's text is `joined`
@@ -310,7 +329,7 @@ std::vector<MefCommandView> ReadMefCommandViews(const std::vector<std::string_vi
     MefCommandView& command = commands.back();
     if (isJoined) command.text = storage.Keep(joined);
     isJoined = false;
-    Interpret(command, tokens, storage, pairCounts.emplace_back());
+    Interpret(command, tokens, storage);
     return command.kind == MefCommandKind::End;
   };
   // Line numbers are ints: a file of more lines than that (far beyond what an import takes)
@@ -351,12 +370,6 @@ std::vector<MefCommandView> ReadMefCommandViews(const std::vector<std::string_vi
     commands.push_back(command);
   }
   if (!ended) finish();
-  // The pairs are in place now that no more are added.
-  std::size_t first = 0;
-  for (std::size_t i = 0; i < commands.size(); ++i) {
-    commands[i].pairs = std::span<const MefPairView>(storage.pairs.data() + first, pairCounts[i]);
-    first += pairCounts[i];
-  }
   return commands;
 }
 

@@ -72,9 +72,8 @@ struct MefCommandView {
   std::string_view error;  // not empty: the command cannot be used (kMefTooManyValues)
 };
 
-// What the views of lines and commands point into. Moving it keeps them valid (every text sits
-// in memory of its own that a move hands over); a second reading of commands with the same
-// storage ends the first one's.
+// What the views of lines and commands point into. Moving it keeps them valid (every text and
+// pair sits in memory of its own that a move hands over).
 class MefStorage {
  public:
   // The decoded file.
@@ -82,11 +81,17 @@ class MefStorage {
   std::string_view SetText(std::string text);
   // A copy of `text` that lives as long as the storage.
   std::string_view Keep(std::string_view text);
-  // The pairs of every command read, one after another.
-  std::vector<MefPairView> pairs;
+  // Room for up to n pairs of one command, in one piece; TakePairs(count) keeps the
+  // first count of them.
+  MefPairView* PairRoom(std::size_t n);
+  void TakePairs(std::size_t count);
 
  private:
   static constexpr std::size_t kChunk = 64 * 1024;
+  static constexpr std::size_t kPairChunk = 32 * 1024;
+  std::vector<std::unique_ptr<MefPairView[]>> m_pairChunks;
+  MefPairView* m_pairFree = nullptr;
+  std::size_t m_pairsLeft = 0;
   std::unique_ptr<std::string> m_text;
   std::vector<std::unique_ptr<char[]>> m_chunks;
   char* m_free = nullptr;
