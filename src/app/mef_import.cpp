@@ -682,6 +682,16 @@ void BuildSummary(ImportPlan& plan) {
 
 void Interpret(ImportPlan& plan, ImportShell& shell) {
   Log().LogLine(std::to_string(plan.lines.size()) + " lines, " + std::to_string(plan.commands.size()) + " commands");
+  // The points' values are at most the pairs of the ADD POINT commands: room for them at once.
+  std::size_t pointCommands = 0;
+  std::size_t pointPairs = 0;
+  for (const MefCommandView& c : plan.commands) {
+    if (c.kind != MefCommandKind::AddPoint) continue;
+    ++pointCommands;
+    pointPairs += c.pairs.size();
+  }
+  plan.pointStarts.reserve(pointCommands);
+  plan.values.reserve(pointPairs);
   Checker checker(plan, shell);
   for (std::size_t i = 0; i < plan.commands.size(); ++i) {
     const std::string error = checker.Run(plan.commands[i]);

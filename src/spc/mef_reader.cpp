@@ -245,7 +245,7 @@ void Interpret(MefCommandView& command, std::vector<TokenView>& tokens, MefStora
     }
     std::string_view keyText = tokens[key].text;
     if (keyText.size() > kMefKeyMax) keyText = FirstChars(keyText, kMefKeyMax);
-    pairs[count++] = {keyText, tokens[t++].text};
+    std::construct_at(pairs + count++, keyText, tokens[t++].text);
   }
   storage.TakePairs(count);
   command.pairs = std::span<const MefPairView>(pairs, count);
@@ -281,8 +281,8 @@ std::string_view MefStorage::Keep(std::string_view text) {
 MefPairView* MefStorage::PairRoom(std::size_t n) {
   if (n > m_pairsLeft) {
     const std::size_t size = std::max(n, kPairChunk);
-    m_pairChunks.push_back(std::make_unique<MefPairView[]>(size));
-    m_pairFree = m_pairChunks.back().get();
+    m_pairChunks.push_back(std::make_unique_for_overwrite<std::byte[]>(size * sizeof(MefPairView)));
+    m_pairFree = reinterpret_cast<MefPairView*>(m_pairChunks.back().get());
     m_pairsLeft = size;
   }
   return m_pairFree;

@@ -13,6 +13,7 @@
 // ends at a blank or at "=", and is put in upper case (Cyrillic included). "=" itself is a
 // separator, so "K=V", "K = V", "K =V", "K= V" and "K V" all pair the key K with V.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -89,7 +90,7 @@ class MefStorage {
  private:
   static constexpr std::size_t kChunk = 64 * 1024;
   static constexpr std::size_t kPairChunk = 32 * 1024;
-  std::vector<std::unique_ptr<MefPairView[]>> m_pairChunks;
+  std::vector<std::unique_ptr<std::byte[]>> m_pairChunks;  // pairs made as they are written
   MefPairView* m_pairFree = nullptr;
   std::size_t m_pairsLeft = 0;
   std::unique_ptr<std::string> m_text;
