@@ -18,8 +18,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 #include <utility>
+#include <vector>
 
 #include "app/mef_import.h"
 #include "core/cp1251.h"

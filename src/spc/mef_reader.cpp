@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "core/cp1251.h"
 #include "core/text.h"
@@ -245,7 +246,7 @@ void Interpret(MefCommandView& command, std::vector<TokenView>& tokens, MefStora
     }
     std::string_view keyText = tokens[key].text;
     if (keyText.size() > kMefKeyMax) keyText = FirstChars(keyText, kMefKeyMax);
-    std::construct_at(pairs + count++, keyText, tokens[t++].text);
+    ::new (static_cast<void*>(pairs + count++)) MefPairView{keyText, tokens[t++].text};
   }
   storage.TakePairs(count);
   command.pairs = std::span<const MefPairView>(pairs, count);
