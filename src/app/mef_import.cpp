@@ -1134,7 +1134,8 @@ bool ExecuteImport(ImportPlan& plan, ImportShell& shell, bool saveAtOnce, const 
           width = std::max<int>(width, positions[plan.values[v].entry]);
         }
         sample.ReservePoints(is.pointCount, width);
-        if (!sample.AddPoints(is.pointCount)) {
+        // A sample without points is a sample all the same (the export writes one so).
+        if (is.pointCount > 0 && !sample.AddPoints(is.pointCount)) {
           return Refuse(plan, "сбой при создании замера в выборке #" + std::to_string(kept + static_cast<int>(s) + 1));
         }
         for (std::uint16_t k = 0; k < is.pointCount; ++k) {
