@@ -117,7 +117,8 @@ BENCHMARK(BM_ExportToDisk)->Unit(benchmark::kMillisecond);
 void BM_ReadCommands(benchmark::State& state) {
   const std::string& bytes = ExportedBytes();
   for (auto _ : state) {
-    const auto commands = mv::ReadMefCommands(mv::SplitMefLines(bytes));
+    mv::MefStorage storage;
+    const auto commands = mv::ReadMefCommandViews(mv::SplitMefLineViews(bytes, storage), storage);
     benchmark::DoNotOptimize(commands.size());
   }
   Report(state);

@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/mef_import.h"
@@ -266,6 +267,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       n += mv::ParseMultiplier(pair.value).value_or(0);
       n += mv::ParseSampleDates(pair.value).value_or(0);
       g_sink = g_sink + n;
+    }
+  }
+  // The commands read in place are the same as those with texts of their own, and stay so
+  // once their storage has moved.
+  mv::MefStorage storage;
+  const std::vector<std::string_view> lineViews = mv::SplitMefLineViews(bytes, storage);
+  const std::vector<mv::MefCommandView> views = mv::ReadMefCommandViews(lineViews, storage);
+  const mv::MefStorage moved = std::move(storage);
+  Check(lineViews.size() == lines.size() && views.size() == commands.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) Check(lineViews[i] == lines[i]);
+  for (std::size_t i = 0; i < views.size(); ++i) {
+    const mv::MefCommandView& v = views[i];
+    const mv::MefCommand& c = commands[i];
+    Check(v.kind == c.kind && v.text == c.text && v.firstLine == c.firstLine && v.lastLine == c.lastLine);
+    Check(v.positional.has_value() == c.positional.has_value() && (!v.positional || *v.positional == *c.positional));
+    Check(v.error == c.error && v.pairs.size() == c.pairs.size());
+    for (std::size_t k = 0; k < v.pairs.size(); ++k) {
+      Check(v.pairs[k].key == c.pairs[k].key && v.pairs[k].value == c.pairs[k].value);
     }
   }
   RoundTrip(bytes);

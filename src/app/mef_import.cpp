@@ -36,7 +36,11 @@ std::size_t KindIndex(DataKind kind) { return kind == DataKind::Attr ? 1 : 0; }
 std::string InQuotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 // "(KEYVALUE)": the key and the value written together, as the messages about a value name them.
-std::string KeyValue(const MefPair& pair) { return "(" + pair.key + pair.value + ")"; }
+std::string KeyValue(const MefPairView& pair) {
+  std::string text = "(";
+  text.append(pair.key).append(pair.value) += ')';
+  return text;
+}
 
 std::string Padded(std::string_view text, std::size_t width) {
   std::string out(text);
@@ -86,8 +90,8 @@ class Checker {
   Checker(ImportPlan& plan, ImportShell& shell) : m_plan(plan), m_shell(shell) {}
 
   // The command's failure message, "" when it passed.
-  std::string Run(const MefCommand& c) {
-    if (!c.error.empty()) return c.error;
+  std::string Run(const MefCommandView& c) {
+    if (!c.error.empty()) return std::string(c.error);
     m_name = MefCommandWords(c.kind);
     switch (c.kind) {
       case MefCommandKind::Unknown: return UnknownCommand(c);
@@ -122,13 +126,13 @@ class Checker {
     return "команда " + m_name + " недопустима, пока не определены параметры (команды CREATE PARAMETER / USE PARAMETER)";
   }
   std::string R5() const { return "команду " + m_name + " недопустимо использовать с вновь создаваемым набором данных"; }
-  static std::string R6(const MefPair& pair) { return "неизвестный параметр команды (" + pair.key + ")"; }
+  static std::string R6(const MefPairView& pair) { return "неизвестный параметр команды (" + std::string(pair.key) + ")"; }
 
   bool NoDataset() const { return m_plan.target == ImportTarget::None; }
   bool NewTarget() const { return m_plan.target == ImportTarget::NewDataset; }
   const TDatasetSPC* Current() const { return m_current; }
 
-  static std::string UnknownCommand(const MefCommand& c) {
+  static std::string UnknownCommand(const MefCommandView& c) {
     if (!c.text.empty() && c.text.front() == '*') {
       return "Обнаружен символ продолжения команды, но сама команда предварительно не определена";
     }
@@ -136,15 +140,15 @@ class Checker {
     return "неизвестная команда (" + (tokens.empty() ? std::string() : tokens.front().text) + ")";
   }
 
-  static std::optional<std::int32_t> PositionalInteger(const MefCommand& c, std::string& error) {
-    const std::string token = c.positional.value_or(std::string());
+  static std::optional<std::int32_t> PositionalInteger(const MefCommandView& c, std::string& error) {
+    const std::string token(c.positional.value_or(std::string_view{}));
     std::optional<std::int32_t> n;
     if (c.positional) n = ParseExchangeInteger(token);
     if (!n) error = "неверно указано целое число - " + token;
     return n;
   }
 
-  std::string Version(const MefCommand& c) {
+  std::string Version(const MefCommandView& c) {
     std::string error;
     const auto n = PositionalInteger(c, error);
     if (!n) return error;
@@ -156,7 +160,7 @@ class Checker {
     return {};
   }
 
-  std::string Codepage(const MefCommand& c) {
+  std::string Codepage(const MefCommandView& c) {
     std::string error;
     const auto n = PositionalInteger(c, error);
     if (!n) return error;
@@ -185,13 +189,13 @@ class Checker {
     return name;
   }
 
-  std::string CreateDataset(const MefCommand& c) {
+  std::string CreateDataset(const MefCommandView& c) {
     if (std::string e = DatasetChecks(); !e.empty()) return e;
     m_plan.target = ImportTarget::NewDataset;
     m_plan.existingParameters = 0;
     m_plan.existingBlocks = 0;
-    for (const MefPair& p : c.pairs) {
-      const std::string& k = p.key;
+    for (const MefPairView& p : c.pairs) {
+      const std::string_view k = p.key;
       if (k == "PROCESS") {
         m_plan.process = p.value;
       } else if (k == "COMMENT") {
@@ -236,7 +240,7 @@ class Checker {
   }
 
   // The positional name, trimmed and cut to `max`; empty after setting `error`.
-  std::string NameOf(const MefCommand& c, std::size_t max, std::string& error) const {
+  std::string NameOf(const MefCommandView& c, std::size_t max, std::string& error) const {
     const std::string_view name = c.positional ? Trim(*c.positional) : std::string_view{};
     if (name.empty()) {
       error = "не указано название в команде " + m_name;
@@ -261,7 +265,7 @@ class Checker {
     return {};
   }
 
-  std::string CreateParameter(const MefCommand& c) {
+  std::string CreateParameter(const MefCommandView& c) {
     if (NoDataset()) return R1();
     if (m_plan.existingParameters + static_cast<int>(m_plan.newParameters[0] + m_plan.newParameters[1]) >=
         static_cast<int>(kMaxParameters)) {
@@ -275,8 +279,8 @@ class Checker {
     m_plan.parameters.emplace_back();
     ImportParameter& entry = m_plan.parameters.back();
     entry.name = name;
-    for (const MefPair& p : c.pairs) {
-      const std::string& k = p.key;
+    for (const MefPairView& p : c.pairs) {
+      const std::string_view k = p.key;
       if (k == "SHORTNAME") {
         const std::string shortName = CutToChars(Trim(p.value), TSPCParameter::kShortNameMax);
         if (std::string e = NameCheck(shortName); !e.empty()) return e;
@@ -293,7 +297,7 @@ class Checker {
         entry.decimals = static_cast<std::uint8_t>(*n);
       } else if (k == "DATATYPE") {
         const auto kind = ParseDataKind(p.value);
-        if (!kind) return "неверно указан тип данных (" + p.value + ")";
+        if (!kind) return "неверно указан тип данных (" + std::string(p.value) + ")";
         entry.kind = *kind;
       } else if (k == "TYPE") {
         const auto type = ParseAttrType(p.value);
@@ -330,7 +334,7 @@ class Checker {
     return {};
   }
 
-  static std::optional<double>* NumberSlot(ImportParameter& e, const std::string& key) {
+  static std::optional<double>* NumberSlot(ImportParameter& e, std::string_view key) {
     if (key == "LSL") return &e.lsl;
     if (key == "USL") return &e.usl;
     if (key == "NOMINAL") return &e.nominal;
@@ -343,14 +347,14 @@ class Checker {
     return nullptr;
   }
 
-  static bool* BooleanSlot(ImportParameter& e, const std::string& key) {
+  static bool* BooleanSlot(ImportParameter& e, std::string_view key) {
     if (key == "RELATIVE") return &e.relative;
     if (key == "NEGATIVE") return &e.negate;
     if (key == "NOSKIP") return &e.noSkip;
     return nullptr;
   }
 
-  std::string UseParameter(const MefCommand& c) {
+  std::string UseParameter(const MefCommandView& c) {
     if (NoDataset()) return R1();
     if (NewTarget()) return R5();
     std::string error;
@@ -364,7 +368,7 @@ class Checker {
       }
     }
     std::string alias;
-    for (const MefPair& p : c.pairs) {
+    for (const MefPairView& p : c.pairs) {
       if (p.key == "ALIAS") alias = CutToChars(p.value, kMefKeyMax);
     }
     if (alias.empty()) return "не указан псевдоним параметра процесса";
@@ -384,7 +388,7 @@ class Checker {
 
   int NewBlockCount() const { return m_plan.newBlocks[0] + m_plan.newBlocks[1]; }
 
-  std::string CreateBlock(const MefCommand& c) {
+  std::string CreateBlock(const MefCommandView& c) {
     if (NoDataset()) return R1();
     if (m_plan.emptyPoint) return R3();
     if (m_plan.parameters.empty()) return R4();
@@ -397,15 +401,15 @@ class Checker {
     m_plan.blocks.emplace_back();
     ImportBlock& entry = m_plan.blocks.back();
     entry.name = name;
-    for (const MefPair& p : c.pairs) {
-      const std::string& k = p.key;
+    for (const MefPairView& p : c.pairs) {
+      const std::string_view k = p.key;
       if (k == "NOTE") {
         entry.note = CutToChars(p.value, TSPCBlock::kNoteMax);
       } else if (k == "SAMPLEFREQ") {
         entry.frequency = CutToChars(p.value, TSPCBlock::kFrequencyMax);
       } else if (k == "DATATYPE") {
         const auto kind = ParseDataKind(p.value);
-        if (!kind) return "неверно указан тип данных (" + p.value + ")";
+        if (!kind) return "неверно указан тип данных (" + std::string(p.value) + ")";
         entry.kind = *kind;
       } else if (k == "SAMPLEDATE") {
         if (const auto flags = ParseSampleDates(p.value)) {
@@ -430,7 +434,7 @@ class Checker {
     return {};
   }
 
-  std::string UseBlock(const MefCommand& c) {
+  std::string UseBlock(const MefCommandView& c) {
     if (NoDataset()) return R1();
     if (m_plan.parameters.empty()) return R4();
     if (m_plan.emptyPoint) return R3();
@@ -446,7 +450,7 @@ class Checker {
       }
     }
     bool clear = false;
-    for (const MefPair& p : c.pairs) {
+    for (const MefPairView& p : c.pairs) {
       if (p.key != "CLEAR") return R6(p);
       const auto value = ParseExchangeBoolean(p.value);
       if (!value) return "неверно указано логическое значение " + KeyValue(p);
@@ -465,7 +469,7 @@ class Checker {
     return {};
   }
 
-  std::string AddSample(const MefCommand& c) {
+  std::string AddSample(const MefCommandView& c) {
     if (m_plan.blocks.empty()) return R2();
     if (NoDataset()) return R1();
     if (m_plan.emptyPoint) return R3();
@@ -476,8 +480,8 @@ class Checker {
     }
     ImportSample sample;
     bool sizeGiven = false;
-    for (const MefPair& p : c.pairs) {
-      const std::string& k = p.key;
+    for (const MefPairView& p : c.pairs) {
+      const std::string_view k = p.key;
       if (k == "NOTE") {
         sample.note = CutToChars(p.value, TSPCSample::kTextMax);
       } else if (k == "EVENT") {
@@ -498,7 +502,7 @@ class Checker {
         sample.active = *value;
       } else if (k == "SIZE") {
         if (block.kind != DataKind::Attr) {
-          return "параметр " + k + " может присутствовать только в выборках альтернативного блока";
+          return "параметр " + std::string(k) + " может присутствовать только в выборках альтернативного блока";
         }
         const auto n = ParseExchangeInteger(p.value);
         if (!n || *n < 1 || *n > kMaxAttrSampleSize) return "неверный объем выборки " + KeyValue(p);
@@ -516,7 +520,7 @@ class Checker {
     return {};
   }
 
-  std::string AddPoint(const MefCommand& c) {
+  std::string AddPoint(const MefCommandView& c) {
     if (m_plan.blocks.empty()) return R2();
     if (NoDataset()) return R1();
     if (m_plan.emptyPoint) return R3();
@@ -533,9 +537,9 @@ class Checker {
     ++sample.pointCount;
     ++m_plan.points;
     m_plan.emptyPoint = true;
-    for (const MefPair& p : c.pairs) {
-      std::size_t entry = 0;
-      while (entry < m_plan.parameters.size() && m_plan.parameters[entry].alias != p.key) ++entry;
+    for (std::size_t i = 0; i < c.pairs.size(); ++i) {
+      const MefPairView& p = c.pairs[i];
+      const std::size_t entry = EntryOfAlias(i, p.key);
       if (entry == m_plan.parameters.size()) return "не найден параметр с псевдонимом " + InQuotes(p.key);
       const ImportParameter& parameter = m_plan.parameters[entry];
       if (parameter.kind != block.kind) {
@@ -559,8 +563,23 @@ class Checker {
     return {};
   }
 
+  // The parameter entry of an alias, the first one that has it (parameters.size() when none).
+  // The points of a file name their parameters in the same order one after another, so the
+  // entry found for the pair at the same place of the point before is tried first. Entries are
+  // only ever added at the end, so a first match stays the first one.
+  std::size_t EntryOfAlias(std::size_t place, std::string_view alias) {
+    const std::vector<ImportParameter>& parameters = m_plan.parameters;
+    std::size_t& hint = m_entryHints[place % m_entryHints.size()];
+    if (hint < parameters.size() && parameters[hint].alias == alias) return hint;
+    std::size_t entry = 0;
+    while (entry < parameters.size() && parameters[entry].alias != alias) ++entry;
+    if (entry < parameters.size()) hint = entry;
+    return entry;
+  }
+
   ImportPlan& m_plan;
   ImportShell& m_shell;
+  std::array<std::size_t, kMefMaxPointValues> m_entryHints{};
   const TDatasetSPC* m_current = nullptr;
   std::string m_name;
 };
@@ -570,13 +589,13 @@ void Fail(ImportPlan& plan, int index, const std::string& message) {
   plan.error = message;
   plan.messageIsError = true;
   if (index >= 0) {
-    const MefCommand& c = plan.commands[static_cast<std::size_t>(index)];
+    const MefCommandView& c = plan.commands[static_cast<std::size_t>(index)];
     plan.failedCommand = index;
     std::string lines = std::to_string(c.firstLine);
     if (c.lastLine != c.firstLine) lines += "-" + std::to_string(c.lastLine);
-    Log().LogLine("*Error in line " + lines + ": " + message + " [" + c.text + "]");
+    Log().LogLine("*Error in line " + lines + ": " + message + " [" + std::string(c.text) + "]");
     plan.messageArea = "Ошибка в строке " + std::to_string(c.firstLine) + " - " + message + ":" + std::string(kCrLf) +
-                       std::string(kCrLf) + c.text;
+                       std::string(kCrLf) + std::string(c.text);
   } else {
     Log().LogLine("*" + message);
     plan.messageArea = message;
@@ -663,6 +682,16 @@ void BuildSummary(ImportPlan& plan) {
 
 void Interpret(ImportPlan& plan, ImportShell& shell) {
   Log().LogLine(std::to_string(plan.lines.size()) + " lines, " + std::to_string(plan.commands.size()) + " commands");
+  // The points' values are at most the pairs of the ADD POINT commands: room for them at once.
+  std::size_t pointCommands = 0;
+  std::size_t pointPairs = 0;
+  for (const MefCommandView& c : plan.commands) {
+    if (c.kind != MefCommandKind::AddPoint) continue;
+    ++pointCommands;
+    pointPairs += c.pairs.size();
+  }
+  plan.pointStarts.reserve(pointCommands);
+  plan.values.reserve(pointPairs);
   Checker checker(plan, shell);
   for (std::size_t i = 0; i < plan.commands.size(); ++i) {
     const std::string error = checker.Run(plan.commands[i]);
@@ -697,8 +726,8 @@ void ResetPlan(ImportPlan& plan, const std::string& fileName) {
 }
 
 bool CheckLines(ImportPlan& plan, std::string_view bytes, ImportShell& shell) {
-  plan.lines = SplitMefLines(bytes);
-  plan.commands = ReadMefCommands(plan.lines);
+  plan.lines = SplitMefLineViews(bytes, plan.source);
+  plan.commands = ReadMefCommandViews(plan.lines, plan.source);
   Interpret(plan, shell);
   BuildImportListing(plan);
   return plan.passed;
@@ -799,7 +828,7 @@ void BuildImportListing(ImportPlan& plan) {
   std::size_t errorFirst = 0;  // 1-based lines of the failing command; 0: none
   std::size_t errorLast = 0;
   if (plan.failedCommand >= 0) {
-    const MefCommand& c = plan.commands[static_cast<std::size_t>(plan.failedCommand)];
+    const MefCommandView& c = plan.commands[static_cast<std::size_t>(plan.failedCommand)];
     errorFirst = static_cast<std::size_t>(c.firstLine);
     errorLast = static_cast<std::size_t>(c.lastLine);
   }
@@ -831,7 +860,7 @@ void BuildImportListing(ImportPlan& plan) {
       continue;
     }
     gap = false;
-    const std::string& raw = plan.lines[n - 1];
+    const std::string_view raw = plan.lines[n - 1];
     const std::string_view trimmed = Trim(raw);
     const bool error = errorFirst != 0 && n >= errorFirst && n <= errorLast;
     const char* cls = error ? "error" : (trimmed.empty() || trimmed.front() == ';') ? "comment" : "text";
@@ -851,7 +880,7 @@ void BuildImportListing(ImportPlan& plan) {
   int sampleNumber = 0;
   bool commandGap = false;
   for (std::size_t i = 0; i < plan.commands.size(); ++i) {
-    const MefCommand& c = plan.commands[i];
+    const MefCommandView& c = plan.commands[i];
     if (c.kind == MefCommandKind::CreateBlock || c.kind == MefCommandKind::UseBlock) sampleNumber = 0;
     if (c.kind == MefCommandKind::AddSample) ++sampleNumber;
     if (!shown(static_cast<std::size_t>(c.firstLine))) {
@@ -1105,7 +1134,8 @@ bool ExecuteImport(ImportPlan& plan, ImportShell& shell, bool saveAtOnce, const 
           width = std::max<int>(width, positions[plan.values[v].entry]);
         }
         sample.ReservePoints(is.pointCount, width);
-        if (!sample.AddPoints(is.pointCount)) {
+        // A sample without points is a sample all the same (the export writes one so).
+        if (is.pointCount > 0 && !sample.AddPoints(is.pointCount)) {
           return Refuse(plan, "сбой при создании замера в выборке #" + std::to_string(kept + static_cast<int>(s) + 1));
         }
         for (std::uint16_t k = 0; k < is.pointCount; ++k) {

@@ -156,8 +156,9 @@ struct ImportPlan {
   std::vector<std::uint32_t> pointStarts;
   std::vector<ImportValue> values;
 
-  std::vector<std::string> lines;  // every line of the file as read
-  std::vector<MefCommand> commands;
+  MefStorage source;  // the file's text, which the lines and commands are views into
+  std::vector<std::string_view> lines;  // every line of the file as read
+  std::vector<MefCommandView> commands;
   int failedCommand = -1;  // index into commands
 
   // The check's outcome.

@@ -120,7 +120,7 @@ int Failed(const ImportPlan& plan, const std::string& message, const std::vector
   w.BeginObject();
   w.Field("message", SafeUtf8(message));
   if (plan.failedCommand >= 0) {
-    const MefCommand& c = plan.commands[static_cast<std::size_t>(plan.failedCommand)];
+    const MefCommandView& c = plan.commands[static_cast<std::size_t>(plan.failedCommand)];
     w.Field("firstLine", c.firstLine);
     w.Field("lastLine", c.lastLine);
     w.Field("command", SafeUtf8(c.text));

@@ -120,6 +120,8 @@ std::string Cp1251ToUtf8(std::string_view bytes) {
     }
   }
   for (; pos < n; ++pos) size += kDecode.size[static_cast<std::uint8_t>(bytes[pos])] - 1u;
+  // Nothing but ASCII, as most large files are: the bytes are the text.
+  if (size == n) return std::string(bytes);
 
   // Each character is stored as a whole word and the pointer moves by its real length; three
   // spare bytes at the end take the overhang of the last store and are cut off.

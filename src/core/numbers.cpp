@@ -164,6 +164,8 @@ std::string NormalizeTypedNumber(std::string_view text) {
 
 TypedNumber ParseTypedNumber(std::string_view text) { return ParseNormal(NormalizeTypedNumber(text)); }
 
+TypedNumber ParseNormalTypedNumber(std::string_view text) { return ParseNormal(text); }
+
 TypedNumber ParseImportedNumber(std::string_view text) {
   int decimals = 0;
   return ParseImportedNumber(text, decimals);

@@ -53,6 +53,9 @@ TypedNumber ParseImportedNumber(std::string_view text);
 // exponent, never below 0 ("0,125" 3, "1.5e-3" 4, "12e2" 0; an exponent beyond ±1000 is not
 // counted); 0 for anything that is not a number.
 TypedNumber ParseImportedNumber(std::string_view text, int& writtenDecimals);
+// The same rule over a text that normalising leaves as it is (at most 30 characters, none of
+// them a blank, an apostrophe, a comma or a byte beyond ASCII), read in place.
+TypedNumber ParseNormalTypedNumber(std::string_view text);
 
 // Convenience: the value when the text parses, nothing when it is empty or invalid.
 std::optional<double> TypedNumberValue(std::string_view text);

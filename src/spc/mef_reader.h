@@ -13,8 +13,11 @@
 // ends at a blank or at "=", and is put in upper case (Cyrillic included). "=" itself is a
 // separator, so "K=V", "K = V", "K =V", "K= V" and "K V" all pair the key K with V.
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +55,59 @@ enum class MefCommandKind : std::uint8_t {
 // The command words ("CREATE PARAMETER"); "" for Unknown.
 std::string_view MefCommandWords(MefCommandKind kind);
 
+// A command read in place: every text is a view into the MefStorage it was read with (the
+// decoded file, or the storage's own copies of the texts a reading had to change: joined
+// continuations, expanded tabs, words put in upper case).
+struct MefPairView {
+  std::string_view key;  // at most kMefKeyMax characters
+  std::string_view value;
+};
+
+struct MefCommandView {
+  MefCommandKind kind = MefCommandKind::Unknown;
+  std::string_view text;  // the joined text of its lines, comments removed
+  int firstLine = 0;  // 1-based line numbers of the file
+  int lastLine = 0;
+  std::optional<std::string_view> positional;  // for the commands that take one, when given
+  std::span<const MefPairView> pairs;
+  std::string_view error;  // not empty: the command cannot be used (kMefTooManyValues)
+};
+
+// What the views of lines and commands point into. Moving it keeps them valid (every text and
+// pair sits in memory of its own that a move hands over).
+class MefStorage {
+ public:
+  // The decoded file.
+  std::string_view Text() const { return m_text ? std::string_view(*m_text) : std::string_view{}; }
+  std::string_view SetText(std::string text);
+  // A copy of `text` that lives as long as the storage.
+  std::string_view Keep(std::string_view text);
+  // Room for up to n pairs of one command, in one piece; TakePairs(count) keeps the
+  // first count of them.
+  MefPairView* PairRoom(std::size_t n);
+  void TakePairs(std::size_t count);
+
+ private:
+  static constexpr std::size_t kChunk = 64 * 1024;
+  static constexpr std::size_t kPairChunk = 32 * 1024;
+  std::vector<std::unique_ptr<std::byte[]>> m_pairChunks;  // pairs made as they are written
+  MefPairView* m_pairFree = nullptr;
+  std::size_t m_pairsLeft = 0;
+  std::unique_ptr<std::string> m_text;
+  std::vector<std::unique_ptr<char[]>> m_chunks;
+  char* m_free = nullptr;
+  std::size_t m_left = 0;
+};
+
+// The file's bytes decoded once into the storage, as lines of UTF-8 text: Windows-1251, or
+// UTF-8 after a byte-order mark (which is dropped); lines end in CR LF, LF or a lone CR.
+std::vector<std::string_view> SplitMefLineViews(std::string_view bytes, MefStorage& storage);
+
+// The commands of the lines, up to and including END; the lines must outlive the commands
+// (they do when they are the storage's own).
+std::vector<MefCommandView> ReadMefCommandViews(const std::vector<std::string_view>& lines, MefStorage& storage);
+
+// The same readings with texts of their own, for callers that keep a few commands.
 struct MefPair {
   std::string key;  // at most kMefKeyMax characters
   std::string value;
@@ -67,11 +123,7 @@ struct MefCommand {
   std::string error;  // not empty: the command cannot be used (kMefTooManyValues)
 };
 
-// The file's bytes as lines of UTF-8 text: Windows-1251, or UTF-8 after a byte-order mark
-// (which is dropped); lines end in CR LF, LF or a lone CR.
 std::vector<std::string> SplitMefLines(std::string_view bytes);
-
-// The commands of the lines, up to and including END.
 std::vector<MefCommand> ReadMefCommands(const std::vector<std::string>& lines);
 
 // One token of a command's text (exposed for the tests and the fuzz target).

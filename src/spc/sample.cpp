@@ -1,5 +1,6 @@
 #include "spc/sample.h"
 
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cassert>
@@ -585,21 +586,31 @@ void TSPCSample::ComputeStats(int parameterCount) {
 }
 
 void TSPCSample::UpdateToleranceMarks(std::span<const ValueRange* const> tolerances) {
+  const auto n = static_cast<std::size_t>(m_count);
   bool sampleOut = false;
-  for (TFileSmpPoint p : Points()) {
-    bool pointOut = false;
+  if (n > 0) {
+    // Column by column, as the values are stored; a point is out when any of its values is.
+    std::array<bool, kMaxPoints> pointOut{};
     // Every stored slot is visited: a parameter that is no longer checked (now a tag, say) must
     // not keep a mark from before. Slots beyond the stored ones are empty and unmarked.
     for (int parameter = 1; parameter <= m_width; ++parameter) {
       const auto k = static_cast<std::size_t>(parameter - 1);
       const ValueRange* tolerance = k < tolerances.size() ? tolerances[k] : nullptr;
-      const bool out = tolerance != nullptr && p.HasValue(parameter) && !tolerance->Contains(p.Value(parameter));
-      p.SetValueFlag(parameter, value_flag::kOutOfTolerance, out);
-      pointOut = pointOut || out;
+      std::uint16_t* slotFlags = FlagColumn(parameter);
+      const double* values = Column(parameter);
+      for (std::size_t i = 0; i < n; ++i) {
+        const bool out = tolerance != nullptr && (slotFlags[i] & value_flag::kEmpty) == 0 && !tolerance->Contains(values[i]);
+        slotFlags[i] = out ? static_cast<std::uint16_t>(slotFlags[i] | value_flag::kOutOfTolerance)
+                           : static_cast<std::uint16_t>(slotFlags[i] & ~value_flag::kOutOfTolerance);
+        pointOut[i] = pointOut[i] || out;
+      }
     }
-    p.SetFlags(pointOut ? static_cast<std::uint16_t>(p.Flags() | point_flag::kOutOfTolerance)
-                        : static_cast<std::uint16_t>(p.Flags() & ~point_flag::kOutOfTolerance));
-    sampleOut = sampleOut || pointOut;
+    std::uint16_t* marks = PointFlags();
+    for (std::size_t i = 0; i < n; ++i) {
+      marks[i] = pointOut[i] ? static_cast<std::uint16_t>(marks[i] | point_flag::kOutOfTolerance)
+                             : static_cast<std::uint16_t>(marks[i] & ~point_flag::kOutOfTolerance);
+      sampleOut = sampleOut || pointOut[i];
+    }
   }
   flags = sampleOut ? static_cast<std::uint16_t>(flags | sample_flag::kOutOfTolerance)
                     : static_cast<std::uint16_t>(flags & ~sample_flag::kOutOfTolerance);

@@ -81,16 +81,11 @@ std::optional<std::int32_t> ParseExchangeInteger(std::string_view text) {
 
 TypedNumber ParseExchangeNumber(std::string_view text) {
   // Most texts are plain numbers that need no normalising (nothing to remove, no comma, within
-  // the length): read in place, as the typed-number rule would read them.
-  if (text.size() <= 30 && !text.empty()) {
-    bool plain = true;
-    for (const char c : text) {
-      if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E')) {
-        plain = false;
-        break;
-      }
-    }
-    if (plain) return ParseImportedNumber(text);
+  // the length): read in place. A text that is not a number as it stands may still become one
+  // once normalised, and takes the whole rule.
+  if (text.size() <= 30) {
+    const TypedNumber plain = ParseNormalTypedNumber(text);
+    if (plain.status == TypedNumberStatus::Ok) return plain;
   }
   return ParseTypedNumber(text);
 }

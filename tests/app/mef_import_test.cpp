@@ -504,6 +504,33 @@ TEST(MefImportExecute, SampleDatesFollowTheFile) {
   EXPECT_EQ(block.Sample(3)->flags & 3, 0);
 }
 
+// A sample may have no points (the export writes an empty sample so): the file passes, and its
+// execution makes the sample empty instead of failing on it.
+TEST(MefImportExecute, SamplesWithoutPointsAreImported) {
+  test::FakePlatform fake;
+  TestShell shell;
+  const struct {
+    const char* body;
+    std::vector<int> points;  // of the block's samples
+  } kCases[] = {
+      {"ADD SAMPLE\n", {0}},
+      {"ADD SAMPLE NOTE=\"a\"\nADD SAMPLE\nADD POINT X=1\nADD POINT X=2\n", {0, 2}},
+      {"ADD SAMPLE\nADD POINT X=1\nADD SAMPLE\nADD SAMPLE\nADD POINT X=3\n", {1, 0, 1}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.body);
+    ImportPlan plan;
+    ASSERT_TRUE(Check(plan, WithHead(std::string("CREATE DATASET\nCREATE PARAMETER X ALIAS=X\nCREATE BLOCK B\n") + c.body),
+                      shell));
+    ASSERT_TRUE(ExecuteImport(plan, shell)) << plan.executionError;
+    const TSPCBlock& block = *plan.built->Block(1);
+    ASSERT_EQ(block.SampleCount(), static_cast<int>(c.points.size()));
+    for (std::size_t s = 0; s < c.points.size(); ++s) {
+      EXPECT_EQ(block.Sample(static_cast<int>(s) + 1)->PointCount(), c.points[s]);
+    }
+  }
+}
+
 // A template's parameters are not seen by the check; the execution refuses a name they have.
 TEST(MefImportExecute, TemplateNamesAreCheckedBeforeCreating) {
   test::FakePlatform fake;

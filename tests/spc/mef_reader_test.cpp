@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/text.h"
+
 namespace mv {
 namespace {
 
@@ -88,6 +90,32 @@ TEST(MefReader, TokensUpperCaseCyrillicAndKeepQuotedText) {
   EXPECT_EQ(tokens[5].kind, MefToken::Kind::Equals);
   EXPECT_EQ(tokens[6].kind, MefToken::Kind::Equals);
   EXPECT_EQ(tokens[7].text, "Y");
+}
+
+// Words are read several bytes at a time: a letter to put in upper case, a blank or an "="
+// is found at every place of a word of any length, and one after the word changes nothing.
+TEST(MefReader, WordsOfEveryLengthAreUpperCasedWhole) {
+  const struct {
+    const char* lower;
+    const char* upper;
+  } kLetters[] = {{"a", "A"}, {"z", "Z"}, {"ж", "Ж"}, {"A", "A"}, {"9", "9"}};
+  for (const auto& letter : kLetters) {
+    for (std::size_t length = 1; length <= 20; ++length) {
+      for (std::size_t place = 0; place < length; ++place) {
+        std::string word(length, 'Q');
+        word.replace(place, 1, letter.lower);
+        std::string upper(length, 'Q');
+        upper.replace(place, 1, letter.upper);
+        SCOPED_TRACE(word);
+        for (const char* after : {"", " k=v", "=x", " 'q'"}) {
+          const MefCommand command = ReadOne({"ADD POINT " + word + "=" + word + after});
+          ASSERT_GE(command.pairs.size(), 1U);
+          EXPECT_EQ(command.pairs[0].key, CutToChars(upper, kMefKeyMax));
+          EXPECT_EQ(command.pairs[0].value, upper);
+        }
+      }
+    }
+  }
 }
 
 TEST(MefReader, ContinuationsJoinAndKeepTheirLines) {
