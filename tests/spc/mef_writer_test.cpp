@@ -15,6 +15,7 @@
 #include "spc/mef_reader.h"
 #include "spc/value_parsers.h"
 #include "support/fake_platform.h"
+#include "support/sample_dataset.h"
 
 namespace mv {
 namespace {
@@ -24,37 +25,9 @@ namespace fs = std::filesystem;
 // Two parameters (one of each kind), a dated quantitative block with an inactive sample and
 // an alternative block.
 void FillFixture(TDatasetSPC& ds) {
-  ds.fileName = "/data/Линия.mvl";
-  ds.processName = "Линия 1";
-  TSPCParameter diameter;
-  diameter.name = "Диаметр \"D\"";
-  diameter.decimals = 2;
-  diameter.unit = "мм";
-  diameter.SetTolerance(9.9, 10.1, std::nullopt);
-  ASSERT_EQ(ds.SetParameter(0, 123456789, diameter), 1);
-  TSPCParameter reject;
-  reject.name = "Брак";
-  reject.kind = DataKind::Attr;
-  reject.alias = "B";
-  ASSERT_EQ(ds.SetParameter(0, 0, reject), 2);
+  test::FillExchangeFixture(ds);
   ASSERT_EQ(ds.Parameter(1)->Flags(), 0x0043);
   ASSERT_EQ(ds.Parameter(2)->Flags(), 0x0040);
-
-  const int b1 = ds.AddBlock(0, "Б1", SamplingMode::Samples, block_flag::kDates, 0, DataKind::Var, "", "");
-  TSPCBlock& first = *ds.Block(b1);
-  ASSERT_TRUE(first.AddSample("см. \"акт\"", "", true, test::At(2024, 3, 5)));
-  ASSERT_TRUE(first.Sample(1)->AddPoints(2));
-  ASSERT_TRUE(ds.SetValue(b1, 1, 1, 1, 10));
-  ASSERT_TRUE(ds.SetValue(b1, 1, 2, 1, 10.05));
-  ASSERT_TRUE(first.AddSample("", "", false, test::At(2024, 3, 6)));
-  ASSERT_TRUE(first.Sample(2)->AddPoint());
-
-  const int b2 = ds.AddBlock(0, "Б2", SamplingMode::Samples, 0, 0, DataKind::Attr, "", "");
-  TSPCBlock& second = *ds.Block(b2);
-  ASSERT_TRUE(second.AddSample("", "", true, test::At(2024, 3, 7)));
-  second.Sample(1)->sampleSize = 50;
-  ASSERT_TRUE(second.Sample(1)->AddPoint());
-  ASSERT_TRUE(ds.SetValue(b2, 1, 1, 2, 3));
 }
 
 constexpr const char* kFixtureText =

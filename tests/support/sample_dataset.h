@@ -21,4 +21,11 @@ std::unique_ptr<TDatasetSPC> SampleDataset(std::string_view processName = "То�
 // Writes SampleDataset(processName) to path; false (with a test failure) when writing failed.
 bool WriteSampleDataset(const std::string& path, std::string_view processName = "Токарная обработка");
 
+// The exchange-file fixture: process "Линия 1" of "/data/Линия.mvl"; parameter 1 quantitative
+// `Диаметр "D"` (identifier 123456789, 2 decimals, "мм", 9.9..10.1), parameter 2 alternative
+// "Брак" (alias "B"); block "Б1" (quantitative, dated): sample 1 of 05.03.2024 with the note
+// `см. "акт"` and the points 10 and 10.05, sample 2 of 06.03.2024 inactive with one empty
+// point; block "Б2" (alternative): sample 1 of size 50 with B = 3.
+void FillExchangeFixture(TDatasetSPC& ds);
+
 }  // namespace mv::test
