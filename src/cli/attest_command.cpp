@@ -55,11 +55,11 @@ bool ParseAttestArgs(Args args, AttestArgs& a, std::string& error) {
   };
   if (!ParseCommandLine(args, kWithValue, {}, a.file, take, error)) return false;
   if (a.file.empty() || a.block == 0) {
-    error = "expected FILE.mvl --block N (--kind ID|NAME | --condition SPEC ...)";
+    error = "expected FILE.mvl --block N (--kind ID|NAME | --condition COND ...)";
     return false;
   }
   if (a.kind.empty() == a.conditions.empty()) {
-    error = "give either --kind ID|NAME or one or more --condition SPEC";
+    error = "give either --kind ID|NAME or one or more --condition COND";
     return false;
   }
   return true;
@@ -67,15 +67,15 @@ bool ParseAttestArgs(Args args, AttestArgs& a, std::string& error) {
 
 // PARAM:Cp>=N, Cpk>=N, Pp>=N, Ppk>=N, Q<=N or PARAM:stable=X-R|X-S|X-R-S|x-MR, PARAM a position
 // or a name (split at the last ':'). The norm is checked as the condition editor checks it.
-bool ParseConditionSpec(const TDatasetSPC& ds, const std::string& spec, TAttestCondition& c, std::string& error) {
-  const std::size_t colon = spec.rfind(':');
-  const std::string bad = "--condition '" + SafeUtf8(spec) + "': ";
+bool ParseConditionArg(const TDatasetSPC& ds, const std::string& text, TAttestCondition& c, std::string& error) {
+  const std::size_t colon = text.rfind(':');
+  const std::string bad = "--condition '" + SafeUtf8(text) + "': ";
   if (colon == std::string::npos || colon == 0) {
     error = bad + "expected PARAM:Cpk>=N, PARAM:Q<=N or PARAM:stable=X-R";
     return false;
   }
-  const std::string param = spec.substr(0, colon);
-  const std::string_view rule = std::string_view(spec).substr(colon + 1);
+  const std::string param = text.substr(0, colon);
+  const std::string_view rule = std::string_view(text).substr(colon + 1);
   const int position = FindParameterArg(ds, param);
   if (position == 0) {
     error = bad + "no parameter '" + SafeUtf8(param) + "' in the file";
@@ -181,10 +181,10 @@ int RunAttestChecked(const AttestArgs& a, std::ostream& out, std::ostream& err) 
     kind = kinds.items[static_cast<std::size_t>(at - 1)];
     setup.attestationId = kind.id;
   } else {
-    for (const std::string& spec : a.conditions) {
+    for (const std::string& text : a.conditions) {
       TAttestCondition c;
       std::string error;
-      if (!ParseConditionSpec(ds, spec, c, error)) {
+      if (!ParseConditionArg(ds, text, c, error)) {
         err << "attest: " << error << "\n";
         return kExitFailed;
       }
@@ -377,7 +377,7 @@ int RunAttest(Args args, std::ostream& out, std::ostream& err) {
 
 const std::string_view kAttestDetails =
     "      Evaluates the conditions over the block's samples (all, or FROM-TO) as a report does and\n"
-    "      prints each condition's text, value and result with the verdict. SPEC is PARAM:Cp>=N,\n"
+    "      prints each condition's text, value and result with the verdict. COND is PARAM:Cp>=N,\n"
     "      PARAM:Cpk>=N, PARAM:Pp>=N, PARAM:Ppk>=N (N 0.3..100), PARAM:Q<=N (PPM, 0.001..500000) or\n"
     "      PARAM:stable=X-R|X-S|X-R-S|x-MR; PARAM is a position or a name. Exit code 0 approved,\n"
     "      1 not approved, 2 bad input.\n";

@@ -15,7 +15,7 @@ class TDatasetSPC;
 
 namespace mv::cli {
 
-// attest FILE.mvl --block N [--samples FROM-TO] (--kind ID|NAME | --condition SPEC ...) [--lang ru|en]
+// attest FILE.mvl --block N [--samples FROM-TO] (--kind ID|NAME | --condition COND ...) [--lang ru|en]
 // Exit code 0 approved, 1 not approved, 2 bad input.
 int RunAttest(std::span<const std::string> args, std::ostream& out, std::ostream& err);
 extern const std::string_view kAttestDetails;

@@ -501,7 +501,7 @@ const Command kCommands[] = {
     {"create", "create <out.mvl> --from-csv <in.csv> [options]", "make a data file from a table of measurements",
      RunCreate, kCreateDetails},
     {"attest",
-     "attest <file.mvl> --block N [--samples FROM-TO] (--kind ID|NAME | --condition SPEC ...) [--lang ru|en]",
+     "attest <file.mvl> --block N [--samples FROM-TO] (--kind ID|NAME | --condition COND ...) [--lang ru|en]",
      "an attestation of a quantitative block: each condition's value and result, and the verdict", RunAttest,
      kAttestDetails},
     {"capability",

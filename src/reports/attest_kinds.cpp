@@ -109,9 +109,7 @@ bool TAttestKind::SameFields(const TAttestKind& o) const {
 TAttestKind DecodeAttestKind(std::string_view b) {
   TAttestKind k;
   k.raw = std::string(b);
-  if (b.size() >= off::kDataKind) k.id = GetU16(b, off::kId);
-  if (b.size() != TAttestKind::kSize || b.substr(0, 4) != kSignature || GetU8(b, off::kVersion) != TAttestKind::kVersion ||
-      !IsValidKind(GetU8(b, off::kDataKind))) {
+  if (!ReadRecordHead(b, kSignature, TAttestKind::kSize, TAttestKind::kVersion, k.id)) {
     k.readable = false;
     return k;
   }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace mv {
@@ -13,6 +14,12 @@ namespace mv {
 // The smallest identifier to give a new record: the largest + 1 (1 for none), or, when the
 // largest is 65535, the smallest unused identifier from 1 (0 when all are taken).
 std::uint16_t NextRecordId(std::span<const std::uint16_t> used);
+
+// Both kinds of record begin alike: a 4-byte signature, the version byte, the 16-bit identifier
+// and the data kind. Gives the identifier of any record long enough to hold one; true when the
+// record is one this program reads (its size, signature and version, a data kind of 1 or 2).
+bool ReadRecordHead(std::string_view bytes, std::string_view signature, std::size_t size, std::uint8_t version,
+                    std::uint16_t& id);
 
 // Record has `id` (std::uint16_t) and `readable`.
 template <class Record, std::size_t Capacity>

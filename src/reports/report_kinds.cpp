@@ -259,9 +259,7 @@ bool TReportKind::SameFields(const TReportKind& o) const {
 TReportKind DecodeReportKind(std::string_view b) {
   TReportKind k;
   k.raw = std::string(b);
-  if (b.size() >= off::kDataKind) k.id = GetU16(b, off::kId);
-  if (b.size() != TReportKind::kSize || b.substr(0, 4) != kSignature || GetU8(b, off::kVersion) != TReportKind::kVersion ||
-      !IsValidKind(GetU8(b, off::kDataKind))) {
+  if (!ReadRecordHead(b, kSignature, TReportKind::kSize, TReportKind::kVersion, k.id)) {
     k.readable = false;
     return k;
   }
@@ -392,6 +390,13 @@ std::string ReportKindSummary(const TReportKind& k) {
 }
 
 // --- lists ---
+
+bool ReadRecordHead(std::string_view b, std::string_view signature, std::size_t size, std::uint8_t version,
+                    std::uint16_t& id) {
+  if (b.size() >= off::kDataKind) id = GetU16(b, off::kId);
+  return b.size() == size && b.substr(0, signature.size()) == signature && GetU8(b, off::kVersion) == version &&
+         IsValidKind(GetU8(b, off::kDataKind));
+}
 
 std::uint16_t NextRecordId(std::span<const std::uint16_t> used) {
   std::uint16_t largest = 0;
