@@ -46,6 +46,7 @@ class CsvTable {
   explicit CsvTable(std::string_view bytes);
 
   char Delimiter() const { return m_delimiter; }  // '\0' for a table of one column
+  std::size_t Bytes() const { return m_text.size(); }  // the text's size, as UTF-8
   // The next row into `row` (its cell storage is reused). False at the end of the text, or on
   // an error, which Error() then describes with its line number.
   bool NextRow(CsvRow& row);

@@ -2,7 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
 #include <new>
+#include <span>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
 #include "core/date_time.h"
@@ -101,6 +108,158 @@ std::optional<ClockTime> ParseTime(std::string_view text) {
   return time;
 }
 
+// The cell without the blanks around it (as Trim takes them, without a search per byte).
+std::string_view TrimCell(std::string_view cell) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  std::size_t first = 0;
+  std::size_t last = cell.size();
+  while (first < last && blank(cell[first])) ++first;
+  while (last > first && blank(cell[last - 1])) --last;
+  return cell.substr(first, last - first);
+}
+
+struct ReadNumber {
+  TypedNumber number;
+  int decimals = 0;
+};
+
+// Rows read from the table together with what reading them involves apart from building the
+// dataset: the cells trimmed, one for every column ("" past the end of a short row), and the
+// numbers of the data columns.
+struct RowBatch {
+  static constexpr std::size_t kRows = 1024;
+  std::vector<CsvRow> rows{kRows};
+  std::vector<std::string_view> cells;  // columns × kRows
+  std::vector<ReadNumber> numbers;      // columns × kRows, set for the data columns
+  std::size_t count = 0;
+};
+
+// Hands the table's rows over in batches, in order. A large table is read on a second thread
+// while the caller builds the dataset from the batches read before, so that splitting the text
+// into cells and reading the numbers overlap with the building; a small one is read in the
+// caller's thread, where starting a thread would cost more than it saves. Either way the caller
+// sees the same batches; stopping early (destroying the reader) stops the thread.
+class RowsAhead {
+ public:
+  static constexpr std::size_t kAheadBytes = 256 * 1024;
+
+  RowsAhead(CsvTable& table, std::vector<bool> dataColumns) : m_table(table), m_data(std::move(dataColumns)) {
+    for (RowBatch& batch : m_batches) {
+      batch.cells.resize(RowBatch::kRows * m_data.size());
+      batch.numbers.resize(RowBatch::kRows * m_data.size());
+    }
+    if (table.Bytes() < kAheadBytes) return;
+    for (RowBatch& batch : m_batches) m_free.push_back(&batch);
+    try {
+      m_thread = std::thread([this] { Work(); });
+    } catch (const std::system_error&) {
+      m_free.clear();  // no thread to be had: read in this one
+    }
+  }
+
+  ~RowsAhead() {
+    if (!m_thread.joinable()) return;
+    {
+      const std::lock_guard lock(m_mutex);
+      m_stop = true;
+    }
+    m_changed.notify_all();
+    m_thread.join();
+  }
+
+  RowsAhead(const RowsAhead&) = delete;
+  RowsAhead& operator=(const RowsAhead&) = delete;
+
+  std::size_t Width() const { return m_data.size(); }
+
+  // The next batch (at least one row), or nullptr after the last. The batch returned before is
+  // given back. Rethrows what stopped the reading thread (a failed allocation).
+  const RowBatch* Next() {
+    if (!m_thread.joinable()) {
+      if (m_finished) return nullptr;
+      m_finished = !Fill(m_batches[0]);
+      return m_batches[0].count > 0 ? &m_batches[0] : nullptr;
+    }
+    std::unique_lock lock(m_mutex);
+    if (m_current != nullptr) {
+      m_free.push_back(m_current);
+      m_current = nullptr;
+      m_changed.notify_all();
+    }
+    m_changed.wait(lock, [this] { return !m_full.empty() || m_finished; });
+    if (m_full.empty()) {
+      if (m_failure) std::rethrow_exception(m_failure);
+      return nullptr;
+    }
+    m_current = m_full.front();
+    m_full.pop_front();
+    return m_current->count > 0 ? m_current : nullptr;
+  }
+
+ private:
+  // Reads rows into `batch` until it is full; false when the table has no more rows (or its
+  // text failed to read, which the table's error then says).
+  bool Fill(RowBatch& batch) {
+    const std::size_t width = m_data.size();
+    batch.count = 0;
+    while (batch.count < RowBatch::kRows) {
+      CsvRow& row = batch.rows[batch.count];
+      if (!m_table.NextRow(row)) return false;
+      std::string_view* cells = batch.cells.data() + batch.count * width;
+      ReadNumber* numbers = batch.numbers.data() + batch.count * width;
+      for (std::size_t i = 0; i < width; ++i) {
+        cells[i] = i < row.cells.size() ? TrimCell(row.cells[i]) : std::string_view();
+        if (m_data[i]) numbers[i].number = ParseImportedNumber(cells[i], numbers[i].decimals);
+      }
+      ++batch.count;
+    }
+    return true;
+  }
+
+  void Work() {
+    try {
+      for (;;) {
+        RowBatch* batch = nullptr;
+        {
+          std::unique_lock lock(m_mutex);
+          m_changed.wait(lock, [this] { return m_stop || !m_free.empty(); });
+          if (m_stop) return;
+          batch = m_free.front();
+          m_free.pop_front();
+        }
+        const bool more = Fill(*batch);
+        {
+          const std::lock_guard lock(m_mutex);
+          m_full.push_back(batch);
+          m_finished = !more;
+        }
+        m_changed.notify_all();
+        if (!more) return;
+      }
+    } catch (...) {
+      {
+        const std::lock_guard lock(m_mutex);
+        m_failure = std::current_exception();
+        m_finished = true;
+      }
+      m_changed.notify_all();
+    }
+  }
+
+  CsvTable& m_table;
+  const std::vector<bool> m_data;  // by column: a data column, whose cells are numbers
+  RowBatch m_batches[3];
+  std::thread m_thread;
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::deque<RowBatch*> m_free;  // batches the reading thread may fill
+  std::deque<RowBatch*> m_full;  // batches read, in order
+  RowBatch* m_current = nullptr;  // the batch the caller is taking
+  bool m_finished = false;        // the last batch has been read
+  bool m_stop = false;
+  std::exception_ptr m_failure;
+};
+
 class TableBuilder {
  public:
   TableBuilder(CsvTable& table, const TableDatasetOptions& options) : m_table(table), m_options(options) {}
@@ -108,9 +267,16 @@ class TableBuilder {
   TableDatasetResult Run() {
     m_dataset = std::make_unique<TDatasetSPC>();
     if (!ReadHeadings() || !TakeOptions() || !AddParameters()) return Failed();
-    CsvRow row;
-    while (m_table.NextRow(row)) {
-      if (!TakeRow(row)) return Failed();
+    std::vector<bool> dataColumns;
+    for (const Column& c : m_columns) dataColumns.push_back(c.role == Role::Data);
+    RowsAhead rows(m_table, std::move(dataColumns));
+    const std::size_t width = rows.Width();
+    while (const RowBatch* batch = rows.Next()) {
+      for (std::size_t r = 0; r < batch->count; ++r) {
+        m_cells = {batch->cells.data() + r * width, width};
+        m_numbers = {batch->numbers.data() + r * width, width};
+        if (!TakeRow(batch->rows[r])) return Failed();
+      }
     }
     if (!m_table.Error().empty()) {
       m_error = m_table.Error();
@@ -285,22 +451,6 @@ class TableBuilder {
     return true;
   }
 
-  // The cell without the blanks around it (as Trim takes them, without a search per byte).
-  static std::string_view TrimCell(std::string_view cell) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    std::size_t first = 0;
-    std::size_t last = cell.size();
-    while (first < last && blank(cell[first])) ++first;
-    while (last > first && blank(cell[last - 1])) --last;
-    return cell.substr(first, last - first);
-  }
-
-  // The trimmed cells of a row, one for every column ("" past the end of a short row).
-  void TrimCells(const CsvRow& row) {
-    m_cells.assign(m_columns.size(), std::string_view());
-    for (std::size_t i = 0; i < m_columns.size() && i < row.cells.size(); ++i) m_cells[i] = TrimCell(row.cells[i]);
-  }
-
   std::string At(int line, const Column& column) const {
     return LineText(line) + ", столбец " + Shown(column.name) + ": ";
   }
@@ -311,7 +461,6 @@ class TableBuilder {
         return Fail(LineText(row.line) + ", столбец " + std::to_string(i + 1) + ": значение в столбце без заголовка");
       }
     }
-    TrimCells(row);
     if (std::all_of(m_cells.begin(), m_cells.end(), [](std::string_view cell) { return cell.empty(); })) return true;
 
     std::string_view blockLabel;
@@ -397,12 +546,18 @@ class TableBuilder {
       // Samples without a date of their own are dated when the import made them: the clock is
       // read once, not for every sample.
       if (!m_addedAt) m_addedAt = Now();
+      const int previousPoints = block.Samples().empty() ? m_lastPoints : block.Samples().back().PointCount();
       if (!block.AddSample(noteCell, eventCell, true, *m_addedAt)) {
         return Fail(LineText(row.line) + ": в блоке " + Shown(block.name) + " больше " + std::to_string(kMaxSamples) +
                     " выборок");
       }
       m_sampleLabel = sampleLabel;
       TSPCSample& sample = block.Samples().back();
+      // Room for the points the sample will most likely hold (a full sample, or as many as the
+      // one before) and for every data column's parameter, so that it is laid out once instead
+      // of growing point by point and parameter by parameter.
+      m_lastPoints = byLabel ? std::max(1, previousPoints) : m_rowsPerSample;
+      sample.ReservePoints(static_cast<std::size_t>(m_lastPoints), DataWidth());
       if (when) sample.dateTime = *when;
       if (sizeColumn) {
         if (sizeCell.empty()) return Fail(At(row.line, *sizeColumn) + "нет объёма выборки");
@@ -429,8 +584,8 @@ class TableBuilder {
       Column& c = m_columns[i];
       if (c.role != Role::Data) continue;
       const std::string_view cell = m_cells[i];
-      int decimals = 0;
-      const TypedNumber number = ParseImportedNumber(cell, decimals);
+      const TypedNumber number = m_numbers[i].number;
+      const int decimals = m_numbers[i].decimals;
       if (number.status == TypedNumberStatus::Empty) continue;
       if (number.status == TypedNumberStatus::Invalid) return Fail(At(row.line, c) + Shown(cell) + " - не число");
       if (Attributes()) {
@@ -448,6 +603,16 @@ class TableBuilder {
       point.SetValue(c.parameter, number.value);
     }
     return true;
+  }
+
+  int DataWidth() {
+    if (m_dataWidth < 0) {
+      m_dataWidth = 0;
+      for (const Column& c : m_columns) {
+        if (c.role == Role::Data) m_dataWidth = std::max(m_dataWidth, c.parameter);
+      }
+    }
+    return m_dataWidth;
   }
 
   bool StartBlock(int line, std::string_view label) {
@@ -528,11 +693,15 @@ class TableBuilder {
   bool m_date = false;
   bool m_time = false;
   int m_rowsPerSample = 1;  // without a sample column
+  int m_lastPoints = 1;     // the points expected in a new sample
+  int m_dataWidth = -1;     // the largest data column's parameter position, once known
   int m_block = 0;          // position of the block being filled
   std::string m_blockLabel;
   std::string m_sampleLabel;
   std::unordered_map<std::string, int> m_labelLines;  // alternative data: label, its row's line
-  std::vector<std::string_view> m_cells;              // the row being taken, trimmed, by column
+  // The row being taken: its cells trimmed and the numbers of its data columns, by column.
+  std::span<const std::string_view> m_cells;
+  std::span<const ReadNumber> m_numbers;
   // The last date and time read, with their cells: neighbouring rows mostly repeat them.
   bool m_whenRead = false;
   std::string m_dateCell;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -165,6 +166,38 @@ TEST(Numbers, ImportedNumberGivesTheDecimalsWritten) {
     const TypedNumber number = ParseImportedNumber(c.text, decimals);
     EXPECT_EQ(decimals, c.decimals);
     EXPECT_EQ(number.status, ParseImportedNumber(c.text).status);
+  }
+}
+
+// Plain cells of up to 15 digits are read without normalising them; the value must be the bit
+// pattern the general reading gives, for every count of decimals and both points.
+TEST(Numbers, ImportedPlainDecimalsReadToTheSameBits) {
+  std::uint64_t state = 12345;
+  const auto next = [&state] {
+    state = state * 6364136223846793005u + 1442695040888963407u;
+    return state >> 11;
+  };
+  for (int i = 0; i < 200000; ++i) {
+    const int digits = 1 + static_cast<int>(next() % 16);  // 16 digits take the general way
+    const int decimals = static_cast<int>(next() % static_cast<std::uint64_t>(digits + 1));
+    std::string text = next() % 3 == 0 ? "-" : (next() % 5 == 0 ? "+" : "");
+    for (int d = 0; d < digits; ++d) {
+      if (d == digits - decimals) text += d == 0 && next() % 2 ? "" : "0", text += next() % 2 ? "," : ".";
+      text += static_cast<char>('0' + next() % 10);
+    }
+    SCOPED_TRACE(text);
+    int written = -1;
+    const TypedNumber plain = ParseImportedNumber(text, written);
+    const TypedNumber general = ParseTypedNumber(text);
+    ASSERT_EQ(plain.status, TypedNumberStatus::Ok);
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(plain.value), std::bit_cast<std::uint64_t>(general.value));
+    ASSERT_EQ(written, decimals);
+  }
+  EXPECT_TRUE(std::signbit(ParseImportedNumber("-0,000").value));
+  EXPECT_EQ(ParseImportedNumber("999999999999999.5").value, 999999999999999.5);  // 16 digits
+  for (const char* text : {"-", "+", ".", ",", "1.", "1,2,3", "--1", "1-", "1e5"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(ParseImportedNumber(text).status, ParseTypedNumber(text).status);
   }
 }
 

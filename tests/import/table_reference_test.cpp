@@ -95,6 +95,11 @@ TEST(TableReference, DatasetsAndErrorsAreTheRecordedOnes) {
   const std::string longCell = "a\n" + std::string(30, '1') + "\n" + std::string(31, '1') + "\n";
   const std::string longSpaced = "a\n" + std::string(15, '1') + "        " + std::string(15, '2') + "\n" +
                                  std::string(15, '1') + "    ,    " + std::string(16, '2') + "\n";
+  std::string badHalfway = SampleTable(30000, ';', ',');
+  std::size_t lineStart = 0;
+  for (int line = 1; line < 15002; ++line) lineStart = badHalfway.find('\n', lineStart) + 1;
+  const std::size_t value = badHalfway.find(";19,", lineStart) + 1;
+  badHalfway.replace(value, 6, "19,9x");  // "19,9NN"
   const struct {
     const char* name;
     std::string csv;
@@ -134,6 +139,10 @@ TEST(TableReference, DatasetsAndErrorsAreTheRecordedOnes) {
       {"line after quoted breaks", "block;b\n\"x\r\ny\rz\";1\n\"x\r\ny\rz\";zz\n", plain,
        "error: Строка 5, столбец «b»: «zz» - не число"},
       {"no data", "a;b\n;\n", plain, "error: В таблице нет строк с данными"},
+      // Large tables are read ahead of the building: an error far down stops both where it is.
+      {"large, bad cell halfway", badHalfway, tolerance, "error: Строка 15002, столбец «Диаметр»: «19,9x» - не число"},
+      {"large, unclosed quote at the end", SampleTable(30000, ';', ',') + "\"Блок 99;1\r\n", tolerance,
+       "error: Строка 30002: нет закрывающей кавычки"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
