@@ -1,6 +1,8 @@
 #include "spc/dataset_spc.h"
 
 #include <algorithm>
+#include <system_error>
+#include <thread>
 
 #include "core/date_time.h"
 #include "core/identifiers.h"
@@ -277,7 +279,32 @@ void TDatasetSPC::SumUpBlockStats(int position) {
 }
 
 void TDatasetSPC::ComputeAllStats() {
-  for (int position = 1; position <= BlockCount(); ++position) ComputeBlockStats(position);
+  // The blocks are independent of each other: a large dataset shares them out between this
+  // thread and a second one, by their points. Each block is computed the same way on either.
+  constexpr std::size_t kSecondThreadPoints = 100000;
+  std::size_t points = 0;
+  for (int position = 1; position <= BlockCount(); ++position) {
+    for (const TSPCSample& sample : Block(position)->Samples()) points += static_cast<std::size_t>(sample.PointCount());
+  }
+  int split = BlockCount() + 1;  // the first block left to the second thread
+  if (points >= kSecondThreadPoints && BlockCount() > 1) {
+    std::size_t first = 0;
+    for (split = 1; split < BlockCount() && 2 * first < points; ++split) {
+      for (const TSPCSample& sample : Block(split)->Samples()) first += static_cast<std::size_t>(sample.PointCount());
+    }
+  }
+  std::thread second;
+  if (split <= BlockCount()) {
+    try {
+      second = std::thread([this, split] {
+        for (int position = split; position <= BlockCount(); ++position) ComputeBlockStats(position);
+      });
+    } catch (const std::system_error&) {
+      split = BlockCount() + 1;  // no thread to be had: all of them here
+    }
+  }
+  for (int position = 1; position < split && position <= BlockCount(); ++position) ComputeBlockStats(position);
+  if (second.joinable()) second.join();
 }
 
 // --- values ---

@@ -63,7 +63,7 @@ class TFileSmpPoint {
   inline std::uint16_t ValueFlags(int parameter) const;
   void Set(int parameter, const PointValue& slot);  // flags and value as they are
   // Stores x and clears the empty and not-yet-entered marks.
-  void SetValue(int parameter, double x);
+  inline void SetValue(int parameter, double x);
   void SetEmpty(int parameter, bool empty);
   void SetValueFlag(int parameter, std::uint16_t flag, bool on);
   // Removes the slot of a deleted parameter: later slots move one down, the last is empty.
@@ -76,6 +76,8 @@ class TFileSmpPoint {
   int Index() const { return m_index; }  // 0-based position in the sample
 
  private:
+  void SetValueBeyond(int parameter, double x);  // a slot the sample does not store yet
+
   TSPCSample* m_sample = nullptr;
   int m_index = 0;
 };

@@ -387,13 +387,19 @@ const TFileSmpPoint TSPCSample::Point(int position) const {
 
 void TSPCSample::InitPoints(int first, int last) {
   if (first >= last) return;
-  const auto a = static_cast<std::size_t>(first);
-  const auto n = static_cast<std::size_t>(last - first);
-  std::fill_n(PointDates() + a, n, 0.0);
-  std::fill_n(PointFlags() + a, n, std::uint16_t{0});
-  for (int k = 1; k <= m_width; ++k) {
-    std::fill_n(Column(k) + a, n, 0.0);
-    std::fill_n(FlagColumn(k) + a, n, value_flag::kEmpty);
+  // Mostly one point at a time (rows read one by one): plain stores, no call per column.
+  const auto capacity = static_cast<std::size_t>(m_capacity);
+  double* const dates = PointDates();
+  std::uint16_t* const pointFlags = PointFlags();
+  double* const values = reinterpret_cast<double*>(m_region + ValuesAt(m_capacity, m_width));
+  auto* const valueFlags = reinterpret_cast<std::uint16_t*>(m_region + ValueFlagsAt(m_capacity, m_width));
+  for (auto p = static_cast<std::size_t>(first); p < static_cast<std::size_t>(last); ++p) {
+    dates[p] = 0.0;
+    pointFlags[p] = 0;
+    for (std::size_t k = 0; k < m_width; ++k) {
+      values[k * capacity + p] = 0.0;
+      valueFlags[k * capacity + p] = value_flag::kEmpty;
+    }
   }
 }
 
@@ -494,7 +500,7 @@ void TFileSmpPoint::Set(int parameter, const PointValue& slot) {
   m_sample->SetSlot(m_index, parameter, slot.flags, slot.value);
 }
 
-void TFileSmpPoint::SetValue(int parameter, double x) {
+void TFileSmpPoint::SetValueBeyond(int parameter, double x) {
   if (parameter < 1 || parameter > static_cast<int>(kMaxParameters)) return;
   const auto slotFlags = static_cast<std::uint16_t>(ValueFlags(parameter) & ~(value_flag::kEmpty | value_flag::kNotEntered));
   m_sample->SetSlot(m_index, parameter, slotFlags, x);

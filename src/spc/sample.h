@@ -344,6 +344,13 @@ inline void TFileSmpPoint::SetDateTime(TDateTime value) { m_sample->PointDates()
 inline double TFileSmpPoint::Value(int parameter) const {
   return parameter >= 1 && parameter <= m_sample->m_width ? m_sample->Column(parameter)[m_index] : 0;
 }
+inline void TFileSmpPoint::SetValue(int parameter, double x) {
+  TSPCSample& s = *m_sample;
+  if (parameter < 1 || parameter > s.m_width) return SetValueBeyond(parameter, x);
+  std::uint16_t& slotFlags = s.FlagColumn(parameter)[m_index];
+  slotFlags = static_cast<std::uint16_t>(slotFlags & ~(value_flag::kEmpty | value_flag::kNotEntered));
+  s.Column(parameter)[m_index] = x;
+}
 inline std::uint16_t TFileSmpPoint::ValueFlags(int parameter) const {
   return parameter >= 1 && parameter <= m_sample->m_width ? m_sample->FlagColumn(parameter)[m_index]
                                                           : value_flag::kEmpty;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "support/fake_platform.h"
 
 namespace mv {
@@ -226,6 +229,52 @@ TEST(DatasetSpc, ValuesCarryToleranceMarks) {
   EXPECT_FALSE(ds.GetValue(b, 2, 1, 1).has_value());
   EXPECT_FALSE(ds.GetValue(b, 1, 1, 2).has_value());  // empty slot
   EXPECT_EQ(ds.GetValue(b, 1, 2, 2), 99.0);
+}
+
+// A large dataset's blocks are shared out between two threads: every block must get the
+// statistics it gets alone, the blocks on either side of the split included.
+TEST(DatasetSpc, AllStatisticsOfALargeDatasetAreThoseOfEachBlockAlone) {
+  test::FakePlatform fake;
+  TDatasetSPC ds;
+  AddParameters(ds, {DataKind::Var, DataKind::Var});
+  std::uint32_t state = 3;
+  for (int b = 0; b < 5; ++b) {
+    const int block = AddBlockOf(ds, DataKind::Var);
+    for (int smp = 0; smp < 1000; ++smp) {
+      ASSERT_TRUE(ds.Block(block)->AddSample("", "", true));
+      TSPCSample& sample = ds.Block(block)->Samples().back();
+      ASSERT_TRUE(sample.AddPoints(5 + b * 5));
+      for (int point = 1; point <= sample.PointCount(); ++point) {
+        state = state * 1664525u + 1013904223u;
+        sample.Point(point)->SetValue(1, (state >> 8) % 1000 / 100.0);
+        if (point % 3 != 0) sample.Point(point)->SetValue(2, -static_cast<double>(state >> 20));
+      }
+    }
+  }
+  ds.ComputeAllStats();  // 150,000 points: on two threads
+  for (int block = 1; block <= ds.BlockCount(); ++block) {
+    SCOPED_TRACE(block);
+    const BlockStats together = ds.Block(block)->stats;
+    const std::vector<SampleStats> samples = [&] {
+      std::vector<SampleStats> out;
+      for (const TSPCSample& sample : ds.Block(block)->Samples()) out.push_back(sample.Stats(1));
+      return out;
+    }();
+    ds.ComputeBlockStats(block);
+    const BlockStats& alone = ds.Block(block)->stats;
+    EXPECT_EQ(std::memcmp(together.params.data(), alone.params.data(), sizeof together.params), 0);
+    EXPECT_EQ(together.countedPoints, alone.countedPoints);
+    EXPECT_EQ(together.minPoints, alone.minPoints);
+    EXPECT_EQ(together.totalPoints, 1000 * (5 + (block - 1) * 5));
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+      const SampleStats single = ds.Block(block)->Samples()[i].Stats(1);
+      EXPECT_EQ(samples[i].n, single.n);
+      EXPECT_EQ(samples[i].mean, single.mean);
+      EXPECT_EQ(samples[i].median, single.median);
+      EXPECT_EQ(samples[i].stdDev, single.stdDev);
+      EXPECT_EQ(samples[i].movingRange, single.movingRange);
+    }
+  }
 }
 
 TEST(DatasetSpc, DefaultsFillNewPoints) {
