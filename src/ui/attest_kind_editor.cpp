@@ -58,7 +58,6 @@ AttestKindEditor::AttestKindEditor(const TDatasetSPC& dataset, const TAttestKind
   connect(m_conditions, &QTreeWidget::itemDoubleClicked, this, &AttestKindEditor::EditCondition);
   m_caption = new QLabel(this);
   m_caption->setObjectName(QStringLiteral("caption"));
-  m_caption->setBuddy(m_conditions);
 
   auto* buttons = new QVBoxLayout;
   const auto button = [&](const QString& text, const char* name, auto slot) {

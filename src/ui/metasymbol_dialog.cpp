@@ -9,6 +9,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "core/messages.h"
 #include "ui/ui_text.h"
 
@@ -18,7 +20,7 @@ namespace {
 // What the dialog remembers between uses in this run.
 struct Remembered {
   QRect geometry;
-  int firstWidth = 150;
+  int firstWidth = 0;  // 0: not yet chosen
 };
 Remembered& Place() {
   static Remembered place;
@@ -41,7 +43,10 @@ MetasymbolDialog::MetasymbolDialog(const CMetasymbolSet& set, const QString& tit
     const TMetasymbol& m = set.Item(i);
     m_list->addTopLevelItem(new QTreeWidgetItem({ToQ(" " + MetasymbolChoice(m)), ToQ(" " + m.description)}));
   }
-  m_list->setColumnWidth(0, Place().firstWidth);
+  // 150 pixels at least, wider when the names need it (the names are long for a font that is
+  // larger than the one that width was made for).
+  m_list->resizeColumnToContents(0);
+  m_list->setColumnWidth(0, Place().firstWidth > 0 ? Place().firstWidth : std::max(150, m_list->columnWidth(0) + 12));
   if (m_list->topLevelItemCount() > 0) m_list->setCurrentItem(m_list->topLevelItem(0));
   connect(m_list, &QTreeWidget::itemDoubleClicked, this, &QDialog::accept);
   auto* note = new QLabel(QStringLiteral("Метасимвол будет заменен на соответствующие ему данные, остальной текст "

@@ -126,7 +126,7 @@ ReportKindEditor::ReportKindEditor(const TDatasetSPC& dataset, const TReportKind
   // The parameters.
   auto* params = new QWidget(m_pages);
   auto* paramLayout = new QVBoxLayout(params);
-  m_allParameters = new QRadioButton(QStringLiteral("&все, имеющиеся в наборе данных"), params);
+  m_allParameters = new QRadioButton(QStringLiteral("в&се, имеющиеся в наборе данных"), params);
   m_allParameters->setObjectName(QStringLiteral("allParameters"));
   m_onlySelected = new QRadioButton(QStringLiteral("&только выбранные"), params);
   m_onlySelected->setObjectName(QStringLiteral("onlySelected"));
@@ -175,7 +175,7 @@ ReportKindEditor::ReportKindEditor(const TDatasetSPC& dataset, const TReportKind
       item->setCheckState(Qt::Unchecked);
     }
   });
-  auto* columnCaption = new QLabel(QStringLiteral("Характеристики в таблице параметров:"), columns);
+  auto* columnCaption = new QLabel(QStringLiteral("Характеристики в таблице параметр&ов:"), columns);
   columnCaption->setBuddy(m_columns);
   columnLayout->addWidget(columnCaption);
   columnLayout->addWidget(m_columns, 1);
@@ -199,9 +199,9 @@ ReportKindEditor::ReportKindEditor(const TDatasetSPC& dataset, const TReportKind
     pictureButtons->addWidget(b);
   };
   pictureButton(QStringLiteral("&Добавить..."), "pictureAdd", &ReportKindEditor::AddPicture);
-  pictureButton(QStringLiteral("&Изменить..."), "pictureEdit", &ReportKindEditor::EditPicture);
+  pictureButton(QStringLiteral("Изм&енить..."), "pictureEdit", &ReportKindEditor::EditPicture);
   pictureButton(QStringLiteral("&Удалить"), "pictureDelete", &ReportKindEditor::DeletePicture);
-  pictureButton(QStringLiteral("&Размер и формат..."), "graphOutput", &ReportKindEditor::EditGraphOutput);
+  pictureButton(QStringLiteral("Размер и форм&ат..."), "graphOutput", &ReportKindEditor::EditGraphOutput);
   pictureButtons->addStretch(1);
   pictureRow->addLayout(pictureButtons);
   pictureLayout->addLayout(pictureRow, 1);

@@ -53,7 +53,6 @@ ReportListsDialog::ReportListsDialog(TDatasetSPC& dataset, DataKind kind, std::s
     auto* widget = new QWidget(m_pages);
     auto* box = new QVBoxLayout(widget);
     caption = new QLabel(widget);
-    caption->setBuddy(list);
     box->addWidget(caption);
     auto* row = new QHBoxLayout;
     row->addWidget(list, 1);
