@@ -25,6 +25,7 @@
 #include "support/sample_dataset.h"
 #include "ui/attest_kind_editor.h"
 #include "ui/dataset_window.h"
+#include "ui/histogram_window.h"
 #include "ui/metasymbol_dialog.h"
 #include "ui/print_caption_dialog.h"
 #include "ui/report_kind_editor.h"
@@ -364,6 +365,26 @@ TEST_F(ReportKindDialogs, PrintTitleButtonInsertsTheChosenMetasymbol) {
   Child<QToolButton>(&dialog, "headerMetasymbol")->click();
   EXPECT_EQ(header->text(), "Карта %процесс%");
   EXPECT_EQ(Child<QToolButton>(&dialog, "captionMetasymbol")->toolTip(), "Выбор метасимвола для подписи");
+}
+
+// A histogram title that fails is drawn cut, and its error window comes once however often the
+// window paints.
+TEST_F(ReportKindDialogs, HistogramWindowShowsTheCutTitleAndTheErrorOnce) {
+  HistogramOptions options;
+  options.title = "Брак 5% партии";
+  options.addDatasetName = false;
+  auto logic = std::make_unique<HistogramWindowLogic>(*ds, SampleSelection{ds.get(), {1}, true, 1, 1},
+                                                      std::vector<int>{1}, options);
+  ASSERT_EQ(logic->Recompute(), 1u);
+  ASSERT_EQ(fake.messages.shown.size(), 1u);
+  ui::HistogramWindow window(std::move(logic));
+  window.show();
+  for (int i = 0; i < 3; ++i) {
+    window.repaint();
+    QApplication::processEvents();
+  }
+  EXPECT_EQ(window.Logic().Drawings().at(0).title, "Брак 5");
+  EXPECT_EQ(fake.messages.shown.size(), 1u);
 }
 
 // "Шаблоны отчетов…" in the dataset window opens the lists for the page's data kind.
