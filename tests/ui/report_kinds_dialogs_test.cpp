@@ -245,6 +245,13 @@ TEST_F(ReportKindDialogs, ReportKindEditorScreenshot) {
   list.Add(kind, true);
   ui::ReportKindEditor editor(*ds, list, 1, kind);
   test::SaveScreenshot(editor, "report_kind_editor.png");
+  // The value scale is offered for attribute data only.
+  TReportKindList attrList;
+  attrList.Add(DefaultReportKind(DataKind::Attr, 45359.5), true);
+  const auto sample = test::SampleDataset();
+  ui::ReportKindEditor attr(*sample, attrList, 1, attrList.items[0]);
+  EXPECT_EQ(attr.windowTitle(), "Шаблон отчета по альтернативным данным");
+  EXPECT_EQ(Child<QComboBox>(&attr, "valueScale")->count(), 3);
   // Without a parameter of the data kind the editor does not open.
   TDatasetSPC empty;
   EXPECT_FALSE(ui::ReportKindEditor::Edit(empty, list, 1, kind, nullptr));
