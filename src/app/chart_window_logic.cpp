@@ -6,6 +6,7 @@
 #include "core/date_time.h"
 #include "core/messages.h"
 #include "core/numbers.h"
+#include "reports/metasymbols.h"
 
 namespace mv {
 
@@ -345,6 +346,12 @@ std::string ChartWindowLogic::MouseText(int chart, std::uint32_t index) const {
 std::string ChartWindowLogic::CriteriaText(int chart) const {
   const TChart* c = Chart(chart);
   return c ? CriteriaAreaText(*c, m_options.criteria.CriteriaCount()) : std::string();
+}
+
+bool ChartWindowLogic::ExpandPrintTexts(std::string& header, std::string& caption) const {
+  const int parameter = m_task.current < m_task.parameters.size() ? m_task.parameters[m_task.current] : 0;
+  const int block = m_task.selection.blocks.size() == 1 ? m_task.selection.blocks.front() : 0;
+  return SubstituteSpcPrintTexts(*m_dataset, header, caption, parameter, {}, block);
 }
 
 std::string ChartWindowLogic::PrintTitle(bool gostForm) const {

@@ -132,6 +132,10 @@ class ChartWindowLogic {
   std::string CriteriaText(int chart) const;
   // The print title: the caption, in the standard form with its suffix.
   std::string PrintTitle(bool gostForm) const;
+  // The header and caption of a print with their metasymbols replaced (the current parameter,
+  // the block when the chart shows one); false, the error shown, when one fails: the print does
+  // not start.
+  bool ExpandPrintTexts(std::string& header, std::string& caption) const;
   // The standard form refuses (the message shown) every pair but X-R, X-S, Me-R and x-MR.
   bool CheckGostForm() const;
 

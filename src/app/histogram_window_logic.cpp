@@ -4,11 +4,11 @@
 
 #include "analysis/chart_texts.h"
 #include "analysis/normality.h"
+#include "core/messages.h"
 #include "core/numbers.h"
+#include "reports/metasymbols.h"
 
 namespace mv {
-
-std::string ExpandTitle(std::string_view typed) { return std::string(typed); }
 
 HistogramWindowLogic::HistogramWindowLogic(const TDatasetSPC& dataset, SampleSelection selection,
                                            const std::vector<int>& parameters, const HistogramOptions& options)
@@ -24,6 +24,37 @@ HistogramWindowLogic::HistogramWindowLogic(const TDatasetSPC& dataset, SampleSel
     h.task.title = options.title;
     m_histos.push_back(std::move(h));
   }
+  ExpandTitles();
+}
+
+int HistogramWindowLogic::TitleBlock(std::size_t i) const {
+  const std::vector<int>& blocks = m_histos[i].task.selection.blocks;
+  return blocks.size() == 1 ? blocks.front() : 0;
+}
+
+std::string HistogramWindowLogic::TitleBlockText(std::size_t i) const {
+  return HistogramBlockDescription(*m_dataset, m_histos[i].task.selection.blocks);
+}
+
+void HistogramWindowLogic::ExpandTitles() {
+  m_titles.clear();
+  std::string firstError;
+  for (std::size_t i = 0; i < m_histos.size(); ++i) {
+    std::string title = m_histos[i].task.title;
+    std::string error;
+    if (!SubstituteSpcText(*m_dataset, title, m_histos[i].task.parameter, TitleBlockText(i), TitleBlock(i), &error) &&
+        firstError.empty()) {
+      firstError = error;
+    }
+    m_titles.push_back(std::move(title));
+  }
+  if (!firstError.empty()) ShowError(firstError);
+}
+
+bool HistogramWindowLogic::ExpandPrintTexts(std::string& header, std::string& caption) const {
+  if (m_histos.empty()) return SubstituteSpcPrintTexts(*m_dataset, header, caption, 0, {}, 0);
+  return SubstituteSpcPrintTexts(*m_dataset, header, caption, m_histos.front().task.parameter, TitleBlockText(0),
+                                 TitleBlock(0));
 }
 
 std::size_t HistogramWindowLogic::Recompute() {
@@ -62,13 +93,14 @@ bool HistogramWindowLogic::FewerBins() { return Adjust(-1); }
 void HistogramWindowLogic::SetOptions(const HistogramOptions& options) {
   m_options = options;
   for (THisto& h : m_histos) h.task.title = options.title;
+  ExpandTitles();
   Recompute();
 }
 
 std::string HistogramWindowLogic::Title(std::size_t i) const {
   if (i >= m_histos.size()) return {};
   const THisto& h = m_histos[i];
-  std::string title = ExpandTitle(h.task.title);
+  std::string title = i < m_titles.size() ? m_titles[i] : h.task.title;
   if (Trim(title).empty()) {
     const TSPCParameter* parameter = m_dataset->Parameter(h.task.parameter);
     title = parameter ? parameter->name : std::string();

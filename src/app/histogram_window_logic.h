@@ -17,10 +17,6 @@
 
 namespace mv {
 
-// The text a typed title stands for. Titles are shown as typed until substitution of their
-// symbols exists; every title of a chart or histogram print passes through here.
-std::string ExpandTitle(std::string_view typed);
-
 class HistogramWindowLogic {
  public:
   // One histogram per parameter (at most 6; those that are not quantitative are dropped) over
@@ -48,10 +44,13 @@ class HistogramWindowLogic {
   // unique-value count, the tail analysis, the caption); Russian unless told.
   void SetLanguage(Lang lang) { m_lang = lang; }
 
-  // The title of histogram i (0-based): the typed title (or the parameter's name when none is
-  // typed), "N. " before it when the histograms are numbered, " - " and the dataset's name after
+  // The title of histogram i (0-based): the typed title with its metasymbols replaced (or the
+  // parameter's name when none is typed), "N. " before it when the histograms are numbered, " - " and the dataset's name after
   // it when that is asked for.
   std::string Title(std::size_t i) const;
+  // The header and caption of a print with their metasymbols replaced (those of the first
+  // histogram); false, the error shown, when one fails: the print does not start.
+  bool ExpandPrintTexts(std::string& header, std::string& caption) const;
   // "Гистограммы - " + the dataset's name (one histogram: "Гистограмма - "; in English
   // "Histograms - ", "Histogram - ").
   std::string Caption() const;
@@ -80,11 +79,20 @@ class HistogramWindowLogic {
 
  private:
   bool Adjust(int delta);
+  // Replaces the metasymbols of every histogram's typed title once, when the titles are set: a
+  // title is drawn at every repaint, and an error window opened from painting would paint
+  // again. A failing title keeps what was formed before the fault; the first failure is shown
+  // once.
+  void ExpandTitles();
+  // The block a histogram's title is about (0: none or several) and its block description.
+  int TitleBlock(std::size_t i) const;
+  std::string TitleBlockText(std::size_t i) const;
 
   const TDatasetSPC* m_dataset;
   HistogramOptions m_options;
   Lang m_lang = Lang::Ru;
   std::vector<THisto> m_histos;
+  std::vector<std::string> m_titles;  // the typed titles expanded, one per histogram
   std::vector<TParamStat> m_stats;  // one per histogram
 };
 

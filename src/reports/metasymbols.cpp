@@ -33,7 +33,19 @@ std::optional<int> CMetasymbolSet::FindByName(std::string_view name) const {
   return std::nullopt;
 }
 
-bool Substitute(CMetasymbolSet& set, std::string& text) {
+namespace {
+
+void Fail(std::string_view message, std::string* error) {
+  if (error != nullptr) {
+    *error = std::string(message);
+  } else {
+    ShowError(message);
+  }
+}
+
+}  // namespace
+
+bool Substitute(CMetasymbolSet& set, std::string& text, std::string* error) {
   std::string result;
   std::string_view rest = text;
   for (;;) {
@@ -48,7 +60,7 @@ bool Substitute(CMetasymbolSet& set, std::string& text) {
     const std::size_t close = rest.find('%');
     if (close == std::string_view::npos) {
       text = std::move(result);
-      ShowError("Ошибка в метасимволе - имеется открывающий и отсутствует закрывающий символ %");
+      Fail("Ошибка в метасимволе - имеется открывающий и отсутствует закрывающий символ %", error);
       return false;
     }
     const std::string name(rest.substr(0, close));
@@ -56,7 +68,7 @@ bool Substitute(CMetasymbolSet& set, std::string& text) {
     const std::optional<int> at = set.FindByName(name);
     if (!at) {
       text = std::move(result);
-      ShowError("Неизвестный метасимвол - %" + name + "%");
+      Fail("Неизвестный метасимвол - %" + name + "%", error);
       return false;
     }
     result += set.Item(*at).value;
@@ -90,7 +102,7 @@ CMetasymbolSet& MsaMetasymbolSet() {
 }
 
 bool SubstituteSpcText(const TDatasetSPC& ds, std::string& text, int parameter, std::string_view blockText,
-                       int block) {
+                       int block, std::string* error) {
   CMetasymbolSet& set = SpcMetasymbolSet();
   set.ClearValues();
   set.SetValue(metasymbol::kFullFileName, ds.fileName);
@@ -108,7 +120,13 @@ bool SubstituteSpcText(const TDatasetSPC& ds, std::string& text, int parameter, 
     }
   }
   set.SetValue(metasymbol::kPercent, "%");
-  return Substitute(set, text);
+  return Substitute(set, text, error);
+}
+
+bool SubstituteSpcPrintTexts(const TDatasetSPC& dataset, std::string& header, std::string& caption, int parameter,
+                             std::string_view blockText, int block) {
+  return SubstituteSpcText(dataset, header, parameter, blockText, block) &&
+         SubstituteSpcText(dataset, caption, parameter, blockText, block);
 }
 
 bool SubstituteMsaText(std::string_view fileName, std::string& text, std::string_view studyName) {

@@ -58,7 +58,9 @@ class CMetasymbolSet {
 // again. An opening "%" without a closing one ("Ошибка в метасимволе - имеется открывающий и
 // отсутствует закрывающий символ %") or an unknown name ("Неизвестный метасимвол - %name%") shows
 // an error that is not logged and fails, leaving in `text` what was formed before the fault.
-bool Substitute(CMetasymbolSet& set, std::string& text);
+// With `error` given the message is put there instead of shown (a caller that shows one failure
+// of many, or shows it later than it substitutes).
+bool Substitute(CMetasymbolSet& set, std::string& text, std::string* error = nullptr);
 
 // The sets, built on first use and kept for the run.
 CMetasymbolSet& SpcMetasymbolSet();
@@ -68,7 +70,11 @@ CMetasymbolSet& MsaMetasymbolSet();
 // the parameter at `parameter` (none for 0), the block position (0: no single block) and, for
 // the block name, `blockText` when it is not empty or else the block's name; then substitutes.
 bool SubstituteSpcText(const TDatasetSPC& dataset, std::string& text, int parameter, std::string_view blockText,
-                       int block);
+                       int block, std::string* error = nullptr);
+// The header and the caption of a print, header first; when the header fails the caption is not
+// tried. False (the error shown) means the print does not start.
+bool SubstituteSpcPrintTexts(const TDatasetSPC& dataset, std::string& header, std::string& caption, int parameter,
+                             std::string_view blockText, int block);
 // The MSA set: the data file's name and the study's name.
 bool SubstituteMsaText(std::string_view fileName, std::string& text, std::string_view studyName);
 

@@ -1,6 +1,7 @@
 #include "reports/report_lists_logic.h"
 
 #include "core/messages.h"
+#include "core/text.h"
 #include "platform/log_sink.h"
 #include "platform/services.h"
 #include "spc/dataset_spc.h"
@@ -54,6 +55,66 @@ std::vector<int> ReportListsLogic::AttestRows() const {
     if (k.readable && k.dataKind == m_kind) rows.push_back(i);
   }
   return rows;
+}
+
+std::vector<std::string> ReportListsLogic::ReportRowTexts(int position) const {
+  if (position < 1 || position > m_reports.Count()) return {};
+  const TReportKind& k = m_reports.items[static_cast<std::size_t>(position - 1)];
+  return {std::to_string(k.id), k.name, k.params.All() ? std::string("Все") : std::to_string(k.params.ids.size()),
+          std::to_string(k.pictures.size()), k.header};
+}
+
+std::vector<std::string> ReportListsLogic::AttestRowTexts(int position) const {
+  if (position < 1 || position > m_attests.Count()) return {};
+  const TAttestKind& k = m_attests.items[static_cast<std::size_t>(position - 1)];
+  return {std::to_string(k.id), k.name, AttestKindSummary(k)};
+}
+
+std::string ReportListsLogic::ReportDetails(int position) const {
+  if (position < 1 || position > m_reports.Count()) return {};
+  return ReportKindSummary(m_reports.items[static_cast<std::size_t>(position - 1)]);
+}
+
+std::string ReportListsLogic::AttestDetails(int position) const {
+  if (AttestRows().empty()) return "Добавьте хотя бы один вид аттестации";
+  if (position < 1 || position > m_attests.Count()) return {};
+  return AttestKindSummary(m_attests.items[static_cast<std::size_t>(position - 1)], true);
+}
+
+bool ReportListsLogic::CanAddReportKind() const {
+  if (static_cast<std::size_t>(m_reports.Count()) < TReportKindList::kMaxCount) return true;
+  ShowError(kReportKindLimitText, 0, kNoLogTag);
+  return false;
+}
+
+bool ReportListsLogic::CanAddAttestKind() const {
+  if (static_cast<std::size_t>(m_attests.Count()) < TAttestKindList::kMaxCount) return true;
+  ShowError(kAttestKindLimitText, 0, kNoLogTag);
+  return false;
+}
+
+TReportKind ReportListsLogic::NewReportKind(TDateTime now) const { return TReportKind::New(m_kind, now); }
+
+TReportKind ReportListsLogic::CopyOfReportKind(int position, TDateTime now) const {
+  if (position < 1 || position > m_reports.Count()) return NewReportKind(now);
+  TReportKind copy = m_reports.items[static_cast<std::size_t>(position - 1)];
+  copy.name = CutToChars("Копия " + copy.name, TReportKind::kTextMax);
+  copy.id = 0;
+  return copy;
+}
+
+TAttestKind ReportListsLogic::NewAttestKind() const {
+  TAttestKind k;
+  k.dataKind = m_kind;
+  return k;
+}
+
+TAttestKind ReportListsLogic::CopyOfAttestKind(int position) const {
+  if (position < 1 || position > m_attests.Count()) return NewAttestKind();
+  TAttestKind copy = m_attests.items[static_cast<std::size_t>(position - 1)];
+  copy.name = CutToChars("Копия " + copy.name, TAttestKind::kTextMax);
+  copy.id = 0;
+  return copy;
 }
 
 int ReportListsLogic::AddReportKind(TReportKind kind) {

@@ -40,6 +40,27 @@ class ReportListsLogic {
   std::vector<int> AttestRows() const;
   const TReportKindList& Reports() const { return m_reports; }
   const TAttestKindList& Attests() const { return m_attests; }
+  const TDatasetSPC& Dataset() const { return *m_dataset; }
+  DataKind Kind() const { return m_kind; }
+
+  // The texts of a row: " #", " Название шаблона отчета", " Парам." (the count chosen or "Все"),
+  // " Рис.", " Заголовок"; and " #", " Название вида аттестации", " Условия".
+  std::vector<std::string> ReportRowTexts(int position) const;
+  std::vector<std::string> AttestRowTexts(int position) const;
+  // What the page shows under the list for the kind at a position: its summary; for the
+  // attestation page without any kind "Добавьте хотя бы один вид аттестации".
+  std::string ReportDetails(int position) const;
+  std::string AttestDetails(int position) const;
+
+  // Before a kind is made: the limit's error window (not logged) and false at the limit.
+  bool CanAddReportKind() const;
+  bool CanAddAttestKind() const;
+  // A new kind of the data kind as its editor starts, or a copy of the kind at a position
+  // ("Копия " before its name) to be edited as a new one.
+  TReportKind NewReportKind(TDateTime now) const;
+  TReportKind CopyOfReportKind(int position, TDateTime now) const;
+  TAttestKind NewAttestKind() const;
+  TAttestKind CopyOfAttestKind(int position) const;
 
   // Appends an edited kind with a new identifier; the limit's error window (not logged) and 0
   // at the limit, else its position.

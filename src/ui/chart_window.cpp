@@ -423,7 +423,13 @@ void ChartWindow::ActivateAll() {
   Refresh();
 }
 
-bool ChartWindow::Print(QPrinter& printer, const PrintTexts& texts) {
+bool ChartWindow::Print(QPrinter& printer, const PrintTexts& typed) {
+  PrintTexts texts = typed;
+  if (!m_logic->ExpandPrintTexts(texts.header, texts.caption)) return false;
+  return PrintExpanded(printer, texts);
+}
+
+bool ChartWindow::PrintExpanded(QPrinter& printer, const PrintTexts& texts) {
   if (texts.gostForm && !m_logic->CheckGostForm()) return false;
   QPainter p;
   if (!p.begin(&printer)) return false;
@@ -435,16 +441,16 @@ bool ChartWindow::Print(QPrinter& printer, const PrintTexts& texts) {
   QFont title = p.font();
   title.setBold(true);
   p.setFont(title);
-  const QString header = ToQ(ExpandTitle(texts.header.empty() ? m_logic->PrintTitle(texts.gostForm)
+  const QString header = ToQ(texts.header.empty() ? m_logic->PrintTitle(texts.gostForm)
                                                                : texts.header + (texts.gostForm
                                                                                      ? std::string(kGostTitleSuffix)
-                                                                                     : std::string())));
+                                                                                     : std::string()));
   p.drawText(QRect(area.left(), area.top(), area.width(), line), Qt::AlignLeft | Qt::AlignVCenter, header);
   p.setFont(QFont(title.family(), title.pointSize()));
   area.setTop(area.top() + line + 4);
   if (!texts.caption.empty()) {
     p.drawText(QRect(area.left(), area.bottom() - line, area.width(), line), Qt::AlignLeft | Qt::AlignVCenter,
-               ToQ(ExpandTitle(texts.caption)));
+               ToQ(texts.caption));
     area.setBottom(area.bottom() - line - 4);
   }
   if (texts.gostForm) {
@@ -503,12 +509,14 @@ void ChartWindow::PrintWithDialog() {
   PrintSettings().contents = static_cast<std::uint8_t>(
       texts.gostForm ? (PrintSettings().contents | print_contents::kGostForm)
                      : (PrintSettings().contents & ~print_contents::kGostForm));
+  PrintTexts expanded = texts;
+  if (!m_logic->ExpandPrintTexts(expanded.header, expanded.caption)) return;
   QPrinter printer(QPrinter::HighResolution);
   ApplyPrintOptions(printer, PrintSettings());
   QPrintDialog dialog(&printer, this);
   if (dialog.exec() != QDialog::Accepted) return;
   TakePrintOptions(printer, PrintSettings());
-  Print(printer, texts);
+  PrintExpanded(printer, expanded);
 }
 
 void ChartWindow::PrintPreview() {
@@ -517,8 +525,12 @@ void ChartWindow::PrintPreview() {
   if (texts.gostForm && !m_logic->CheckGostForm()) return;
   QPrinter printer(QPrinter::HighResolution);
   ApplyPrintOptions(printer, PrintSettings());
+  // Replaced before the preview paints: an error window from its painting would paint again.
+  PrintTexts expanded = texts;
+  if (!m_logic->ExpandPrintTexts(expanded.header, expanded.caption)) return;
   QPrintPreviewDialog preview(&printer, this);
-  connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this, texts](QPrinter* p) { Print(*p, texts); });
+  connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+          [this, expanded](QPrinter* p) { PrintExpanded(*p, expanded); });
   preview.exec();
 }
 

@@ -48,6 +48,8 @@ class ChartWindow : public QMainWindow {
   // Draws the print onto `printer`: the header, the charts (in the standard form above a table
   // of the samples), the conclusion and the caption, on one page. False when the standard form
   // is refused (its message shown) or the printer cannot be painted on.
+  // Prints with the typed texts: their metasymbols are replaced first (header, then caption),
+  // and a failure (its error shown) prints nothing.
   bool Print(QPrinter& printer, const PrintTexts& texts);
   // The caption and the charts in a picture of `size` pixels.
   QImage Picture(const QSize& size) const;
@@ -77,6 +79,8 @@ class ChartWindow : public QMainWindow {
   void ToggleActivation();
   void ActivateAll();
   void PrintWithDialog();
+  // Prints texts whose metasymbols are replaced already.
+  bool PrintExpanded(QPrinter& printer, const PrintTexts& texts);
   void PrintPreview();
   void SavePicture();
   void CopyPicture();

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 
+#include "analysis/chart_texts.h"
 #include "app/chart_window_logic.h"
 #include "app/dataset_outline.h"
 #include "app/filter_window_logic.h"
@@ -38,6 +39,7 @@
 #include "ui/dataset_properties_window.h"
 #include "ui/filter_window.h"
 #include "ui/histogram_window.h"
+#include "ui/report_lists_dialog.h"
 #include "ui/parameter_choice_dialog.h"
 #include "ui/sample_range_dialog.h"
 #include "ui/spc_editors.h"
@@ -223,6 +225,11 @@ void TfrmDatasetSPC::BuildHeader() {
   properties->setObjectName(QStringLiteral("btnProperties"));
   connect(properties, &QPushButton::clicked, this, &TfrmDatasetSPC::OpenProperties);
   typeRow->addWidget(properties);
+  auto* reportKinds = new QPushButton(QStringLiteral("&Шаблоны отчетов…"), this);
+  reportKinds->setObjectName(QStringLiteral("btnReportKinds"));
+  reportKinds->setToolTip(QStringLiteral("Шаблоны отчетов и виды аттестации для данных текущей страницы"));
+  connect(reportKinds, &QPushButton::clicked, this, &TfrmDatasetSPC::OpenReportKinds);
+  typeRow->addWidget(reportKinds);
   form->addRow(typeRow);
   row->addLayout(form, 1);
   static_cast<QVBoxLayout*>(layout())->addLayout(row);
@@ -786,6 +793,12 @@ void TfrmDatasetSPC::imgPictureClick() {
   if (!m_logic.TakePicture(*file, bytes.toStdString(), image.width(), image.height())) return;
   ShowPicture();
   Changed();
+}
+
+void TfrmDatasetSPC::OpenReportKinds() {
+  if (m_detached) return;
+  TakeFields();
+  if (ReportListsDialog::Edit(Dataset(), CurrentKind(), DatasetDisplayName(Dataset()), m_context.slot, this)) Changed();
 }
 
 void TfrmDatasetSPC::OpenProperties() {

@@ -101,6 +101,9 @@ class TfrmDatasetSPC : public QWidget {
   bool EditFilter(DataKind kind);
   void imgPictureClick();
   void OpenProperties();
+  // "Шаблоны отчетов…": the lists dialog of the report and attestation kinds for the current
+  // page's data kind.
+  void OpenReportKinds();
 
  protected:
   // The keys and double clicks of the lists.

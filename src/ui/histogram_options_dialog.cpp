@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "analysis/box_plot.h"
 #include "analysis/histogram_window_calc.h"
 #include "analysis/param_columns.h"
+#include "ui/metasymbol_dialog.h"
 #include "ui/ui_text.h"
 
 namespace mv::ui {
@@ -178,7 +180,10 @@ HistogramOptionsDialog::HistogramOptionsDialog(const HistogramOptions& options, 
   auto* titleLabel = new QLabel(QStringLiteral("&Заголовок отдельной гистограммы:"));
   titleLabel->setBuddy(m_title);
   titlesLayout->insertWidget(0, titleLabel);
-  titlesLayout->insertWidget(1, m_title);
+  auto* titleRow = new QHBoxLayout;
+  titleRow->addWidget(m_title, 1);
+  titleRow->addWidget(MetasymbolButton(m_title, QStringLiteral("Выбор метасимвола для заголовка"), this));
+  titlesLayout->insertLayout(1, titleRow);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
   buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));

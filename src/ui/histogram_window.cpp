@@ -168,7 +168,13 @@ void HistogramWindow::EditOptions() {
   Refresh();
 }
 
-bool HistogramWindow::Print(QPrinter& printer, const PrintTexts& texts) {
+bool HistogramWindow::Print(QPrinter& printer, const PrintTexts& typed) {
+  PrintTexts texts = typed;
+  if (!m_logic->ExpandPrintTexts(texts.header, texts.caption)) return false;
+  return PrintExpanded(printer, texts);
+}
+
+bool HistogramWindow::PrintExpanded(QPrinter& printer, const PrintTexts& texts) {
   QPainter p;
   if (!p.begin(&printer)) return false;
   const QRect paint = printer.pageLayout().paintRectPixels(printer.resolution());
@@ -176,11 +182,11 @@ bool HistogramWindow::Print(QPrinter& printer, const PrintTexts& texts) {
   p.setFont(render::GraphicsFont(GraphicsFontSetting(), 1.1, true));
   const int line = p.fontMetrics().height() + 8;
   p.drawText(QRect(area.left(), area.top(), area.width(), line), Qt::AlignLeft | Qt::AlignVCenter,
-             ToQ(ExpandTitle(texts.header.empty() ? m_logic->Caption() : texts.header)));
+             ToQ(texts.header.empty() ? m_logic->Caption() : texts.header));
   area.setTop(area.top() + line);
   if (!texts.caption.empty()) {
     p.drawText(QRect(area.left(), area.bottom() - line, area.width(), line), Qt::AlignLeft | Qt::AlignVCenter,
-               ToQ(ExpandTitle(texts.caption)));
+               ToQ(texts.caption));
     area.setBottom(area.bottom() - line);
   }
   Paint(p, area, *m_logic, m_logic->Drawings(), printer.colorMode() == QPrinter::GrayScale);
@@ -199,20 +205,26 @@ void HistogramWindow::PrintWithDialog() {
   if (!PrintCaptionDialog::Edit(PrintCaptionDialog::Kind::Histogram, texts, this)) return;
   HistogramWindowSettings().printHeader = texts.header;
   HistogramWindowSettings().printCaption = texts.caption;
+  PrintTexts expanded = texts;
+  if (!m_logic->ExpandPrintTexts(expanded.header, expanded.caption)) return;
   QPrinter printer(QPrinter::HighResolution);
   ApplyPrintOptions(printer, PrintSettings());
   QPrintDialog dialog(&printer, this);
   if (dialog.exec() != QDialog::Accepted) return;
   TakePrintOptions(printer, PrintSettings());
-  Print(printer, texts);
+  PrintExpanded(printer, expanded);
 }
 
 void HistogramWindow::PrintPreview() {
   const PrintTexts texts{HistogramWindowSettings().printHeader, HistogramWindowSettings().printCaption, false};
   QPrinter printer(QPrinter::HighResolution);
   ApplyPrintOptions(printer, PrintSettings());
+  // Replaced before the preview paints: an error window from its painting would paint again.
+  PrintTexts expanded = texts;
+  if (!m_logic->ExpandPrintTexts(expanded.header, expanded.caption)) return;
   QPrintPreviewDialog preview(&printer, this);
-  connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this, texts](QPrinter* p) { Print(*p, texts); });
+  connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+          [this, expanded](QPrinter* p) { PrintExpanded(*p, expanded); });
   preview.exec();
 }
 

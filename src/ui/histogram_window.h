@@ -40,6 +40,8 @@ class HistogramWindow : public QMainWindow {
                                         const std::vector<HistogramDrawing>& drawings, bool monochrome = false);
   // The layout of the last drawing on the screen.
   const render::HistogramsLayout& ScreenLayout() const;
+  // Prints with the typed texts: their metasymbols are replaced first (header, then caption),
+  // and a failure (its error shown) prints nothing.
   bool Print(QPrinter& printer, const PrintTexts& texts);
   QImage Picture(const QSize& size) const;
   void Refresh();
@@ -50,6 +52,8 @@ class HistogramWindow : public QMainWindow {
   void FewerBins();
   void EditOptions();
   void PrintWithDialog();
+  // Prints texts whose metasymbols are replaced already.
+  bool PrintExpanded(QPrinter& printer, const PrintTexts& texts);
   void PrintPreview();
   void SavePicture();
   void CopyPicture();

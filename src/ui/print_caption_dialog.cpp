@@ -5,9 +5,11 @@
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "analysis/chart_options.h"
+#include "ui/metasymbol_dialog.h"
 #include "ui/ui_text.h"
 
 namespace mv::ui {
@@ -24,8 +26,14 @@ PrintCaptionDialog::PrintCaptionDialog(Kind kind, const PrintTexts& texts, QWidg
     e->setMinimumWidth(400);
   }
   auto* form = new QFormLayout;
-  form->addRow(QStringLiteral("&Заголовок:"), m_header);
-  form->addRow(QStringLiteral("&Подпись:"), m_caption);
+  const auto withButton = [this](QLineEdit* field, const QString& title) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(field, 1);
+    row->addWidget(MetasymbolButton(field, title, this));
+    return row;
+  };
+  form->addRow(QStringLiteral("&Заголовок:"), withButton(m_header, QStringLiteral("Выбор метасимвола для заголовка")));
+  form->addRow(QStringLiteral("&Подпись:"), withButton(m_caption, QStringLiteral("Выбор метасимвола для подписи")));
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
   if (kind == Kind::Chart) {
