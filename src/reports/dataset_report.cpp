@@ -11,7 +11,7 @@
 #include "core/messages.h"
 #include "core/numbers.h"
 #include "platform/log_sink.h"
-#include "platform/platform.h"
+#include "platform/services.h"
 #include "reports/report_folders.h"
 #include "reports/report_fonts.h"
 #include "spc/dataset_spc.h"
