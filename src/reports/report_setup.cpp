@@ -104,7 +104,8 @@ int ResolveSetupBlock(const TDatasetSPC& dataset, DataKind kind, const TReportSe
 
 SetupRange SetupSampleRange(const TReportSetup& setup, int sampleCount) {
   if (sampleCount <= 0) return {};
-  if (setup.allSamples) return {1, sampleCount};
+  // A record that never held a range (zeros, as files of earlier programs carry) means all.
+  if (setup.allSamples || setup.firstSample == 0 || setup.lastSample == 0) return {1, sampleCount};
   const int first = std::clamp<int>(setup.firstSample, 1, sampleCount);
   const int last = std::clamp<int>(setup.lastSample, first, sampleCount);
   return {first, last};

@@ -69,8 +69,9 @@ void SetDefaultReportSetups(DatasetSettingAreas& areas, std::string_view creator
 // first block of the kind; 0 when the dataset has none.
 int ResolveSetupBlock(const TDatasetSPC& dataset, DataKind kind, const TReportSetup& setup);
 
-// The range a build takes: 1..count with "all samples", else the stored range clamped to the
-// block's current count (first at least 1, last at least first). {0, 0} for an empty block.
+// The range a build takes: 1..count with "all samples" or a stored range with a zero end (a
+// record that never held one), else the stored range clamped to the block's current count
+// (first at least 1, last at least first). {0, 0} for an empty block.
 struct SetupRange {
   int first = 0;
   int last = 0;

@@ -43,9 +43,9 @@ ReportSettingsDialog::ReportSettingsDialog(TDatasetSPC& dataset, DataKind kind, 
   auto* layout = new QVBoxLayout(this);
 
   // The block and its samples.
-  auto* data = new QGroupBox(QStringLiteral("Данные"), this);
-  auto* form = new QFormLayout(data);
-  m_block = new QComboBox(data);
+  auto* dataBox = new QGroupBox(QStringLiteral("Данные"), this);
+  auto* form = new QFormLayout(dataBox);
+  m_block = new QComboBox(dataBox);
   m_block->setObjectName(QStringLiteral("cbxBlock"));
   const std::vector<int>& blocks = dataset.BlockList(kind);
   for (std::size_t i = 0; i < blocks.size(); ++i) {
@@ -53,21 +53,21 @@ ReportSettingsDialog::ReportSettingsDialog(TDatasetSPC& dataset, DataKind kind, 
   }
   const int chosen = block != 0 ? block : ResolveSetupBlock(dataset, kind, m_setup);
   m_block->setCurrentIndex(std::max(0, m_block->findData(chosen)));
-  auto* blockLabel = new QLabel(QStringLiteral("&Блок:"), data);
+  auto* blockLabel = new QLabel(QStringLiteral("&Блок:"), dataBox);
   blockLabel->setBuddy(m_block);
   form->addRow(blockLabel, m_block);
   auto* range = new QHBoxLayout;
-  m_all = new QCheckBox(data);
+  m_all = new QCheckBox(dataBox);
   m_all->setObjectName(QStringLiteral("chkAll"));
-  m_all->setChecked(m_setup.allSamples);
-  m_first = new QLineEdit(data);
+  m_all->setChecked(m_setup.allSamples || m_setup.firstSample == 0 || m_setup.lastSample == 0);
+  m_first = new QLineEdit(dataBox);
   m_first->setObjectName(QStringLiteral("edtFirst"));
-  m_last = new QLineEdit(data);
+  m_last = new QLineEdit(dataBox);
   m_last->setObjectName(QStringLiteral("edtLast"));
   for (QLineEdit* e : {m_first, m_last}) e->setMaximumWidth(70);
-  auto* fromLabel = new QLabel(QStringLiteral("&с"), data);
+  auto* fromLabel = new QLabel(QStringLiteral("&с"), dataBox);
   fromLabel->setBuddy(m_first);
-  auto* toLabel = new QLabel(QStringLiteral("п&о"), data);
+  auto* toLabel = new QLabel(QStringLiteral("п&о"), dataBox);
   toLabel->setBuddy(m_last);
   range->addWidget(m_all);
   range->addSpacing(12);
@@ -77,21 +77,21 @@ ReportSettingsDialog::ReportSettingsDialog(TDatasetSPC& dataset, DataKind kind, 
   range->addWidget(m_last);
   range->addStretch(1);
   form->addRow(QStringLiteral("Выборки:"), range);
-  m_header = new QLineEdit(Q(m_setup.header), data);
+  m_header = new QLineEdit(Q(m_setup.header), dataBox);
   m_header->setObjectName(QStringLiteral("edtHeader"));
   m_header->setMaxLength(static_cast<int>(TReportSetup::kTextMax));
-  auto* headerLabel = new QLabel(QStringLiteral("&Заголовок:"), data);
+  auto* headerLabel = new QLabel(QStringLiteral("&Заголовок:"), dataBox);
   headerLabel->setBuddy(m_header);
   form->addRow(headerLabel, m_header);
-  m_creator = new QComboBox(data);
+  m_creator = new QComboBox(dataBox);
   m_creator->setObjectName(QStringLiteral("cbxCreator"));
   m_creator->setEditable(true);
   m_creator->lineEdit()->setMaxLength(static_cast<int>(TReportSetup::kTextMax));
   m_creator->setEditText(Q(m_setup.creator));
-  auto* creatorLabel = new QLabel(QStringLiteral("Со&ставитель отчета:"), data);
+  auto* creatorLabel = new QLabel(QStringLiteral("Соста&витель отчета:"), dataBox);
   creatorLabel->setBuddy(m_creator);
   form->addRow(creatorLabel, m_creator);
-  layout->addWidget(data);
+  layout->addWidget(dataBox);
 
   // The report kind.
   auto* kindBox = new QGroupBox(QStringLiteral("Шаблон отчета  (внешний вид и содержание отчета)"), this);

@@ -244,6 +244,9 @@ TEST(DatasetReport, BlockResolutionAndRangeClamp) {
   EXPECT_EQ(SetupSampleRange(s, 10).last, 10);
   s.firstSample = 40;
   EXPECT_EQ(SetupSampleRange(s, 10).first, 10);
+  s.firstSample = 0;  // never set: all
+  EXPECT_EQ(SetupSampleRange(s, 10).first, 1);
+  EXPECT_EQ(SetupSampleRange(s, 10).last, 10);
   EXPECT_EQ(SetupSampleRange(s, 0).last, 0);
 }
 

@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
+#include <QScrollBar>
+#include <QTextBrowser>
 #include <QTimer>
 
 #include <filesystem>
@@ -114,6 +116,7 @@ TEST_F(ReportSettingsTest, TheViewersSettingsButtonOpensTheDialogAgain) {
 
 TEST_F(ReportSettingsTest, TheDemoReportInTheViewer) {
   test::PictureFolder folder;
+  m_ds->fileName = "/home/otk/Данные ОТК/demo.mvl";  // the same source row wherever the tree lies
   TReportKind kind = ReadReportKinds(m_ds->settings).items.at(0);
   kind.columns.columns.clear();
   for (const int n : {1, 2, 4, 6, 7, 12, 13, 21}) kind.columns.Add(n);
@@ -160,6 +163,9 @@ TEST_F(ReportSettingsTest, TheDemoReportInTheViewer) {
   ui::ReportViewerWindow window(task);
   ASSERT_TRUE(window.Load());
   window.resize(1000, 760);
+  window.show();
+  QApplication::processEvents();
+  window.Browser()->verticalScrollBar()->setValue(0);  // the report's head
   test::SaveScreenshot(window, "report.png");
 }
 
