@@ -28,6 +28,8 @@ namespace {
 namespace fs = std::filesystem;
 constexpr int kParams = 20;
 constexpr int kPoints = 5;
+// One sample an hour: a month and a half for the 1000 samples.
+double kDaysPerSample = 1.0 / 24;
 
 void EnsureQt() {
   static int argc = 1;
@@ -58,7 +60,7 @@ std::unique_ptr<mv::TDatasetSPC> Dataset(int samples) {
   };
   block.ReserveSamples(static_cast<std::size_t>(samples));
   for (int s = 1; s <= samples; ++s) {
-    block.AddSample("", "", true, 45352 + s / 24.0);
+    block.AddSample("", "", true, 45352 + s * kDaysPerSample);
     mv::TSPCSample& sample = *block.Sample(s);
     sample.ReservePoints(kPoints, kParams);
     sample.AddPoints(kPoints);
@@ -211,5 +213,13 @@ void BM_WholeReportFivePictures(benchmark::State& state) {
   state.counters["pictures"] = produced;
 }
 BENCHMARK(BM_WholeReportFivePictures)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same whole report with the 1000 samples four times as dense in time (one every 15 minutes).
+void BM_WholeReportDenseDates(benchmark::State& state) {
+  kDaysPerSample = 1.0 / 96;
+  BM_WholeReportFivePictures(state);
+  kDaysPerSample = 1.0 / 24;
+}
+BENCHMARK(BM_WholeReportDenseDates)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
