@@ -212,7 +212,7 @@ void TfrmDatasetSPC::BuildHeader() {
   });
   auto* nameLabel = new QLabel(QStringLiteral("&Название:"), this);
   nameLabel->setBuddy(m_name);
-  auto* commentLabel = new QLabel(QStringLiteral("К&омментарий:"), this);
+  auto* commentLabel = new QLabel(QStringLiteral("Комментари&й:"), this);
   commentLabel->setBuddy(m_comment);
   form->addRow(nameLabel, m_name);
   form->addRow(commentLabel, m_comment);
@@ -302,7 +302,7 @@ QWidget* TfrmDatasetSPC::BuildPage(Page& page) {
     connect(correlationByValues, &QToolButton::clicked, this, &TfrmDatasetSPC::tbtCorrMxIndClick);
     tools->addWidget(correlationByValues);
   }
-  auto* report = MakeButton(QStringLiteral("О&тчет"), var ? "tbtReportVar" : "tbtReportAttr",
+  auto* report = MakeButton(QStringLiteral("&Отчет"), var ? "tbtReportVar" : "tbtReportAttr",
                             QStringLiteral("Отчет по выделенному блоку (Ctrl+R)"), widget);
   report->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
   connect(report, &QToolButton::clicked, this, [this, kind] { OpenReport(kind); });
