@@ -27,6 +27,7 @@ declare -A baseline=(
   [mef_bench]=BM_FromCharsOverTheNumberTexts
   [param_stat_bench]=BM_PlainPass
   [render_bench]=BM_PlainPassOverTwoSets
+  [report_bench]=BM_WriteTheSameBytes
   [spc_file_bench]=BM_ReadFileBytes
   [spc_stats_bench]=BM_SumValuesBaseline
   [text_bench]=BM_CopyBaseline

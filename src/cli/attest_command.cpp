@@ -13,6 +13,7 @@
 #include "reports/attest_kinds.h"
 #include "reports/attestation.h"
 #include "reports/report_kinds.h"
+#include "reports/report_setup.h"
 
 namespace mv::cli {
 namespace {
@@ -65,8 +66,8 @@ bool ParseAttestArgs(Args args, AttestArgs& a, std::string& error) {
   return true;
 }
 
-// PARAM:Cp>=N, Cpk>=N, Pp>=N, Ppk>=N, Q<=N or PARAM:stable=X-R|X-S|X-R-S|x-MR, PARAM a position
-// or a name (split at the last ':'). The norm is checked as the condition editor checks it.
+}  // namespace
+
 bool ParseConditionArg(const TDatasetSPC& ds, const std::string& text, TAttestCondition& c, std::string& error) {
   const std::size_t colon = text.rfind(':');
   const std::string bad = "--condition '" + SafeUtf8(text) + "': ";
@@ -114,7 +115,6 @@ bool ParseConditionArg(const TDatasetSPC& ds, const std::string& text, TAttestCo
   return false;
 }
 
-// The readable attestation kind with this identifier or name.
 int FindKindArg(const TAttestKindList& list, std::string_view text) {
   if (const auto id = ParseInteger(text, 1, 65535)) {
     if (const int at = list.Find(*id)) return at;
@@ -125,6 +125,8 @@ int FindKindArg(const TAttestKindList& list, std::string_view text) {
   }
   return 0;
 }
+
+namespace {
 
 void WriteParameterRef(JsonWriter& w, const TDatasetSPC& ds, int position) {
   w.Key("parameter");
@@ -363,6 +365,26 @@ void WriteDatasetKinds(JsonWriter& w, const TDatasetSPC& ds) {
   w.BeginArray();
   for (const TAttestKind& k : ReadAttestKinds(ds.settings).items) WriteAttestKind(w, k);
   w.EndArray();
+  w.Key("reportSetups");
+  w.BeginObject();
+  for (const DataKind kind : {DataKind::Var, DataKind::Attr}) {
+    const TReportSetup s = ReadReportSetup(ds.settings, kind);
+    w.Key(KindCode(kind));
+    w.BeginObject();
+    w.Field("reportKind", s.reportKindId);
+    w.Field("block", s.blockPosition);
+    w.Field("blockIdLow", s.blockIdLow);
+    w.Field("allSamples", s.allSamples);
+    w.Field("firstSample", s.firstSample);
+    w.Field("lastSample", s.lastSample);
+    w.Field("header", SafeUtf8(s.header));
+    w.Field("creator", SafeUtf8(s.creator));
+    w.Field("attest", s.attest);
+    w.Field("attestationKind", s.attestKindId);
+    w.Field("language", s.Language() == Lang::En ? "en" : "ru");
+    w.EndObject();
+  }
+  w.EndObject();
 }
 
 int RunAttest(Args args, std::ostream& out, std::ostream& err) {

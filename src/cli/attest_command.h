@@ -11,6 +11,8 @@
 namespace mv {
 class JsonWriter;
 class TDatasetSPC;
+class TAttestKindList;
+struct TAttestCondition;
 }  // namespace mv
 
 namespace mv::cli {
@@ -20,6 +22,13 @@ namespace mv::cli {
 int RunAttest(std::span<const std::string> args, std::ostream& out, std::ostream& err);
 extern const std::string_view kAttestDetails;
 inline constexpr int kExitNotApproved = 1;
+
+// COND: PARAM:Cp>=N, Cpk>=N, Pp>=N, Ppk>=N, Q<=N or PARAM:stable=X-R|X-S|X-R-S|x-MR, PARAM a
+// position or a name (split at the last ':'). The norm is checked as the condition editor checks
+// it. False with a one-line `error`.
+bool ParseConditionArg(const TDatasetSPC& ds, const std::string& text, TAttestCondition& c, std::string& error);
+// The 1-based position of the readable attestation kind with this identifier or name; 0: none.
+int FindKindArg(const TAttestKindList& list, std::string_view text);
 
 // "reportKinds": [...] and "attestationKinds": [...] of the dataset, in file order.
 void WriteDatasetKinds(JsonWriter& w, const TDatasetSPC& dataset);

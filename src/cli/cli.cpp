@@ -24,6 +24,7 @@
 #include "cli/cli_support.h"
 #include "cli/filter_command.h"
 #include "cli/params_command.h"
+#include "cli/report_command.h"
 #include "cli/samples_command.h"
 #include "core/file_error.h"
 #include "core/file_routines.h"
@@ -538,6 +539,12 @@ const Command kCommands[] = {
      "[--param N|NAME | --new-param NAME] [--block N|NAME | --new-block NAME] [--replace] [--no-common-data]]",
      "an exchange file or an old sample file imported into a new dataset or an existing data file", RunImport,
      kImportAllDetails},
+    {"report",
+     "report <file.mvl> --block N --out DIR [--samples FROM-TO] [--kind ID|NAME] [--lang ru|en] [--header TEXT] "
+     "[--creator TEXT] [--attest ID|NAME | --condition COND ... | --no-attest] [--columns N,N,...] "
+     "[--picture CODE[:PARAM] ...] [--pdf]",
+     "the dataset report of a block: the HTML document with its pictures in a report folder", RunReport,
+     kReportDetails},
     {"pdf", "pdf <REPORT.htm> <OUT.pdf> [--page A4|Letter] [--landscape]",
      "a saved report printed to a PDF file as the report viewer prints it", RunPdf, kPdfDetails},
 #ifdef MV_HAVE_PICTURE
@@ -568,7 +575,7 @@ void PrintHelp(std::ostream& out) {
 
 bool NeedsDrawing(const std::vector<std::string>& args) {
   if (args.empty() || IsHelp(args[0])) return true;  // the full list names the drawing commands
-  if (args[0] == "picture" || args[0] == "pdf") return true;
+  if (args[0] == "picture" || args[0] == "pdf" || args[0] == "report") return true;
   return args[0] == "correlation" && std::find(args.begin() + 1, args.end(), "--diagram") != args.end();
 }
 

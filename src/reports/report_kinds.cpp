@@ -8,6 +8,7 @@
 #include "analysis/param_columns.h"
 #include "core/byte_order.h"
 #include "core/short_text.h"
+#include "reports/report_setup.h"
 #include "core/text.h"
 #include "spc/dataset_spc.h"
 
@@ -450,6 +451,9 @@ void AddDefaultReportKinds(TDatasetSPC& dataset, TDateTime now) {
   list.Add(DefaultReportKind(DataKind::Var, now), true);
   list.Add(DefaultReportKind(DataKind::Attr, now), true);
   WriteReportKinds(dataset.settings, list);
+  // The report setups of a new dataset start from "all samples" (the creator is filled in by
+  // the program, which knows the user).
+  SetDefaultReportSetups(dataset.settings, {});
 }
 
 bool EnsureReportKind(TReportKindList& list, DataKind kind, TDateTime now) {

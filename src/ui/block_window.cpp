@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include "ui/editor_fields.h"
+#include "ui/report_settings_dialog.h"
 #include "ui/gauge_windows.h"
 #include "ui/sample_window.h"
 #include "ui/ui_text.h"
@@ -141,6 +142,7 @@ BlockWindow::BlockWindow(TDatasetSPC& ds, int position, const EditContext& conte
   m_separate = CommandButton("btnSeparate", QStringLiteral("&Разделить..."));
   m_merge = CommandButton("btnMerge", QStringLiteral("Объ&единить..."));
   m_settings = CommandButton("btnSettings", QStringLiteral("&Настройки редактирования данных..."));
+  m_report = CommandButton("btnReport", QStringLiteral(" О&тчет по блоку "));
   auto* close = CommandButton("btnClose", QStringLiteral("&Закрыть"));
   m_add->setToolTip(QStringLiteral("Insert"));
   m_open->setToolTip(QStringLiteral("Enter"));
@@ -155,6 +157,9 @@ BlockWindow::BlockWindow(TDatasetSPC& ds, int position, const EditContext& conte
   connect(m_separate, &QPushButton::clicked, this, &BlockWindow::SeparateCurrent);
   connect(m_merge, &QPushButton::clicked, this, &BlockWindow::MergeSelection);
   connect(m_settings, &QPushButton::clicked, this, &BlockWindow::EditSettings);
+  connect(m_report, &QPushButton::clicked, this, [this] {
+    RunDatasetReport(m_logic.Dataset(), m_logic.Block().kind, m_logic.Position(), this, {});
+  });
   connect(close, &QPushButton::clicked, this, &QDialog::reject);
   if (m_context.saveDataset) {
     auto* save = new QShortcut(QKeySequence::Save, this);
@@ -173,6 +178,7 @@ BlockWindow::BlockWindow(TDatasetSPC& ds, int position, const EditContext& conte
   for (QPushButton* b : {m_add, m_open, m_delete, m_up, m_down, m_separate, m_merge}) commands->addWidget(b);
   commands->addSpacing(12);
   commands->addWidget(m_settings);
+  commands->addWidget(m_report);
   commands->addStretch(1);
   commands->addWidget(close);
   middle->addLayout(commands);

@@ -36,6 +36,7 @@
 #include "ui/block_window.h"
 #include "ui/chart_window.h"
 #include "ui/correlation_window.h"
+#include "ui/report_settings_dialog.h"
 #include "ui/dataset_properties_window.h"
 #include "ui/filter_window.h"
 #include "ui/histogram_window.h"
@@ -213,7 +214,7 @@ void TfrmDatasetSPC::BuildHeader() {
   });
   auto* nameLabel = new QLabel(QStringLiteral("&Название:"), this);
   nameLabel->setBuddy(m_name);
-  auto* commentLabel = new QLabel(QStringLiteral("К&омментарий:"), this);
+  auto* commentLabel = new QLabel(QStringLiteral("Комментари&й:"), this);
   commentLabel->setBuddy(m_comment);
   form->addRow(nameLabel, m_name);
   form->addRow(commentLabel, m_comment);
@@ -308,6 +309,11 @@ QWidget* TfrmDatasetSPC::BuildPage(Page& page) {
     connect(correlationByValues, &QToolButton::clicked, this, &TfrmDatasetSPC::tbtCorrMxIndClick);
     tools->addWidget(correlationByValues);
   }
+  auto* report = MakeButton(QStringLiteral("&Отчет"), var ? "tbtReportVar" : "tbtReportAttr",
+                            QStringLiteral("Отчет по выделенному блоку (Ctrl+R)"), widget);
+  report->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+  connect(report, &QToolButton::clicked, this, [this, kind] { OpenReport(kind); });
+  tools->addWidget(report);
   page.filter = new QPushButton(widget);
   page.filter->setObjectName(var ? QStringLiteral("btnFilterVar") : QStringLiteral("btnFilterAttr"));
   page.filter->setCheckable(true);
@@ -733,6 +739,11 @@ void TfrmDatasetSPC::mnuAnalHistoClick() {
                                                          "Отметьте параметры, по которым будут построены гистограммы");
   if (!parameters) return;
   HistogramWindow::Open(Dataset(), *selection, *parameters, window());
+}
+
+void TfrmDatasetSPC::OpenReport(DataKind kind) {
+  const std::vector<int> blocks = m_logic.SelectedBlocks(kind, SelectedBlockRows(kind));
+  RunDatasetReport(Dataset(), kind, blocks.empty() ? 0 : blocks.front(), this, [this] { Changed(); });
 }
 
 void TfrmDatasetSPC::tbtCorrMxClick() { OpenCorrelation(CorrelationMode::Means); }
