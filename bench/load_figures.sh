@@ -3,7 +3,8 @@
 # of spc_file_bench, copied there as large-24m.mvl when present): for each file its size, the
 # median wall time of `morvalen-cli info` over the rounds, the throughput of file bytes, the
 # peak memory (maximum resident set) and its ratio to the file's size; then `capability` on
-# the 4 million values.
+# the 4 million values, and `create --from-csv` on the two 16 MB tables (reading, building and
+# saving the data file, with its flush to the disk).
 #   bench/load_figures.sh build/src/cli/morvalen-cli [folder] [rounds]
 set -euo pipefail
 cli="$(realpath "$1")"
@@ -37,3 +38,12 @@ if [ -f "$dir/values-4m.mvl" ]; then
   read -r t kb < <(measure capability "$dir/values-4m.mvl" --param 1)
   awk -v t="$t" -v kb="$kb" 'BEGIN { printf "capability values-4m: %.2f s, peak %.0f MB\n", t, kb * 1024 / 1e6 }'
 fi
+for f in table-dot table-comma; do
+  path="$dir/$f.csv"
+  [ -f "$path" ] || continue
+  size=$(stat -c %s "$path")
+  read -r t kb < <(measure create "$dir/$f-made.mvl" --from-csv "$path" --overwrite)
+  awk -v f="$f" -v s="$size" -v t="$t" -v kb="$kb" 'BEGIN {
+    printf "create --from-csv %s: %.1f MB in %.0f ms, %.0f MB/s, peak %.0f MB\n", f, s / 1e6, t * 1000, s / 1e6 / t, kb * 1024 / 1e6 }'
+  rm -f "$dir/$f-made.mvl"
+done
