@@ -87,10 +87,13 @@ TEST_F(BookSession, DeleteCloseAndTheIdentifierIsNotReused) {
   EXPECT_EQ(raisedTo, list.changedAt);
   EXPECT_EQ(list.Count(), 4);
 
-  // As a reload does: the items copied and recounted; the loader also raises the counter over
-  // the studies' references.
+  // A later run loads the saved book: the counter starts from nothing and the recount raises it
+  // only to the largest surviving identifier, below the purged one; the loader raises it over
+  // the studies' references too.
   TUniList reloaded = list;
+  PersonClass().lastId = 0;
   reloaded.Recount();
+  EXPECT_LT(PersonClass().lastId, study.id);
   PersonClass().RaiseLastId(study.id);
   UniListSession again({&reloaded, {}, {}, {}});
   const int added = again.AddElement(reloaded.FindRoot(), PersonClass().CreateElement(0, "Новый", 0));
