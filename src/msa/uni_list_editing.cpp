@@ -127,7 +127,13 @@ DeleteQuestions UniListSession::DeleteTexts(int pos) {
     object = "папку " + Quoted(List().PathOf(pos, false));
     List().CountMarked(kUniCounting, true);
     List().Mark(pos, kUniCounting, true);
-    const int inside = List().CountMarked(kUniCounting, true) - 1;
+    // Items deleted earlier in this session are already gone from the user's view.
+    int inside = 0;
+    for (int i = 1; i <= List().Count(); ++i) {
+      const TUniListElement* item = List().At(i);
+      if (i != pos && (item->flags & kUniCounting) != 0 && !item->Deleted()) ++inside;
+    }
+    List().CountMarked(kUniCounting, true);
     if (inside > 0) object += " и все находящиеся в ней элементы (" + FormatInt(inside) + " шт)";
   } else {
     object = (List().cls != nullptr ? List().cls->nounGenitive : std::string()) + " " +

@@ -72,6 +72,8 @@ TEST_F(BookSession, DeleteTexts) {
   EXPECT_EQ(session->DeleteTexts(empty).first, "Вы желаете удалить папку \"Пустая\"?");
   EXPECT_EQ(session->DeleteTexts(petrov).first, "Вы желаете удалить сотрудника \"Цех 1 / Участок / Петров\"?");
   EXPECT_EQ(list.CountMarked(kUniCounting, false), 0);  // the counting mark is cleared again
+  session->Delete(petrov);  // an item deleted before is not counted
+  EXPECT_EQ(session->DeleteTexts(section).first, "Вы желаете удалить папку \"Цех 1 / Участок\"?");
 }
 
 // Deleted items are purged on closing; a new element never takes a purged one's identifier,
