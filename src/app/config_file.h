@@ -2,7 +2,7 @@
 // The configuration file "mvl.cfg": every setting and much remembered state, read once at
 // start-up and written once at the end of the run.
 //
-//   header (6111 bytes)  block A (570)  block B (1055)  previous-run datasets  22 history
+//   header (6111 bytes)  block A (570)  block B (1055)  previous-run datasets  25 history
 //   lists  session blocks (426, 1136)  dataset-history records (1012 each)  4 folder texts
 //   block C (2699)  block D (169)  event-sounds list  input-profiles list  "<END ...>"
 //
@@ -61,7 +61,7 @@ class ConfigFile {
   static constexpr std::uint16_t kBuildNumber = 133;
   static constexpr std::size_t kHistoryRecord = 1012;
   static constexpr std::size_t kMaxHistoryRecords = 35;
-  static constexpr std::size_t kHistoryLists = 22;
+  static constexpr std::size_t kHistoryLists = 25;
   static constexpr std::size_t kFolders = 4;
   static constexpr std::size_t kMaxPreviousDatasets = 20;
   static constexpr std::uint16_t kDefaultSampleWindowHeight = 450;

@@ -30,6 +30,9 @@ constexpr HistoryListInfo kLists[] = {
     {HistoryList::ReportTitle, "ReportTitle", "report kinds"},
     {HistoryList::SearchText, "SearchText", "table search"},
     {HistoryList::FileName, "FileName", "new file names"},
+    {HistoryList::BookText, "BookText", "reference-book editors"},
+    {HistoryList::DetailParameterText, "DetailParameterText", "detail parameter editor"},
+    {HistoryList::DetailParameterUnit, "DetailParameterUnit", "detail parameter editor"},
 };
 static_assert(std::size(kLists) == kHistoryListCount);
 

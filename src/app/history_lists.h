@@ -1,5 +1,5 @@
 #pragma once
-// The configuration's 22 lists of recently typed values (ConfigFile::historyLists), each
+// The configuration's 25 lists of recently typed values (ConfigFile::historyLists), each
 // behind the fields that offer it. A list keeps its most recent value first, holds a value once
 // (letter case ignored) and at most 25 values. Lists no field uses yet are kept as read.
 
@@ -36,9 +36,12 @@ enum class HistoryList : std::uint8_t {
   ReportTitle = 19,       // the report kinds
   SearchText = 20,        // searches in tables
   FileName = 21,          // names typed for new files
+  BookText = 22,          // the reference-book editors: person, gauge and detail fields
+  DetailParameterText = 23,  // the detail parameter editor: names and notes
+  DetailParameterUnit = 24,
 };
 
-inline constexpr std::size_t kHistoryListCount = 22;
+inline constexpr std::size_t kHistoryListCount = 25;
 inline constexpr std::size_t kHistoryMax = 25;
 static_assert(kHistoryListCount == ConfigFile::kHistoryLists);
 

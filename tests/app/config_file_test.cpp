@@ -44,7 +44,7 @@ constexpr std::size_t kBlockAAt = 6111;
 constexpr std::size_t kBlockBAt = kBlockAAt + 570;
 constexpr std::size_t kPreviousAt = kBlockBAt + 1055;
 constexpr std::size_t kHistoryListsAt = kPreviousAt;
-constexpr std::size_t kObsoleteAt = kHistoryListsAt + 22 * 2;
+constexpr std::size_t kObsoleteAt = kHistoryListsAt + 25 * 2;
 constexpr std::size_t kSession2At = kObsoleteAt + 426;
 constexpr std::size_t kRecordsAt = kSession2At + 1136;
 constexpr std::size_t kFoldersAt = kRecordsAt;
@@ -64,7 +64,7 @@ TEST(ConfigFile, DefaultFileLayout) {
     unsigned value;
     int size;
   } kFields[] = {{5698, 570, 2}, {5700, 1055, 2}, {5802, 426, 2}, {5807, 1136, 2}, {6085, 2699, 2},  {6087, 169, 2},
-                 {6100, 450, 2}, {5403, 22, 1},   {5834, 4, 1},   {5809, 1, 1},    {5 + 153, 133, 2}};
+                 {6100, 450, 2}, {5403, 25, 1},   {5834, 4, 1},   {5809, 1, 1},    {5 + 153, 133, 2}};
   for (const auto& f : kFields) {
     SCOPED_TRACE(f.offset);
     EXPECT_EQ(f.size == 2 ? GetU16(bytes, f.offset) : GetU8(bytes, f.offset), f.value);
@@ -256,7 +256,7 @@ TEST(ConfigFile, CountsAndSizesOtherThanWrittenKeepLaterSectionsInPlace) {
   } kCases[] = {
       {"block A of 600", 5698, 2, 600, kBlockBAt, std::string(30, 'a'), 0, 0},
       {"25 previous datasets", 1317, 2, 25, kPreviousAt, datasets.bytes(), 20, 0},
-      {"24 history lists", 5403, 1, 24, obsoleteAt, texts.bytes(), 0, 0},
+      {"27 history lists", 5403, 1, 27, obsoleteAt, texts.bytes(), 0, 0},
       {"obsolete block of 5", 5800, 2, 5, obsoleteAt, std::string(5, 'o'), 0, 0},
       {"session block 1 of 500", 5802, 2, 500, session2At, std::string(500 - 426, 's'), 0, 0},
       {"40 history records", 5810, 1, 40, recordsAt, std::string(40 * 1012, 'r'), 0, 35},
