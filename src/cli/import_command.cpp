@@ -1,5 +1,6 @@
 #include "cli/import_command.h"
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <ostream>
@@ -8,6 +9,7 @@
 #include "app/mef_import.h"
 #include "cli/cli.h"
 #include "cli/smp_import_command.h"
+#include "cli/table_import_command.h"
 #include "core/json_writer.h"
 #include "platform/log_sink.h"
 #include "platform/services.h"
@@ -139,6 +141,10 @@ int RunImport(Args args, std::ostream& out, std::ostream& err) {
   for (const std::string& arg : args) {
     if (arg.rfind("--", 0) == 0) continue;
     if (LowerExtension(arg) == "smp") return RunSmpImport(args, out, err);
+    if (IsTableFile(arg)) {
+      const bool intoBlock = std::find(args.begin(), args.end(), "--into") != args.end();
+      return intoBlock ? RunBlockFileImport(args, out, err) : RunTableImport(args, out, err);
+    }
     break;
   }
   ImportArgs a;

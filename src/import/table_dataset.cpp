@@ -103,12 +103,12 @@ std::optional<ClockTime> ParseTime(std::string_view text) {
 
 class TableBuilder {
  public:
-  TableBuilder(CsvTable& table, const TableDatasetOptions& options) : m_table(table), m_options(options) {}
+  TableBuilder(TableRows& table, const TableDatasetOptions& options) : m_table(table), m_options(options) {}
 
   TableDatasetResult Run() {
     m_dataset = std::make_unique<TDatasetSPC>();
     if (!ReadHeadings() || !TakeOptions() || !AddParameters()) return Failed();
-    CsvRow row;
+    TableRow row;
     while (m_table.NextRow(row)) {
       if (!TakeRow(row)) return Failed();
     }
@@ -152,7 +152,7 @@ class TableBuilder {
   }
 
   bool ReadHeadings() {
-    CsvRow row;
+    TableRow row;
     if (!m_table.NextRow(row)) {
       return Fail(m_table.Error().empty() ? "Таблица пуста: нет строки заголовков" : m_table.Error());
     }
@@ -296,7 +296,7 @@ class TableBuilder {
   }
 
   // The trimmed cells of a row, one for every column ("" past the end of a short row).
-  void TrimCells(const CsvRow& row) {
+  void TrimCells(const TableRow& row) {
     m_cells.assign(m_columns.size(), std::string_view());
     for (std::size_t i = 0; i < m_columns.size() && i < row.cells.size(); ++i) m_cells[i] = TrimCell(row.cells[i]);
   }
@@ -305,7 +305,7 @@ class TableBuilder {
     return LineText(line) + ", столбец " + Shown(column.name) + ": ";
   }
 
-  bool TakeRow(const CsvRow& row) {
+  bool TakeRow(const TableRow& row) {
     for (std::size_t i = m_columns.size(); i < row.cells.size(); ++i) {
       if (!TrimCell(row.cells[i]).empty()) {
         return Fail(LineText(row.line) + ", столбец " + std::to_string(i + 1) + ": значение в столбце без заголовка");
@@ -520,7 +520,7 @@ class TableBuilder {
     RefreshDerivedData(ds);
   }
 
-  CsvTable& m_table;
+  TableRows& m_table;
   const TableDatasetOptions& m_options;
   std::unique_ptr<TDatasetSPC> m_dataset;
   std::string m_error;
@@ -556,11 +556,70 @@ std::optional<TDateTime> ParseTableDateTime(std::string_view text) {
   return EncodeDateTime(*date, time);
 }
 
+bool CsvTableRows::NextRow(TableRow& row) {
+  if (!m_table.NextRow(m_row)) return false;
+  row.line = m_row.line;
+  row.cells = m_row.cells;
+  return true;
+}
+
+bool PickedTableRows::NextRow(TableRow& row) {
+  if (!m_error.empty()) return false;
+  TableRow source;
+  if (!m_rows.NextRow(source)) return false;
+  if (m_headings) {
+    m_headings = false;
+    for (const TableColumnPick& pick : m_picks) {
+      std::size_t found = source.cells.size();
+      for (std::size_t i = 0; i < source.cells.size(); ++i) {
+        if (SameText(Trim(source.cells[i]), Trim(pick.heading))) {
+          found = i;
+          break;
+        }
+      }
+      if (found == source.cells.size()) {
+        m_error = LineText(source.line) + ": нет столбца " + Shown(pick.heading);
+        return false;
+      }
+      m_indexes.push_back(found);
+    }
+    // The table's order, so that a date column still comes where the table put it.
+    std::vector<std::size_t> order(m_picks.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return m_indexes[a] < m_indexes[b]; });
+    std::vector<std::size_t> indexes;
+    std::vector<TableColumnPick> picks;
+    for (std::size_t k : order) {
+      indexes.push_back(m_indexes[k]);
+      picks.push_back(m_picks[k]);
+    }
+    m_indexes = std::move(indexes);
+    m_picks = std::move(picks);
+    m_cells.resize(m_indexes.size());
+    for (std::size_t k = 0; k < m_indexes.size(); ++k) {
+      m_cells[k] = m_picks[k].name.empty() ? source.cells[m_indexes[k]] : std::string_view(m_picks[k].name);
+    }
+  } else {
+    m_cells.assign(m_indexes.size(), std::string_view());
+    for (std::size_t k = 0; k < m_indexes.size(); ++k) {
+      if (m_indexes[k] < source.cells.size()) m_cells[k] = source.cells[m_indexes[k]];
+    }
+  }
+  row.line = source.line;
+  row.cells = m_cells;
+  return true;
+}
+
 TableDatasetResult BuildTableDataset(CsvTable& table, const TableDatasetOptions& options) {
+  CsvTableRows rows(table);
+  return BuildTableDataset(rows, options);
+}
+
+TableDatasetResult BuildTableDataset(TableRows& rows, const TableDatasetOptions& options) {
   // The table decides how much the dataset takes: a failed allocation is an error like any
   // other, and the dataset built so far is dropped.
   try {
-    return TableBuilder(table, options).Run();
+    return TableBuilder(rows, options).Run();
   } catch (const std::bad_alloc&) {
     return {nullptr, FileErrorText(kOutOfMemoryCode)};
   }
