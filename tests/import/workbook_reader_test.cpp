@@ -114,7 +114,7 @@ TEST(XlsxReader, ReadsBothWritersCellForCell) {
   EXPECT_EQ(s.Cell(3, 1).number, 10.5);  // merged A2:A4
   EXPECT_EQ(s.Cell(4, 1).number, 10.5);
   EXPECT_EQ(s.Cell(5, 1).kind, CellKind::Empty);
-  EXPECT_NEAR(shared.Sheet(1).Cell(1, 1).number, 45367.520833, 1e-6);
+  EXPECT_NEAR(shared.Sheet(1).Cell(1, 1).number, 45366.520833, 1e-6);  // "d" cell, ISO text
 
   XlsxReader inlined;
   ASSERT_TRUE(inlined.Read(InlineStringsBook())) << inlined.Error();
