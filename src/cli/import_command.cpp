@@ -141,6 +141,10 @@ int RunImport(Args args, std::ostream& out, std::ostream& err) {
   for (const std::string& arg : args) {
     if (arg.rfind("--", 0) == 0) continue;
     if (LowerExtension(arg) == "smp") return RunSmpImport(args, out, err);
+    if (LowerExtension(arg) == "xls") {
+      err << "import: Формат .xls не поддерживается. Сохраните книгу в формате .xlsx или .ods\n";
+      return kExitFailed;
+    }
     if (IsTableFile(arg)) {
       const bool intoBlock = std::find(args.begin(), args.end(), "--into") != args.end();
       return intoBlock ? RunBlockFileImport(args, out, err) : RunTableImport(args, out, err);
@@ -154,7 +158,8 @@ int RunImport(Args args, std::ostream& out, std::ostream& err) {
     return kExitUsage;
   }
   if (LowerExtension(a.in) != "mef") {
-    err << "import: expected an exchange file (.mef) or an old sample file (.smp), got '" << SafeUtf8(a.in) << "'\n";
+    err << "import: expected an exchange file (.mef), an old sample file (.smp) or a table (.csv, .tsv, .txt, "
+           ".xlsx, .ods), got '" << SafeUtf8(a.in) << "'\n";
     return kExitUsage;
   }
   std::unique_ptr<TDatasetSPC> into;

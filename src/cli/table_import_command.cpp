@@ -200,7 +200,9 @@ int RunBlockFileImport(Args args, std::ostream& out, std::ostream& err) {
     ok = import.ImportText(a.in, bytes);
   }
   const EditingTalk& talk = import.Talk();
-  const bool written = ok && import.Changed();
+  // A stop keeps what was loaded only when the partial import was asked for.
+  const bool partial = !ok && a.partial && import.SamplesAdded() > 0;
+  const bool written = (ok || partial) && import.Changed();
   if (written && !WriteSpcFile(ds, a.out, error)) {
     err << "import: " << OneLine(error) << "\n";
     return kExitFailed;
@@ -209,6 +211,7 @@ int RunBlockFileImport(Args args, std::ostream& out, std::ostream& err) {
   w.BeginObject();
   w.Field("file", written ? SafeUtf8(a.out) : std::string());
   w.Field("imported", ok);
+  w.Field("partial", partial);
   WriteBlock(w, block, position);
   w.Key("columns");
   w.BeginArray();
@@ -231,7 +234,7 @@ int RunBlockFileImport(Args args, std::ostream& out, std::ostream& err) {
   WriteTexts(w, "log", talk, EditingTalk::Kind::Log);
   w.EndObject();
   w.Done();
-  if (!ok) {
+  if (!ok && !partial) {
     err << "import: " << OneLine(talk.LastError().empty() ? std::string("the import was not made") : talk.LastError())
         << "\n";
     return kExitFailed;
