@@ -336,6 +336,11 @@ void ClipboardImport::Log(const std::string& text) {
   platform::Current<platform::ILog>().LogLine(text, m_ds.slot);
 }
 
+DataKind ClipboardImport::BlockKind() const {
+  const TSPCBlock* b = m_ds.Block(m_position);
+  return b != nullptr ? b->kind : DataKind::Var;
+}
+
 std::string ClipboardImport::Title() const {
   const TSPCBlock* b = m_ds.Block(m_position);
   const bool attr = b != nullptr && b->kind == DataKind::Attr;

@@ -151,6 +151,8 @@ class ClipboardImport {
   // Stores samples mode, relative data, swap axes and the prototypes in the dataset.
   void Close();
 
+  const TDatasetSPC& Dataset() const { return m_ds; }
+  DataKind BlockKind() const;
   std::string Title() const;  // "Импорт из буфера обмена - Количественные данные"
   ClipboardImportSettings& Settings() { return m_settings; }
   const ClipboardImportSettings& Settings() const { return m_settings; }

@@ -113,6 +113,64 @@ ColumnBinding BindColumns(const TDatasetSPC& ds, const std::vector<std::string>&
   return b;
 }
 
+bool IsBlockImportFile(std::string_view path) {
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string_view::npos) return false;
+  const std::string ext = LowerCase(path.substr(dot + 1));
+  return ext == "txt" || ext == "csv" || ext == "tsv" || ext == "xlsx" || ext == "ods";
+}
+
+ImportPreview PreviewImportFile(const TDatasetSPC& ds, std::string_view path, std::string_view bytes, char separator,
+                                int sheet, std::string_view tag) {
+  ImportPreview preview;
+  const auto describe = [&](const ColumnBinding& b) {
+    for (std::size_t c = 0; c < preview.headings.size(); ++c) {
+      const int column = static_cast<int>(c);
+      if (column == b.dateColumn) preview.bindings.emplace_back("дата");
+      else if (column == b.timeColumn) preview.bindings.emplace_back("время");
+      else if (b.parameter[c] > 0) preview.bindings.push_back(ds.Parameter(b.parameter[c])->name);
+      else preview.bindings.emplace_back();
+    }
+  };
+  std::unique_ptr<WorkbookReader> workbook = WorkbookReaderFor(path);
+  if (workbook) {
+    if (!workbook->Read(bytes)) {
+      preview.error = "Сбой при чтении файла " + std::string(path) + " (" + workbook->Error() + ")";
+      return preview;
+    }
+    for (int i = 0; i < workbook->SheetCount(); ++i) preview.sheets.push_back(workbook->Sheet(i).name);
+    const Worksheet& first = workbook->Sheet(0);
+    for (int c = 1; c <= 30; ++c) {
+      const std::string heading(Trim(first.Cell(1, c).AsText()));
+      if (heading.empty()) break;
+      preview.headings.push_back(heading);
+    }
+    describe(BindColumns(ds, preview.headings, tag, false));
+    const Worksheet& shown = workbook->Sheet(std::clamp(sheet, 0, workbook->SheetCount() - 1));
+    for (int r = 2; r <= 201 && shown.Cell(r, 1).kind != CellKind::Empty; ++r) {
+      std::vector<std::string> row;
+      for (std::size_t c = 0; c < preview.headings.size(); ++c) row.push_back(shown.Cell(r, static_cast<int>(c) + 1).AsText());
+      preview.rows.push_back(std::move(row));
+    }
+    return preview;
+  }
+  TextTable table;
+  std::string error;
+  if (!ReadTextTable(bytes, separator, table, error)) {
+    preview.error = "Сбой при чтении файла " + std::string(path) + " (" + error + ")";
+    return preview;
+  }
+  preview.headings = table.headings;
+  describe(BindColumns(ds, preview.headings, tag, true));
+  for (const TextTable::Line& line : table.lines) {
+    if (static_cast<int>(preview.rows.size()) >= ImportPreview::kRows) break;
+    std::vector<std::string> row;
+    for (const std::string& cell : line.cells) row.push_back(CutToChars(cell, TextTable::kShownChars));
+    preview.rows.push_back(std::move(row));
+  }
+  return preview;
+}
+
 FileImport::FileImport(TDatasetSPC& ds, int blockPosition, const FileImportSettings& settings)
     : m_ds(ds), m_position(blockPosition), m_settings(settings) {}
 

@@ -68,6 +68,24 @@ struct ColumnBinding {
 ColumnBinding BindColumns(const TDatasetSPC& ds, const std::vector<std::string>& headings, std::string_view tag,
                           bool lowerTagValues);
 
+// What the file dialog's preview grid shows: the first 200 data rows as they will be read, each
+// heading with its binding ("дата", "время", the bound parameter's name, or "" unbound).
+struct ImportPreview {
+  static constexpr int kRows = 200;
+  std::vector<std::string> sheets;  // workbooks: the sheet names
+  std::vector<std::string> headings;
+  std::vector<std::string> bindings;
+  std::vector<std::vector<std::string>> rows;
+  std::string error;  // the file could not be read
+};
+// `path` picks the reader by its extension; `sheet` is the workbook sheet shown (0-based).
+ImportPreview PreviewImportFile(const TDatasetSPC& ds, std::string_view path, std::string_view bytes, char separator,
+                                int sheet, std::string_view tag);
+// The text files and workbooks the block import reads, by extension: "txt", "csv", "tsv",
+// "xlsx", "ods"; "xls" is named with its own message.
+bool IsBlockImportFile(std::string_view path);
+inline constexpr std::string_view kXlsRefusal = "Формат .xls не поддерживается. Сохраните книгу в формате .xlsx или .ods";
+
 class FileImport {
  public:
   FileImport(TDatasetSPC& ds, int blockPosition, const FileImportSettings& settings);

@@ -1,5 +1,7 @@
 #include "ui/block_window.h"
 
+#include "ui/block_import_dialogs.h"
+
 #include <algorithm>
 
 #include <QAbstractTableModel>
@@ -140,6 +142,8 @@ BlockWindow::BlockWindow(TDatasetSPC& ds, int position, const EditContext& conte
   m_down = CommandButton("btnDown", QStringLiteral("Вн&из"));
   m_separate = CommandButton("btnSeparate", QStringLiteral("&Разделить..."));
   m_merge = CommandButton("btnMerge", QStringLiteral("Объ&единить..."));
+  m_importClipboard = CommandButton("btnImportClipboard", QStringLiteral("Импорт из &буфера обмена..."));
+  m_importFile = CommandButton("btnImportFile", QStringLiteral("Импорт из &файла..."));
   m_settings = CommandButton("btnSettings", QStringLiteral("&Настройки редактирования данных..."));
   auto* close = CommandButton("btnClose", QStringLiteral("&Закрыть"));
   m_add->setToolTip(QStringLiteral("Insert"));
@@ -155,6 +159,8 @@ BlockWindow::BlockWindow(TDatasetSPC& ds, int position, const EditContext& conte
   connect(m_separate, &QPushButton::clicked, this, &BlockWindow::SeparateCurrent);
   connect(m_merge, &QPushButton::clicked, this, &BlockWindow::MergeSelection);
   connect(m_settings, &QPushButton::clicked, this, &BlockWindow::EditSettings);
+  connect(m_importClipboard, &QPushButton::clicked, this, &BlockWindow::ImportClipboard);
+  connect(m_importFile, &QPushButton::clicked, this, &BlockWindow::ImportFile);
   connect(close, &QPushButton::clicked, this, &QDialog::reject);
   if (m_context.saveDataset) {
     auto* save = new QShortcut(QKeySequence::Save, this);
@@ -171,6 +177,9 @@ BlockWindow::BlockWindow(TDatasetSPC& ds, int position, const EditContext& conte
   middle->addLayout(list, 1);
   auto* commands = new QVBoxLayout;
   for (QPushButton* b : {m_add, m_open, m_delete, m_up, m_down, m_separate, m_merge}) commands->addWidget(b);
+  commands->addSpacing(12);
+  commands->addWidget(m_importClipboard);
+  commands->addWidget(m_importFile);
   commands->addSpacing(12);
   commands->addWidget(m_settings);
   commands->addStretch(1);
@@ -245,7 +254,8 @@ void BlockWindow::ShowState() {
   using C = BlockWindowLogic::Command;
   const std::pair<QPushButton*, C> commands[] = {{m_add, C::Add},         {m_open, C::Open},   {m_delete, C::Delete},
                                                  {m_up, C::Up},           {m_down, C::Down},   {m_separate, C::Separate},
-                                                 {m_merge, C::Merge},     {m_settings, C::Settings}};
+                                                 {m_merge, C::Merge},     {m_settings, C::Settings},
+                                                 {m_importClipboard, C::ImportClipboard}, {m_importFile, C::ImportFile}};
   for (const auto& [button, command] : commands) button->setEnabled(m_logic.Enabled(command, s));
 }
 
@@ -255,6 +265,19 @@ void BlockWindow::AddSample() {
   const int shown = editSample(this, m_logic.Dataset(), m_logic.Position(), 0, m_context);
   m_logic.SampleEdited();
   Reload(shown > 0 ? SelectedSamples{shown, shown} : SelectedSamples{m_logic.RowCount(), m_logic.RowCount()});
+}
+
+void BlockWindow::ImportClipboard() {
+  if (!m_logic.Enabled(BlockWindowLogic::Command::ImportClipboard, Selection())) return;
+  ImportBlockFromClipboard(this, m_logic.Dataset(), m_logic.Position());
+  // Refreshed after every attempt: a partial import has changed the block too.
+  Reload({m_logic.RowCount(), m_logic.RowCount()});
+}
+
+void BlockWindow::ImportFile() {
+  if (!m_logic.Enabled(BlockWindowLogic::Command::ImportFile, Selection())) return;
+  ImportBlockFromFile(this, m_logic.Dataset(), m_logic.Position());
+  Reload({m_logic.RowCount(), m_logic.RowCount()});
 }
 
 void BlockWindow::OpenSample() {
