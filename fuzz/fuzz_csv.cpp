@@ -2,7 +2,9 @@
 // is; as individual values with a tolerance and decimals on the first parameter, in samples of
 // 200 and of 3 rows; as alternative data counting every column). The reader must keep its row
 // contract, the builder must give either a dataset within the capacities or an error, and every
-// dataset it gives must be written and read back with the same counts.
+// dataset it gives must be written and read back with the same counts. The same bytes then go
+// through the text-file import into a block (every split mode, stopping on bad data or not),
+// which must keep the block within its capacities.
 
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +14,11 @@
 
 #include "core/text.h"
 #include "import/csv_table.h"
+#include "import/file_import.h"
+#include "platform/log_sink.h"
+#include "platform/messages.h"
+#include "platform/prompts.h"
+#include "platform/services.h"
 #include "import/table_dataset.h"
 #include "spc/spc_file.h"
 
@@ -64,6 +71,61 @@ void Build(std::string_view bytes, const mv::TableDatasetOptions& options) {
   }
 }
 
+class QuietLog final : public mv::platform::ILog {
+ public:
+  void LogLine(std::string_view, int) override {}
+  void LogError(std::string_view, int) override {}
+};
+
+class QuietWindows final : public mv::platform::IMessageWindows {
+ public:
+  bool Show(mv::platform::TMsgWinParams&) override { return true; }
+};
+
+class YesPrompts final : public mv::platform::IPrompts {
+ public:
+  int Choose(const mv::platform::ChoiceRequest&) override { return 0; }
+  bool AskPassword(const mv::platform::PasswordRequest&) override { return false; }
+  bool SetPassword(const mv::platform::SetPasswordRequest&) override { return false; }
+};
+
+// The text-file import into a block of a dataset whose two parameters take tag T (D1 and D2).
+void ImportIntoBlock(std::string_view bytes, std::uint8_t mode, bool stopOnBad) {
+  QuietLog log;
+  QuietWindows windows;
+  YesPrompts prompts;
+  mv::platform::Install<mv::platform::ILog>(&log);
+  mv::platform::Install<mv::platform::IMessageWindows>(&windows);
+  mv::platform::Install<mv::platform::IPrompts>(&prompts);
+  mv::TDatasetSPC ds;
+  for (const char* note : {"T=D1", "T=\"d2\""}) {
+    mv::TSPCParameter p;
+    p.kind = mv::DataKind::Var;
+    p.name = note;
+    p.note = note;
+    p.dataLimits.Set(2, -1000.0, 1000.0, std::nullopt);
+    ds.SetParameter(0, 0, p);
+  }
+  ds.AddBlock(0, "b", mv::SamplingMode::Samples, 0, 0, mv::DataKind::Var, "", "");
+  mv::FileImportSettings s;
+  s.file = "f.csv";
+  s.tag = "T";
+  s.splitMode = mode;
+  s.stopOnBad = stopOnBad;
+  s.writePeriod = true;
+  mv::FileImport imp(ds, 1, s);
+  if (imp.CheckFields("7", "2:00", "1:30")) {
+    imp.ImportText("f.csv", bytes);
+    const mv::TSPCBlock& b = *ds.Block(1);
+    Check(b.SampleCount() <= static_cast<int>(mv::kMaxSamples));
+    for (const mv::TSPCSample& sample : b.Samples()) Check(sample.PointCount() <= static_cast<int>(mv::kMaxPoints));
+    Check(imp.SamplesAdded() == b.SampleCount());
+  }
+  mv::platform::Install<mv::platform::IPrompts>(nullptr);
+  mv::platform::Install<mv::platform::IMessageWindows>(nullptr);
+  mv::platform::Install<mv::platform::ILog>(nullptr);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -89,6 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(!table.NextRow(row));
 
   Build(bytes, {});
+  ImportIntoBlock(bytes, static_cast<std::uint8_t>(size % 3), size % 2 == 0);
   const std::vector<std::string> names = DataHeadings(bytes);
   if (names.empty()) return 0;
   mv::TableDatasetOptions individual;

@@ -6,7 +6,7 @@ MV_PACKAGES=(
   cmake ninja-build g++ pkg-config ccache
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   qt6-base-dev qt6-multimedia-dev qt6-translations-l10n
-  libalglib-dev libzip-dev
+  libalglib-dev libzip-dev libexpat1-dev
   fonts-dejavu-core xvfb xauth poppler-utils
 )
 

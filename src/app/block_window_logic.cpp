@@ -133,6 +133,9 @@ bool BlockWindowLogic::Enabled(Command command, SelectedSamples selection) const
     case Command::Separate:
       return valid && selection.Single() && Quantitative() && b.Sample(selection.first)->PointCount() > 1;
     case Command::Merge: return valid && Quantitative() && MergeRangeOf(selection).Count() > 1;
+    // The imports add to the block wherever the selection is.
+    case Command::ImportClipboard:
+    case Command::ImportFile: return true;
     default: return false;
   }
 }

@@ -59,7 +59,7 @@ struct EditingSettings {
 
 class BlockWindowLogic {
  public:
-  enum class Command : std::uint8_t { Add, Open, Delete, Up, Down, Separate, Merge, Settings };
+  enum class Command : std::uint8_t { Add, Open, Delete, Up, Down, Separate, Merge, Settings, ImportClipboard, ImportFile };
   // The fixed columns before the parameters' values.
   static constexpr int kFixedColumns = 6;
   // A value cell lists the sample's first values of the parameter, then "…".

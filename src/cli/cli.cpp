@@ -17,6 +17,7 @@
 #include "cli/export_command.h"
 #include "cli/import_command.h"
 #include "cli/smp_import_command.h"
+#include "cli/table_import_command.h"
 #ifdef MV_HAVE_PICTURE
 #include "cli/pdf_command.h"
 #include "cli/picture_command.h"
@@ -32,6 +33,8 @@
 #include "core/text.h"
 #include "import/csv_table.h"
 #include "import/table_dataset.h"
+#include "import/worksheet_rows.h"
+#include "import/workbook.h"
 #include "platform/clock.h"
 #include "platform/id_source.h"
 #include "platform/services.h"
@@ -409,6 +412,43 @@ bool OutputAllowed(const CreateArgs& a, std::string& error) {
   return true;
 }
 
+// Writes the dataset built from a table (create and the table import share it): the default
+// report kinds, the safe write, and the JSON of what was made.
+int WriteBuiltDataset(std::string_view command, const CreateArgs& a, const TableDatasetResult& built,
+                      std::ostream& out, std::ostream& err) {
+  if (!built.Ok()) {
+    err << command << ": " << SafeUtf8(a.csv) << ": " << OneLine(built.error) << "\n";
+    return kExitFailed;
+  }
+  TDatasetSPC& ds = *built.dataset;
+  if (a.example) ds.accessFlags |= access_flag::kExample;
+  if (a.id) ds.id = *a.id;
+  AddDefaultReportKinds(ds, platform::Current<platform::IClock>().Now());
+  // Everything is checked before this point: a failure leaves no file, and the safe write
+  // leaves an existing file as it was.
+  std::string error;
+  if (!WriteSpcFile(ds, a.out, error, nullptr, a.fixedTime)) {
+    err << command << ": " << OneLine(error) << "\n";
+    return kExitFailed;
+  }
+  int samples = 0;
+  int points = 0;
+  for (int i = 1; i <= ds.BlockCount(); ++i) {
+    samples += ds.Block(i)->SampleCount();
+    points += ds.Block(i)->stats.totalPoints;
+  }
+  JsonWriter w(out);
+  w.BeginObject();
+  w.Field("file", SafeUtf8(a.out));
+  w.Field("parameters", ds.ParameterCount());
+  w.Field("blocks", ds.BlockCount());
+  w.Field("samples", samples);
+  w.Field("points", points);
+  w.EndObject();
+  w.Done();
+  return kExitOk;
+}
+
 int RunCreate(Args args, std::ostream& out, std::ostream& err) {
   CreateArgs a;
   std::string error;
@@ -432,38 +472,124 @@ int RunCreate(Args args, std::ostream& out, std::ostream& err) {
     return kExitFailed;
   }
   CsvTable table(bytes);
-  const TableDatasetResult built = BuildTableDataset(table, a.options);
-  if (!built.Ok()) {
-    err << "create: " << SafeUtf8(a.csv) << ": " << OneLine(built.error) << "\n";
-    return kExitFailed;
-  }
-  TDatasetSPC& ds = *built.dataset;
-  if (a.example) ds.accessFlags |= access_flag::kExample;
-  if (a.id) ds.id = *a.id;
-  AddDefaultReportKinds(ds, platform::Current<platform::IClock>().Now());
-  // Everything is checked before this point: a failure leaves no file, and the safe write
-  // leaves an existing file as it was.
-  if (!WriteSpcFile(ds, a.out, error, nullptr, a.fixedTime)) {
-    err << "create: " << OneLine(error) << "\n";
-    return kExitFailed;
-  }
-  int samples = 0;
-  int points = 0;
-  for (int i = 1; i <= ds.BlockCount(); ++i) {
-    samples += ds.Block(i)->SampleCount();
-    points += ds.Block(i)->stats.totalPoints;
-  }
-  JsonWriter w(out);
-  w.BeginObject();
-  w.Field("file", SafeUtf8(a.out));
-  w.Field("parameters", ds.ParameterCount());
-  w.Field("blocks", ds.BlockCount());
-  w.Field("samples", samples);
-  w.Field("points", points);
-  w.EndObject();
-  w.Done();
-  return kExitOk;
+  return WriteBuiltDataset("create", a, BuildTableDataset(table, a.options), out, err);
 }
+
+// The largest workbook read: the caps on what its parts inflate to come on top.
+constexpr std::uintmax_t kMaxWorkbookBytes = std::uintmax_t{512} << 20;
+
+}  // namespace
+
+bool ParseSeparator(std::string_view text, char& separator) {
+  if (text == "auto") {
+    separator = '\0';
+  } else if (text == "semicolon") {
+    separator = ';';
+  } else if (text == "comma") {
+    separator = ',';
+  } else if (text == "tab") {
+    separator = '\t';
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool ParseColumnPicks(std::string_view text, std::vector<TableColumnPick>& picks) {
+  picks.clear();
+  std::size_t pos = 0;
+  while (pos <= text.size()) {
+    const std::size_t comma = std::min(text.find(',', pos), text.size());
+    const std::string_view item = Trim(text.substr(pos, comma - pos));
+    const std::size_t eq = item.find('=');
+    TableColumnPick pick;
+    pick.heading = std::string(Trim(item.substr(0, eq)));
+    if (eq != std::string_view::npos) {
+      pick.name = std::string(Trim(item.substr(eq + 1)));
+      if (pick.name.empty()) return false;
+    }
+    if (pick.heading.empty()) return false;
+    picks.push_back(std::move(pick));
+    pos = comma + 1;
+  }
+  return !picks.empty();
+}
+
+int RunTableImport(Args args, std::ostream& out, std::ostream& err) {
+  CreateArgs a;
+  std::string sheet;
+  std::vector<TableColumnPick> picks;
+  char separator = '\0';
+  std::string error;
+  static constexpr std::string_view kWithValue[] = {"--out",        "--sheet", "--columns", "--separator",
+                                                    "--block",      "--process", "--tolerance", "--decimals",
+                                                    "--unit",       "--attribute", "--sample-size", "--fixed-time",
+                                                    "--id"};
+  static constexpr std::string_view kFlags[] = {"--individual", "--example", "--overwrite"};
+  const auto take = [&](const std::string& option, const std::string& value, std::string& e) {
+    if (option == "--out") {
+      a.out = value;
+    } else if (option == "--sheet") {
+      sheet = value;
+    } else if (option == "--columns") {
+      if (!ParseColumnPicks(value, picks)) return BadValue(option, "HEADING[=NAME],...", value, e);
+    } else if (option == "--separator") {
+      if (!ParseSeparator(value, separator)) return BadValue(option, "auto|semicolon|comma|tab", value, e);
+    } else {
+      return TakeCreateOption(option, value, a, e);
+    }
+    return true;
+  };
+  if (!ParseCommandLine(args, kWithValue, kFlags, a.csv, take, error)) {
+    err << "import: " << error << "\n";
+    return kExitUsage;
+  }
+  if (a.csv.empty() || a.out.empty()) {
+    err << "import: expected TABLE --out OUT.mvl\n";
+    return kExitUsage;
+  }
+  if (!OutputAllowed(a, error)) {
+    err << "import: " << error << "\n";
+    return kExitFailed;
+  }
+  std::optional<FixedClock> clock;
+  if (a.fixedTime) clock.emplace(*a.fixedTime);
+  std::optional<SeededIds> ids;
+  if (a.id) ids.emplace(*a.id);
+  std::unique_ptr<WorkbookReader> workbook = WorkbookReaderFor(a.csv);
+  if (!workbook && !sheet.empty()) {
+    err << "import: --sheet is for workbooks (.xlsx, .ods)\n";
+    return kExitUsage;
+  }
+  std::string bytes;
+  if (!ReadWholeFile(a.csv, workbook ? kMaxWorkbookBytes : CsvTable::kMaxBytes, bytes, error)) {
+    err << "import: " << SafeUtf8(error) << "\n";
+    return kExitFailed;
+  }
+  std::optional<CsvTable> table;
+  std::unique_ptr<TableRows> rows;
+  if (workbook) {
+    if (!workbook->Read(bytes)) {
+      err << "import: " << OneLine("Сбой при чтении файла " + SafeUtf8(a.csv) + " (" + workbook->Error() + ")") << "\n";
+      return kExitFailed;
+    }
+    const int index = sheet.empty() ? 0 : workbook->FindSheet(sheet);
+    if (index < 0) {
+      err << "import: " << SafeUtf8(a.csv) << ": no sheet '" << SafeUtf8(sheet) << "'\n";
+      return kExitFailed;
+    }
+    rows = std::make_unique<WorksheetRows>(workbook->Sheet(index));
+  } else {
+    table.emplace(bytes, separator);
+    rows = std::make_unique<CsvTableRows>(*table);
+  }
+  std::optional<PickedTableRows> picked;
+  if (!picks.empty()) picked.emplace(*rows, picks);
+  TableRows& source = picked ? static_cast<TableRows&>(*picked) : *rows;
+  return WriteBuiltDataset("import", a, BuildTableDataset(source, a.options), out, err);
+}
+
+namespace {
 
 constexpr std::string_view kCreateDetails =
     "      The table: UTF-8 (or Windows-1251), delimiter ',', ';' or tab, first row the headings.\n"
@@ -493,8 +619,33 @@ constexpr std::string_view kCreateDetails =
     "                                     must be one, each row is a sample (a sample column\n"
     "                                     names it, each label once a block), and size is required\n";
 
-// import: the exchange file's options, then the old sample file's.
-const std::string kImportAllDetails = std::string(kImportDetails) + std::string(kSmpImportDetails);
+constexpr std::string_view kTableImportDetails =
+    "      A table (.csv, .tsv, .txt) or a worksheet (.xlsx, .ods; --sheet picks one by name or\n"
+    "      number, default the first) becomes a new dataset by create's rules and options.\n"
+    "      --columns HEADING[=NAME],...  only these columns (letter case ignored), optionally renamed\n"
+    "      --separator auto|semicolon|comma|tab   the text table's delimiter (default auto)\n"
+    "      With --into EXISTING.mvl --block N|NAME the file's measurements go into that block:\n"
+    "      columns bind to the quantitative parameters whose note gives tag T (--tag) a value the\n"
+    "      heading contains; \"дата\" and \"время\" give the date and time. Text lines become\n"
+    "      points (--split none, size:N, period:LENGTH@START[+note]; --separator defaults to\n"
+    "      semicolon); each worksheet (or each --sheet) becomes a sample. --stop-on-bad stops at a\n"
+    "      cell that is not a fitting number. A partial import (more than 1000 lines, a stop) is\n"
+    "      refused and changes nothing unless --partial is given.\n";
+
+constexpr std::string_view kPasteDetails =
+    "      Clipboard text (from --text FILE, or standard input with -): rows at line ends, cells at\n"
+    "      tabs. Each row becomes a sample by the import profile: the dataset's own, or the\n"
+    "      --prototype specs given (stored in OUT's profile). SPEC is TYPE[*COLUMNS][/EMPTY][:ARG]:\n"
+    "      TYPE param, date, time, datetime, note, event, size or skip; EMPTY usual, ignore or\n"
+    "      sample (an empty cell excludes its row); ARG the parameter (name or position) of param,\n"
+    "      the pattern of note and event (%n column n, @ the cell, %% a percent sign).\n"
+    "      --samples add (default) appends samples, insert replaces the samples from the first;\n"
+    "      --merge joins rows: all in one, N rows each, or rows with equal dates (and notes).\n"
+    "      Cells in error, a refusal or a partial import: exit code 2, the JSON, no file.\n";
+
+// import: the exchange file's options, then the old sample file's, then the tables'.
+const std::string kImportAllDetails =
+    std::string(kImportDetails) + std::string(kSmpImportDetails) + std::string(kTableImportDetails);
 
 const Command kCommands[] = {
     {"gages", "gages <file.ggs>", "list the gauges of a gauge file", RunGages},
@@ -536,9 +687,16 @@ const Command kCommands[] = {
      "the dataset written as an exchange file, every block or the ones listed", RunExport, kExportDetails},
     {"import",
      "import <IN.mef> --out OUT.mvl [--into EXISTING.mvl] | import <IN.smp> --out OUT.mvl [--into EXISTING.mvl "
-     "[--param N|NAME | --new-param NAME] [--block N|NAME | --new-block NAME] [--replace] [--no-common-data]]",
+     "[--param N|NAME | --new-param NAME] [--block N|NAME | --new-block NAME] [--replace] [--no-common-data]] | "
+     "import <TABLE.csv|tsv|txt|xlsx|ods> --out OUT.mvl [--sheet NAME|N] [--columns LIST] [--separator S] "
+     "[create's options] | import <FILE> --into EXISTING.mvl --block N|NAME --out OUT.mvl --tag T [--sheet NAME ...] "
+     "[--split none|size:N|period:HH:MM@HH:MM[+note]] [--separator S] [--stop-on-bad] [--partial]",
      "an exchange file or an old sample file imported into a new dataset or an existing data file", RunImport,
      kImportAllDetails},
+    {"paste",
+     "paste <EXISTING.mvl> --block N|NAME --out OUT.mvl [--text FILE|-] [--prototype SPEC]... [--samples add|insert] "
+     "[--swap] [--relative] [--merge none|all|N|dates|dates+notes]",
+     "copied table text (tab-separated rows) put into a block by the import profile", RunPaste, kPasteDetails},
     {"report",
      "report <file.mvl> --block N --out DIR [--samples FROM-TO] [--kind ID|NAME] [--lang ru|en] [--header TEXT] "
      "[--creator TEXT] [--attest ID|NAME | --condition COND ... | --no-attest] [--columns N,N,...] "

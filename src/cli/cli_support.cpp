@@ -304,4 +304,29 @@ void WriteBoxPlot(JsonWriter& w, const TBoxPlot& b, int decimals) {
   w.EndObject();
 }
 
+std::string AccessRefusal(const TDatasetSPC& ds, const TSPCBlock& block) {
+  if (ds.passwordHash == 0) return {};
+  if ((ds.accessFlags & access_flag::kPasswordOnOpen) != 0) {
+    return "Доступ к файлу " + Quoted(ds.fileName) + " невозможен без указания пароля";
+  }
+  const bool viewToo = (block.flags & block_flag::kProtectedView) != 0;
+  if ((block.flags & block_flag::kProtected) != 0 && (ds.blockEditingAllowed || viewToo)) {
+    return "Доступ к блоку " + Quoted(block.name) + " невозможен без указания пароля" +
+           (viewToo ? "" : " (только в режиме редактирования блока)");
+  }
+  return {};
+}
+
+void WriteTexts(JsonWriter& w, std::string_view key, const EditingTalk& talk, EditingTalk::Kind kind) {
+  w.Key(key);
+  w.BeginArray();
+  for (const std::string& text : talk.Texts(kind)) w.Value(SafeUtf8(text));
+  w.EndArray();
+}
+
+int FindBlockArgument(const TDatasetSPC& ds, std::string_view text) {
+  if (const auto n = ParseInteger(text, 1, ds.BlockCount())) return static_cast<int>(*n);
+  return ds.FindBlock(text);
+}
+
 }  // namespace mv::cli

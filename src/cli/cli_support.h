@@ -19,6 +19,7 @@
 #include "core/json_writer.h"
 #include "platform/messages.h"
 #include "spc/dataset_spc.h"
+#include "spc/sample_operations.h"
 
 namespace mv::cli {
 
@@ -77,6 +78,14 @@ bool BadValue(std::string_view option, std::string_view form, std::string_view v
 
 // The dataset of a data file; nullptr after writing "COMMAND: " and the reader's message to `err`.
 std::unique_ptr<TDatasetSPC> ReadDataFile(std::string_view command, const std::string& file, std::ostream& err);
+
+// The message a password the program would ask for gives when it is not given; "" when none
+// would be asked.
+std::string AccessRefusal(const TDatasetSPC& ds, const TSPCBlock& block);
+// The texts of one kind an operation said, as an array under `key`.
+void WriteTexts(JsonWriter& w, std::string_view key, const EditingTalk& talk, EditingTalk::Kind kind);
+// The block named by "N" (a position) or by its name; 0 when there is none.
+int FindBlockArgument(const TDatasetSPC& ds, std::string_view text);
 
 // --- the sample filters ---
 

@@ -1,5 +1,6 @@
 #include "cli/import_command.h"
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <ostream>
@@ -8,6 +9,7 @@
 #include "app/mef_import.h"
 #include "cli/cli.h"
 #include "cli/smp_import_command.h"
+#include "cli/table_import_command.h"
 #include "core/json_writer.h"
 #include "platform/log_sink.h"
 #include "platform/services.h"
@@ -139,6 +141,14 @@ int RunImport(Args args, std::ostream& out, std::ostream& err) {
   for (const std::string& arg : args) {
     if (arg.rfind("--", 0) == 0) continue;
     if (LowerExtension(arg) == "smp") return RunSmpImport(args, out, err);
+    if (LowerExtension(arg) == "xls") {
+      err << "import: Формат .xls не поддерживается. Сохраните книгу в формате .xlsx или .ods\n";
+      return kExitFailed;
+    }
+    if (IsTableFile(arg)) {
+      const bool intoBlock = std::find(args.begin(), args.end(), "--into") != args.end();
+      return intoBlock ? RunBlockFileImport(args, out, err) : RunTableImport(args, out, err);
+    }
     break;
   }
   ImportArgs a;
@@ -148,7 +158,8 @@ int RunImport(Args args, std::ostream& out, std::ostream& err) {
     return kExitUsage;
   }
   if (LowerExtension(a.in) != "mef") {
-    err << "import: expected an exchange file (.mef) or an old sample file (.smp), got '" << SafeUtf8(a.in) << "'\n";
+    err << "import: expected an exchange file (.mef), an old sample file (.smp) or a table (.csv, .tsv, .txt, "
+           ".xlsx, .ods), got '" << SafeUtf8(a.in) << "'\n";
     return kExitUsage;
   }
   std::unique_ptr<TDatasetSPC> into;

@@ -154,21 +154,6 @@ class YesPrompts final : public platform::IPrompts {
   platform::IPrompts* m_previous;
 };
 
-// The message a password the program would ask for gives when it is not given; "" when none
-// would be asked.
-std::string AccessRefusal(const TDatasetSPC& ds, const TSPCBlock& block) {
-  if (ds.passwordHash == 0) return {};
-  if ((ds.accessFlags & access_flag::kPasswordOnOpen) != 0) {
-    return "Доступ к файлу " + Quoted(ds.fileName) + " невозможен без указания пароля";
-  }
-  const bool viewToo = (block.flags & block_flag::kProtectedView) != 0;
-  if ((block.flags & block_flag::kProtected) != 0 && (ds.blockEditingAllowed || viewToo)) {
-    return "Доступ к блоку " + Quoted(block.name) + " невозможен без указания пароля" +
-           (viewToo ? "" : " (только в режиме редактирования блока)");
-  }
-  return {};
-}
-
 const char* OperationName(Operation op) {
   switch (op) {
     case Operation::Delete: return "delete";
@@ -188,13 +173,6 @@ const char* ModeName(MergeMode mode) {
     case MergeMode::None: break;
   }
   return "";
-}
-
-void WriteTexts(JsonWriter& w, std::string_view key, const EditingTalk& talk, EditingTalk::Kind kind) {
-  w.Key(key);
-  w.BeginArray();
-  for (const std::string& text : talk.Texts(kind)) w.Value(SafeUtf8(text));
-  w.EndArray();
 }
 
 }  // namespace

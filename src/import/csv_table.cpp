@@ -98,6 +98,13 @@ CsvTable::CsvTable(std::string_view bytes) {
   if (m_delimiter != '\0') m_stops[static_cast<unsigned char>(m_delimiter)] = true;
 }
 
+CsvTable::CsvTable(std::string_view bytes, char delimiter) : CsvTable(bytes) {
+  if (delimiter == '\0' || !m_error.empty()) return;
+  if (m_delimiter != '\0') m_stops[static_cast<unsigned char>(m_delimiter)] = false;
+  m_delimiter = delimiter;
+  m_stops[static_cast<unsigned char>(delimiter)] = true;
+}
+
 bool CsvTable::Fail(std::string text) {
   m_error = std::move(text);
   m_pos = m_text.size();

@@ -44,6 +44,9 @@ class CsvTable {
 
   // `bytes` must outlive the table (unless they had to be converted, which makes a copy).
   explicit CsvTable(std::string_view bytes);
+  // The same with the delimiter chosen by the caller (',', ';' or tab) instead of detected;
+  // '\0' detects it.
+  CsvTable(std::string_view bytes, char delimiter);
 
   char Delimiter() const { return m_delimiter; }  // '\0' for a table of one column
   std::size_t Bytes() const { return m_text.size(); }  // the text's size, as UTF-8

@@ -125,12 +125,18 @@ struct ReadNumber {
 
 // Rows read from the table together with what reading them involves apart from building the
 // dataset: the cells trimmed, one for every column ("" past the end of a short row), and the
-// numbers of the data columns.
+// numbers of the data columns. The cells are copied: a source may reuse its storage row by row.
 struct RowBatch {
   static constexpr std::size_t kRows = 1024;
-  std::vector<CsvRow> rows{kRows};
-  std::vector<std::string_view> cells;  // columns × kRows
-  std::vector<ReadNumber> numbers;      // columns × kRows, set for the data columns
+  struct Head {
+    int line = 0;
+    std::size_t extraColumn = 0;  // 1-based position of a filled cell past the headings, or 0
+  };
+  std::vector<Head> heads = std::vector<Head>(kRows);
+  std::string text;                               // the trimmed cells, one after another
+  std::vector<std::pair<std::size_t, std::size_t>> places;  // columns × kRows: offset and size in text
+  std::vector<std::string_view> cells;            // columns × kRows, views of text
+  std::vector<ReadNumber> numbers;                // columns × kRows, set for the data columns
   std::size_t count = 0;
 };
 
@@ -143,12 +149,13 @@ class RowsAhead {
  public:
   static constexpr std::size_t kAheadBytes = 256 * 1024;
 
-  RowsAhead(CsvTable& table, std::vector<bool> dataColumns) : m_table(table), m_data(std::move(dataColumns)) {
+  RowsAhead(TableRows& table, std::vector<bool> dataColumns) : m_table(table), m_data(std::move(dataColumns)) {
     for (RowBatch& batch : m_batches) {
+      batch.places.resize(RowBatch::kRows * m_data.size());
       batch.cells.resize(RowBatch::kRows * m_data.size());
       batch.numbers.resize(RowBatch::kRows * m_data.size());
     }
-    if (table.Bytes() < kAheadBytes) return;
+    if (table.SizeHint() < kAheadBytes) return;
     for (RowBatch& batch : m_batches) m_free.push_back(&batch);
     try {
       m_thread = std::thread([this] { Work(); });
@@ -202,18 +209,34 @@ class RowsAhead {
   bool Fill(RowBatch& batch) {
     const std::size_t width = m_data.size();
     batch.count = 0;
+    batch.text.clear();
+    bool more = true;
     while (batch.count < RowBatch::kRows) {
-      CsvRow& row = batch.rows[batch.count];
-      if (!m_table.NextRow(row)) return false;
-      std::string_view* cells = batch.cells.data() + batch.count * width;
+      TableRow row;
+      if (!m_table.NextRow(row)) {
+        more = false;
+        break;
+      }
+      RowBatch::Head& head = batch.heads[batch.count];
+      head.line = row.line;
+      head.extraColumn = 0;
+      for (std::size_t i = width; i < row.cells.size() && head.extraColumn == 0; ++i) {
+        if (!TrimCell(row.cells[i]).empty()) head.extraColumn = i + 1;
+      }
+      auto* places = batch.places.data() + batch.count * width;
       ReadNumber* numbers = batch.numbers.data() + batch.count * width;
       for (std::size_t i = 0; i < width; ++i) {
-        cells[i] = i < row.cells.size() ? TrimCell(row.cells[i]) : std::string_view();
-        if (m_data[i]) numbers[i].number = ParseImportedNumber(cells[i], numbers[i].decimals);
+        const std::string_view cell = i < row.cells.size() ? TrimCell(row.cells[i]) : std::string_view();
+        places[i] = {batch.text.size(), cell.size()};
+        batch.text.append(cell);
+        if (m_data[i]) numbers[i].number = ParseImportedNumber(cell, numbers[i].decimals);
       }
       ++batch.count;
     }
-    return true;
+    for (std::size_t k = 0; k < batch.count * width; ++k) {
+      batch.cells[k] = std::string_view(batch.text.data() + batch.places[k].first, batch.places[k].second);
+    }
+    return more;
   }
 
   void Work() {
@@ -246,7 +269,7 @@ class RowsAhead {
     }
   }
 
-  CsvTable& m_table;
+  TableRows& m_table;
   const std::vector<bool> m_data;  // by column: a data column, whose cells are numbers
   RowBatch m_batches[3];
   std::thread m_thread;
@@ -262,7 +285,7 @@ class RowsAhead {
 
 class TableBuilder {
  public:
-  TableBuilder(CsvTable& table, const TableDatasetOptions& options) : m_table(table), m_options(options) {}
+  TableBuilder(TableRows& table, const TableDatasetOptions& options) : m_table(table), m_options(options) {}
 
   TableDatasetResult Run() {
     m_dataset = std::make_unique<TDatasetSPC>();
@@ -275,7 +298,7 @@ class TableBuilder {
       for (std::size_t r = 0; r < batch->count; ++r) {
         m_cells = {batch->cells.data() + r * width, width};
         m_numbers = {batch->numbers.data() + r * width, width};
-        if (!TakeRow(batch->rows[r])) return Failed();
+        if (!TakeRow(batch->heads[r].line, batch->heads[r].extraColumn)) return Failed();
       }
     }
     if (!m_table.Error().empty()) {
@@ -318,7 +341,7 @@ class TableBuilder {
   }
 
   bool ReadHeadings() {
-    CsvRow row;
+    TableRow row;
     if (!m_table.NextRow(row)) {
       return Fail(m_table.Error().empty() ? "Таблица пуста: нет строки заголовков" : m_table.Error());
     }
@@ -455,11 +478,11 @@ class TableBuilder {
     return LineText(line) + ", столбец " + Shown(column.name) + ": ";
   }
 
-  bool TakeRow(const CsvRow& row) {
-    for (std::size_t i = m_columns.size(); i < row.cells.size(); ++i) {
-      if (!TrimCell(row.cells[i]).empty()) {
-        return Fail(LineText(row.line) + ", столбец " + std::to_string(i + 1) + ": значение в столбце без заголовка");
-      }
+  // The row on `line`, whose trimmed cells and numbers are in m_cells and m_numbers;
+  // `extraColumn` is the first filled cell past the headings (1-based), or 0.
+  bool TakeRow(int line, std::size_t extraColumn) {
+    if (extraColumn != 0) {
+      return Fail(LineText(line) + ", столбец " + std::to_string(extraColumn) + ": значение в столбце без заголовка");
     }
     if (std::all_of(m_cells.begin(), m_cells.end(), [](std::string_view cell) { return cell.empty(); })) return true;
 
@@ -478,11 +501,11 @@ class TableBuilder {
       const std::string_view cell = m_cells[i];
       switch (c.role) {
         case Role::Block:
-          if (cell.empty()) return Fail(At(row.line, c) + "нет имени блока");
+          if (cell.empty()) return Fail(At(line, c) + "нет имени блока");
           blockLabel = cell;
           break;
         case Role::Sample:
-          if (cell.empty()) return Fail(At(row.line, c) + "нет метки выборки");
+          if (cell.empty()) return Fail(At(line, c) + "нет метки выборки");
           sampleLabel = cell;
           break;
         case Role::Date:
@@ -505,7 +528,7 @@ class TableBuilder {
 
     const bool hasBlockColumn = ColumnOf(Role::Block) != nullptr;
     const bool newBlock = m_block == 0 || (hasBlockColumn && blockLabel != m_blockLabel);
-    if (newBlock && !StartBlock(row.line, hasBlockColumn ? blockLabel : std::string_view(m_options.blockName))) {
+    if (newBlock && !StartBlock(line, hasBlockColumn ? blockLabel : std::string_view(m_options.blockName))) {
       return false;
     }
     TSPCBlock& block = *m_dataset->Block(m_block);
@@ -516,9 +539,9 @@ class TableBuilder {
     const bool labelled = ColumnOf(Role::Sample) != nullptr;
     if (labelled && Attributes()) {
       if (newBlock) m_labelLines.clear();
-      const auto [earlier, added] = m_labelLines.emplace(std::string(sampleLabel), row.line);
+      const auto [earlier, added] = m_labelLines.emplace(std::string(sampleLabel), line);
       if (!added) {
-        return Fail(LineText(row.line) + ": выборка " + Shown(sampleLabel) + " уже была в строке " +
+        return Fail(LineText(line) + ": выборка " + Shown(sampleLabel) + " уже была в строке " +
                     std::to_string(earlier->second) + ", а у альтернативных данных каждая строка - выборка");
       }
     }
@@ -530,7 +553,7 @@ class TableBuilder {
       if (m_whenRead && dateCell == m_dateCell && timeCell == m_timeCell) {
         when = m_when;
       } else {
-        when = ReadDateTime(row.line, *dateColumn, dateCell, timeColumn, timeCell);
+        when = ReadDateTime(line, *dateColumn, dateCell, timeColumn, timeCell);
         if (!when) return false;
         m_whenRead = true;
         m_dateCell = dateCell;
@@ -548,7 +571,7 @@ class TableBuilder {
       if (!m_addedAt) m_addedAt = Now();
       const int previousPoints = block.Samples().empty() ? m_lastPoints : block.Samples().back().PointCount();
       if (!block.AddSample(noteCell, eventCell, true, *m_addedAt)) {
-        return Fail(LineText(row.line) + ": в блоке " + Shown(block.name) + " больше " + std::to_string(kMaxSamples) +
+        return Fail(LineText(line) + ": в блоке " + Shown(block.name) + " больше " + std::to_string(kMaxSamples) +
                     " выборок");
       }
       m_sampleLabel = sampleLabel;
@@ -560,10 +583,10 @@ class TableBuilder {
       sample.ReservePoints(static_cast<std::size_t>(m_lastPoints), DataWidth());
       if (when) sample.dateTime = *when;
       if (sizeColumn) {
-        if (sizeCell.empty()) return Fail(At(row.line, *sizeColumn) + "нет объёма выборки");
+        if (sizeCell.empty()) return Fail(At(line, *sizeColumn) + "нет объёма выборки");
         const auto size = ParseInteger(sizeCell, 1, kMaxSampleSize);
         if (!size) {
-          return Fail(At(row.line, *sizeColumn) + Shown(sizeCell) + " - не целое число от 1 до " +
+          return Fail(At(line, *sizeColumn) + Shown(sizeCell) + " - не целое число от 1 до " +
                       std::to_string(kMaxSampleSize));
         }
         sample.sampleSize = static_cast<std::int16_t>(*size);
@@ -571,7 +594,7 @@ class TableBuilder {
     }
     TSPCSample& sample = block.Samples().back();
     if (!sample.AddPoint()) {
-      return Fail(LineText(row.line) + ": в выборке " + Shown(sampleLabel) + " больше " + std::to_string(kMaxPoints) +
+      return Fail(LineText(line) + ": в выборке " + Shown(sampleLabel) + " больше " + std::to_string(kMaxPoints) +
                   " точек");
     }
     TFileSmpPoint point = sample.Point(sample.PointCount());
@@ -587,14 +610,14 @@ class TableBuilder {
       const TypedNumber number = m_numbers[i].number;
       const int decimals = m_numbers[i].decimals;
       if (number.status == TypedNumberStatus::Empty) continue;
-      if (number.status == TypedNumberStatus::Invalid) return Fail(At(row.line, c) + Shown(cell) + " - не число");
+      if (number.status == TypedNumberStatus::Invalid) return Fail(At(line, c) + Shown(cell) + " - не число");
       if (Attributes()) {
         if (number.value < 0 || number.value != std::floor(number.value)) {
-          return Fail(At(row.line, c) + Shown(cell) + " - не целое неотрицательное число");
+          return Fail(At(line, c) + Shown(cell) + " - не целое неотрицательное число");
         }
         const TSPCParameter& p = *m_dataset->Parameter(c.parameter);
         if (p.Type() == AttrType::Units && number.value > sample.sampleSize) {
-          return Fail(At(row.line, c) + "несоответствующих единиц " + FormatTrimmed(number.value, 0) +
+          return Fail(At(line, c) + "несоответствующих единиц " + FormatTrimmed(number.value, 0) +
                       " больше объёма выборки " + std::to_string(sample.sampleSize));
         }
       } else {
@@ -685,7 +708,7 @@ class TableBuilder {
     RefreshDerivedData(ds);
   }
 
-  CsvTable& m_table;
+  TableRows& m_table;
   const TableDatasetOptions& m_options;
   std::unique_ptr<TDatasetSPC> m_dataset;
   std::string m_error;
@@ -725,11 +748,70 @@ std::optional<TDateTime> ParseTableDateTime(std::string_view text) {
   return EncodeDateTime(*date, time);
 }
 
+bool CsvTableRows::NextRow(TableRow& row) {
+  if (!m_table.NextRow(m_row)) return false;
+  row.line = m_row.line;
+  row.cells = m_row.cells;
+  return true;
+}
+
+bool PickedTableRows::NextRow(TableRow& row) {
+  if (!m_error.empty()) return false;
+  TableRow source;
+  if (!m_rows.NextRow(source)) return false;
+  if (m_headings) {
+    m_headings = false;
+    for (const TableColumnPick& pick : m_picks) {
+      std::size_t found = source.cells.size();
+      for (std::size_t i = 0; i < source.cells.size(); ++i) {
+        if (SameText(Trim(source.cells[i]), Trim(pick.heading))) {
+          found = i;
+          break;
+        }
+      }
+      if (found == source.cells.size()) {
+        m_error = LineText(source.line) + ": нет столбца " + Shown(pick.heading);
+        return false;
+      }
+      m_indexes.push_back(found);
+    }
+    // The table's order, so that a date column still comes where the table put it.
+    std::vector<std::size_t> order(m_picks.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return m_indexes[a] < m_indexes[b]; });
+    std::vector<std::size_t> indexes;
+    std::vector<TableColumnPick> picks;
+    for (std::size_t k : order) {
+      indexes.push_back(m_indexes[k]);
+      picks.push_back(m_picks[k]);
+    }
+    m_indexes = std::move(indexes);
+    m_picks = std::move(picks);
+    m_cells.resize(m_indexes.size());
+    for (std::size_t k = 0; k < m_indexes.size(); ++k) {
+      m_cells[k] = m_picks[k].name.empty() ? source.cells[m_indexes[k]] : std::string_view(m_picks[k].name);
+    }
+  } else {
+    m_cells.assign(m_indexes.size(), std::string_view());
+    for (std::size_t k = 0; k < m_indexes.size(); ++k) {
+      if (m_indexes[k] < source.cells.size()) m_cells[k] = source.cells[m_indexes[k]];
+    }
+  }
+  row.line = source.line;
+  row.cells = m_cells;
+  return true;
+}
+
 TableDatasetResult BuildTableDataset(CsvTable& table, const TableDatasetOptions& options) {
+  CsvTableRows rows(table);
+  return BuildTableDataset(rows, options);
+}
+
+TableDatasetResult BuildTableDataset(TableRows& rows, const TableDatasetOptions& options) {
   // The table decides how much the dataset takes: a failed allocation is an error like any
   // other, and the dataset built so far is dropped.
   try {
-    return TableBuilder(table, options).Run();
+    return TableBuilder(rows, options).Run();
   } catch (const std::bad_alloc&) {
     return {nullptr, FileErrorText(kOutOfMemoryCode)};
   }

@@ -24,6 +24,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,6 +78,59 @@ struct TableDatasetResult {
   bool Ok() const { return dataset != nullptr; }
 };
 
+// The rows of a table from any source (a CSV table, a worksheet): each row's cells as text.
+struct TableRow {
+  int line = 0;  // the row's line (or sheet row), 1-based
+  std::span<const std::string_view> cells;
+};
+
+class TableRows {
+ public:
+  virtual ~TableRows() = default;
+  // The next row; false at the end or on an error (Error() then says which).
+  virtual bool NextRow(TableRow& row) = 0;
+  virtual const std::string& Error() const = 0;
+  // About how many bytes the rows take (0 when not known): a large table is read ahead on a
+  // second thread while its dataset is built.
+  virtual std::size_t SizeHint() const { return 0; }
+};
+
+// The rows of a CSV table.
+class CsvTableRows final : public TableRows {
+ public:
+  explicit CsvTableRows(CsvTable& table) : m_table(table) {}
+  bool NextRow(TableRow& row) override;
+  const std::string& Error() const override { return m_table.Error(); }
+  std::size_t SizeHint() const override { return m_table.Bytes(); }
+
+ private:
+  CsvTable& m_table;
+  CsvRow m_row;
+};
+
+// Only the columns whose headings are listed (letter case ignored), in the table's order, each
+// renamed when its entry gives a name. A listed heading the table lacks is an error.
+struct TableColumnPick {
+  std::string heading;
+  std::string name;  // "" keeps the heading
+};
+
+class PickedTableRows final : public TableRows {
+ public:
+  PickedTableRows(TableRows& rows, std::vector<TableColumnPick> picks) : m_rows(rows), m_picks(std::move(picks)) {}
+  bool NextRow(TableRow& row) override;
+  const std::string& Error() const override { return m_error.empty() ? m_rows.Error() : m_error; }
+  std::size_t SizeHint() const override { return m_rows.SizeHint(); }
+
+ private:
+  TableRows& m_rows;
+  std::vector<TableColumnPick> m_picks;
+  std::vector<std::size_t> m_indexes;
+  std::vector<std::string_view> m_cells;
+  bool m_headings = true;
+  std::string m_error;
+};
+
 // "dd.mm.yyyy" or "yyyy-mm-dd" (day and month may have one digit), then optionally a blank and
 // "hh:mm" or "hh:mm:ss": a date and time written as the date and time columns take them.
 std::optional<TDateTime> ParseTableDateTime(std::string_view text);
@@ -85,5 +139,6 @@ std::optional<TDateTime> ParseTableDateTime(std::string_view text);
 // points, tolerance marks and statistics. Any problem in the table or the options gives the
 // error and no dataset. The dataset is new and has no file yet.
 TableDatasetResult BuildTableDataset(CsvTable& table, const TableDatasetOptions& options);
+TableDatasetResult BuildTableDataset(TableRows& rows, const TableDatasetOptions& options);
 
 }  // namespace mv

@@ -1,5 +1,7 @@
 #include "ui/block_window.h"
 
+#include "ui/block_import_dialogs.h"
+
 #include <algorithm>
 
 #include <QAbstractTableModel>
@@ -141,6 +143,8 @@ BlockWindow::BlockWindow(TDatasetSPC& ds, int position, const EditContext& conte
   m_down = CommandButton("btnDown", QStringLiteral("Вн&из"));
   m_separate = CommandButton("btnSeparate", QStringLiteral("&Разделить..."));
   m_merge = CommandButton("btnMerge", QStringLiteral("Объ&единить..."));
+  m_importClipboard = CommandButton("btnImportClipboard", QStringLiteral("Импорт из &буфера обмена..."));
+  m_importFile = CommandButton("btnImportFile", QStringLiteral("Импорт из &файла..."));
   m_settings = CommandButton("btnSettings", QStringLiteral("&Настройки редактирования данных..."));
   m_report = CommandButton("btnReport", QStringLiteral(" О&тчет по блоку "));
   auto* close = CommandButton("btnClose", QStringLiteral("&Закрыть"));
@@ -160,6 +164,8 @@ BlockWindow::BlockWindow(TDatasetSPC& ds, int position, const EditContext& conte
   connect(m_report, &QPushButton::clicked, this, [this] {
     RunDatasetReport(m_logic.Dataset(), m_logic.Block().kind, m_logic.Position(), this, {});
   });
+  connect(m_importClipboard, &QPushButton::clicked, this, &BlockWindow::ImportClipboard);
+  connect(m_importFile, &QPushButton::clicked, this, &BlockWindow::ImportFile);
   connect(close, &QPushButton::clicked, this, &QDialog::reject);
   if (m_context.saveDataset) {
     auto* save = new QShortcut(QKeySequence::Save, this);
@@ -176,6 +182,9 @@ BlockWindow::BlockWindow(TDatasetSPC& ds, int position, const EditContext& conte
   middle->addLayout(list, 1);
   auto* commands = new QVBoxLayout;
   for (QPushButton* b : {m_add, m_open, m_delete, m_up, m_down, m_separate, m_merge}) commands->addWidget(b);
+  commands->addSpacing(12);
+  commands->addWidget(m_importClipboard);
+  commands->addWidget(m_importFile);
   commands->addSpacing(12);
   commands->addWidget(m_settings);
   commands->addWidget(m_report);
@@ -251,7 +260,8 @@ void BlockWindow::ShowState() {
   using C = BlockWindowLogic::Command;
   const std::pair<QPushButton*, C> commands[] = {{m_add, C::Add},         {m_open, C::Open},   {m_delete, C::Delete},
                                                  {m_up, C::Up},           {m_down, C::Down},   {m_separate, C::Separate},
-                                                 {m_merge, C::Merge},     {m_settings, C::Settings}};
+                                                 {m_merge, C::Merge},     {m_settings, C::Settings},
+                                                 {m_importClipboard, C::ImportClipboard}, {m_importFile, C::ImportFile}};
   for (const auto& [button, command] : commands) button->setEnabled(m_logic.Enabled(command, s));
 }
 
@@ -261,6 +271,19 @@ void BlockWindow::AddSample() {
   const int shown = editSample(this, m_logic.Dataset(), m_logic.Position(), 0, m_context);
   m_logic.SampleEdited();
   Reload(shown > 0 ? SelectedSamples{shown, shown} : SelectedSamples{m_logic.RowCount(), m_logic.RowCount()});
+}
+
+void BlockWindow::ImportClipboard() {
+  if (!m_logic.Enabled(BlockWindowLogic::Command::ImportClipboard, Selection())) return;
+  ImportBlockFromClipboard(this, m_logic.Dataset(), m_logic.Position());
+  // Refreshed after every attempt: a partial import has changed the block too.
+  Reload({m_logic.RowCount(), m_logic.RowCount()});
+}
+
+void BlockWindow::ImportFile() {
+  if (!m_logic.Enabled(BlockWindowLogic::Command::ImportFile, Selection())) return;
+  ImportBlockFromFile(this, m_logic.Dataset(), m_logic.Position());
+  Reload({m_logic.RowCount(), m_logic.RowCount()});
 }
 
 void BlockWindow::OpenSample() {

@@ -51,6 +51,8 @@ class BlockWindow : public QDialog {
   void SeparateCurrent();
   void MergeSelection();
   void EditSettings();
+  void ImportClipboard();
+  void ImportFile();
 
   // The selected samples, first to last.
   SelectedSamples Selection() const;
@@ -73,6 +75,8 @@ class BlockWindow : public QDialog {
   QLabel* m_status = nullptr;
   QTableView* m_table = nullptr;
   QPushButton* m_add = nullptr;
+  QPushButton* m_importClipboard = nullptr;
+  QPushButton* m_importFile = nullptr;
   QPushButton* m_open = nullptr;
   QPushButton* m_delete = nullptr;
   QPushButton* m_up = nullptr;

@@ -140,7 +140,7 @@ TEST_F(SmpImportCommand, FailuresWriteNothing) {
       {{"import", smp}, "--out"},
       {{"import", smp, "--out", out, "--param", "1"}, "need --into"},
       {{"import", smp, "--out", out, "--into", into, "--param", "1", "--new-param", "X"}, "exclude each other"},
-      {{"import", folder.Path("x.txt"), "--out", out}, "(.smp)"},
+      {{"import", folder.Path("x.dat"), "--out", out}, "(.smp)"},
   };
   for (const auto& u : kUsage) {
     SCOPED_TRACE(u.error);

@@ -1,0 +1,79 @@
+#pragma once
+// The parts of a zip archive held in memory, inflated under the workbook caps, and an XML
+// parser that takes a part chunk by chunk as it inflates (expat, DOCTYPE refused).
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+struct zip;
+struct XML_ParserStruct;
+
+namespace mv {
+
+class ZipParts {
+ public:
+  ZipParts() = default;
+  ~ZipParts();
+  ZipParts(const ZipParts&) = delete;
+  ZipParts& operator=(const ZipParts&) = delete;
+
+  // `bytes` must outlive the object. False with the reason in `error`.
+  bool Open(std::string_view bytes, std::string& error);
+  bool Has(std::string_view name) const;
+  // Inflates the part, giving it to `sink` in chunks; stops with an error past the part cap,
+  // past the cap of all parts read, when the sink returns false (its own error kept), or on
+  // a damaged entry.
+  bool Read(std::string_view name, const std::function<bool(std::string_view)>& sink, std::string& error);
+  // The whole part as a string (the caps apply).
+  bool ReadAll(std::string_view name, std::string& out, std::string& error);
+
+ private:
+  zip* m_zip = nullptr;
+  std::uint64_t m_total = 0;
+};
+
+// Callbacks of one XML part; names come as "namespace|local" (or "local" without a
+// namespace); attributes as name/value pairs ending with nullptr.
+class XmlPart {
+ public:
+  XmlPart();
+  virtual ~XmlPart();
+  XmlPart(const XmlPart&) = delete;
+  XmlPart& operator=(const XmlPart&) = delete;
+
+  // Feeds a chunk; `last` ends the document. False with Error() on malformed XML, a DOCTYPE,
+  // or a failure the handlers reported through Stop().
+  bool Feed(std::string_view chunk, bool last);
+  // The whole part at once.
+  bool Parse(std::string_view bytes);
+  const std::string& Error() const { return m_error; }
+
+ protected:
+  virtual void Start(std::string_view name, const char** attributes) = 0;
+  virtual void End(std::string_view name) = 0;
+  virtual void Text(std::string_view) {}
+  // Stops the parse with a reason.
+  void Stop(std::string reason);
+  bool Stopped() const { return !m_error.empty(); }
+
+  // The local part of a name ("x|sheet" -> "sheet").
+  static std::string_view Local(std::string_view name);
+  // The value of the attribute whose local name is `local` (and whose namespace contains
+  // `ns`, when given); nullptr when missing.
+  static const char* Attribute(const char** attributes, std::string_view local, std::string_view ns = {});
+
+ private:
+  static void OnStart(void* self, const char* name, const char** attributes);
+  static void OnEnd(void* self, const char* name);
+  static void OnText(void* self, const char* text, int length);
+  static void OnDoctype(void* self, const char*, const char*, const char*, int);
+  static void OnEntity(void* self, const char*, int, const char*, int, const char*, const char*, const char*,
+                       const char*);
+  XML_ParserStruct* m_parser;
+  std::string m_error;
+};
+
+}  // namespace mv
