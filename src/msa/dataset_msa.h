@@ -30,7 +30,7 @@ class TDatasetMSA : public TDatasetBasic {
   // A new dataset: three books each with its top-level group, default options and settings.
   TDatasetMSA();
 
-  std::array<std::unique_ptr<TUniList>, 3> lists;  // 1 persons, 2 gauges, 3 details (index 0..2)
+  std::array<msa::TUniList, 3> lists;  // 1 persons, 2 gauges, 3 details (index 0..2)
   std::string purpose;
   std::array<std::uint8_t, kOptionsSize> options{};
   StudySort sortSettings;
@@ -44,8 +44,8 @@ class TDatasetMSA : public TDatasetBasic {
   std::array<std::uint8_t, kReportSettingsSize> reportSettings{};
   std::array<std::uint8_t, kWriterStampSize> writerStamp{};
 
-  TUniList& List(int listNo) { return *lists[static_cast<std::size_t>(listNo - 1)]; }
-  const TUniList& List(int listNo) const { return *lists[static_cast<std::size_t>(listNo - 1)]; }
+  msa::TUniList& List(int listNo) { return lists[static_cast<std::size_t>(listNo - 1)]; }
+  const msa::TUniList& List(int listNo) const { return lists[static_cast<std::size_t>(listNo - 1)]; }
 
   int StudyCount() const { return static_cast<int>(studies.size()); }
   // 1-based.
@@ -54,7 +54,7 @@ class TDatasetMSA : public TDatasetBasic {
   std::vector<TMSAInspection*> StudyPointers();
 
   // Appends a new study of the kind; false at 1000 studies or for a kind without a class.
-  [[nodiscard]] bool CreateStudy(int kind);
+  [[nodiscard]] bool CreateStudy(int studyKind);
   // Appends a study made elsewhere (a loaded or imported one); false at 1000 studies. Its
   // identifier is drawn again while another study of the dataset has it.
   [[nodiscard]] bool AddStudy(std::unique_ptr<TMSAInspection> study);
@@ -69,7 +69,7 @@ class TDatasetMSA : public TDatasetBasic {
   // A study field that lives in a reference book (21..25, 31..34, 41..47, 51..56).
   std::string BookFieldText(const TMSAInspection& study, int field) const;
   // The name of a referenced book item ("" when it does not resolve).
-  std::string RefName(int listNo, StudyRef& ref) const;
+  std::string RefName(int listNo, const UniRef& ref) const;
   // Raises each book's identifier counter above every identifier the studies refer to, so that
   // an element deleted before the last save is never reused by a new one.
   void RaiseBookCounters() const;

@@ -316,11 +316,9 @@ bool TMSAInspection_GRR::DecodeKindData(KindReader& r, int formatVersion, int st
   return DecodeParts(r, studyNo) && DecodeOperators(r, formatVersion, studyNo, ops);
 }
 
-bool TMSAInspection_GRR::DecodeOldKindData(KindReader& r, int studyNo) {
+bool TMSAInspection_GRR::DecodeOldKindData(KindReader& r, int studyNo, std::uint8_t ops) {
   data.sigmaConvention = Edition();
   if (data.method == 0) data.method = 1;
-  const auto ops = static_cast<std::uint8_t>(data.operators.size());
-  data.operators.clear();
   return DecodeParts(r, studyNo) && DecodeOperators(r, 2, studyNo, ops);
 }
 

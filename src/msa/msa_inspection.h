@@ -14,17 +14,13 @@
 #include "core/date_time.h"
 #include "msa/msa_tables.h"
 #include "msa/tv_approach.h"
+#include "msa/uni_list.h"
 
 namespace mv {
 
 class TDatasetMSA;
 
-// A study's reference to a reference-book item: the identifier (< 1 none) and a position hint.
-struct StudyRef {
-  std::int32_t id = 0;
-  std::int32_t pos = 0;
-  bool operator==(const StudyRef&) const = default;
-};
+using msa::UniRef;
 
 // A result against one basis: [0] the MSA-manual basis (total variation), [1] the GOST basis
 // (tolerance).
@@ -92,7 +88,7 @@ class TMSAInspection {
   std::uint32_t id = 0;
   std::string name, note, comment, samplingConditions, referenceConditions;
   TDateTime date = 0;
-  StudyRef responsible, gauge, detail;
+  UniRef responsible, gauge, detail;
   std::uint32_t parameterId = 0;
   TVAppr tvApproach;
   TDateTime createdAt = 0, changedAt = 0;
@@ -148,7 +144,7 @@ struct GrrPart {
 
 struct GrrOperator {
   bool active = true;
-  StudyRef person;
+  UniRef person;
   std::string factorName;  // at most 40
   std::string note;        // at most 40
   // [trial][part], kMsaEmptyValue where nothing was entered.
@@ -189,7 +185,7 @@ class TMSAInspection_GRR : public TMSAInspection {
   bool DecodeKindData(KindReader& r, int formatVersion, int studyNo) override;
   const char* ErrorPrefix() const override { return "Сбой при загрузке данных обследования (GRR): "; }
   // Versions 1 and 2: the counts come from the old header, no GRR block precedes the parts.
-  bool DecodeOldKindData(KindReader& r, int studyNo);
+  bool DecodeOldKindData(KindReader& r, int studyNo, std::uint8_t operatorCount);
 
  protected:
   std::string DescribeSizes() const override;
