@@ -115,6 +115,46 @@ void TDatasetMSA::RaiseBookCounters() const {
   }
 }
 
+UniRef TDatasetMSA::FindOrAddElement(int listNo, const std::string& name) {
+  msa::TUniList& list = List(listNo);
+  const int root = list.FindRoot();
+  if (root == 0) return {};
+  const std::int32_t rootId = list.At(root)->id;
+  int pos = list.FindNameInGroup(name, rootId, 0);
+  if (pos == 0) {
+    auto item = list.cls->CreateElement(list.cls->NextId(), name, rootId);
+    if (!item || !list.Add(std::move(item))) return {};
+    pos = list.Count();
+    list.Recount();
+    list.Touch();
+  }
+  return list.RefOfPos(pos);
+}
+
+std::int32_t TDatasetMSA::FindOrAddParameter(const UniRef& detailRef, const std::string& name, const std::string& unit,
+                                             int decimals, std::optional<double> lsl, std::optional<double> usl,
+                                             std::optional<double> nominal) {
+  auto* detail = dynamic_cast<msa::TULE_MvlDetail*>(List(3).At(List(3).IndexOfId(detailRef.id)));
+  if (!detail) return 0;
+  for (const auto& p : detail->params) {
+    if (SameText(p.name, name)) return p.id;
+  }
+  if (detail->params.size() >= static_cast<std::size_t>(msa::kMaxParameters)) return 0;
+  std::vector<std::int32_t> used;
+  for (const auto& s : studies) {
+    if (s->detail.id == detailRef.id) used.push_back(static_cast<std::int32_t>(s->parameterId));
+  }
+  msa::TDetailParameter p;
+  p.id = msa::NewParameterId(detail->params, used);
+  p.name = name;
+  p.units = unit;
+  p.SetTolerance(decimals, lsl, usl, nominal);
+  detail->params.push_back(p);
+  detail->Touch();
+  List(3).Touch();
+  return p.id;
+}
+
 std::string TDatasetMSA::BooksSummary() const {
   return lists[0].ShortDescribe() + ", " + lists[1].ShortDescribe() + ", " + lists[2].ShortDescribe();
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,15 @@ class TDatasetMSA : public TDatasetBasic {
   // Raises each book's identifier counter above every identifier the studies refer to, so that
   // an element deleted before the last save is never reused by a new one.
   void RaiseBookCounters() const;
+
+  // The element of that name in the book's top-level group, added when there is none.
+  UniRef FindOrAddElement(int listNo, const std::string& name);
+  // The parameter of that name of the detail, added (with a new identifier, the unit, the
+  // decimals and the tolerance) when there is none; 0 when the detail does not resolve or
+  // holds 50 parameters already.
+  std::int32_t FindOrAddParameter(const UniRef& detailRef, const std::string& name, const std::string& unit,
+                                  int decimals, std::optional<double> lsl, std::optional<double> usl,
+                                  std::optional<double> nominal);
 
   // "Pers=3/4, Gage=2/3, Det=1/2".
   std::string BooksSummary() const;
