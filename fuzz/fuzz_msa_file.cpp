@@ -13,6 +13,13 @@
 
 namespace {
 
+// The report column widths 89..94 (header bytes 352..363) are reset on every load of a file whose
+// writer release is below 114, which this writer's stamp (release 50) is: what a file of a later
+// release held there comes back as the defaults, by design.
+void MaskResetWidths(std::string& bytes) {
+  if (bytes.size() >= 364) std::memset(bytes.data() + 352, 0, 12);
+}
+
 void Exercise(const std::string& bytes) {
   mv::MsaReadResult result = mv::ReadMsaBytes(bytes, "fuzz.msa");
   if (!result.Ok()) {
@@ -25,7 +32,11 @@ void Exercise(const std::string& bytes) {
   mv::MsaReadResult again = mv::ReadMsaBytes(saved, "fuzz.msa");
   if (!again.Ok() || again.dataset->StudyCount() != ds.StudyCount()) std::abort();
   again.dataset->saveCounter = ds.saveCounter;
-  if (mv::EncodeMsaFile(*again.dataset, 0, 0) != saved) std::abort();
+  std::string savedAgain = mv::EncodeMsaFile(*again.dataset, 0, 0);
+  std::string first = saved;
+  MaskResetWidths(first);
+  MaskResetWidths(savedAgain);
+  if (savedAgain != first) std::abort();
 }
 
 }  // namespace

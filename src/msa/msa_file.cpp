@@ -608,4 +608,14 @@ bool SaveMsaFile(TDatasetMSA& ds, const std::string& fileName) {
   return true;
 }
 
+bool SaveMsaDatasetFile(TDatasetMSA& ds, bool askName, const std::function<bool(const std::string&)>& nameAllowed) {
+  static const DatasetFileKind kMsaKind{"Файл данных MSA (*.msa)", "msa", HasMsaExtension};
+  const std::optional<std::string> name = ChooseSaveName(ds, askName, kMsaKind);
+  if (!name) return false;
+  std::error_code ec;
+  const std::string target = fs::absolute(*name, ec).string();
+  if (nameAllowed && !nameAllowed(target)) return false;
+  return SaveMsaFile(ds, target);
+}
+
 }  // namespace mv

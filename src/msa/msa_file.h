@@ -10,6 +10,7 @@
 // writes a temporary file beside the target and renames it over the target only when complete.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,5 +58,10 @@ bool LoadMsaFile(const std::string& fileName, std::unique_ptr<TDatasetMSA>& data
 // the backup when the option is on, the log line, the safe write; on success the dataset takes
 // the name and counts as saved. A failure shows its message and leaves the dataset modified.
 bool SaveMsaFile(TDatasetMSA& dataset, const std::string& fileName);
+// The shell's save: the name chosen as for the SPC data file (its own, asking about conflicts,
+// or the save dialog), nameAllowed consulted (it may refuse, telling the user why), then
+// SaveMsaFile.
+bool SaveMsaDatasetFile(TDatasetMSA& dataset, bool askName,
+                        const std::function<bool(const std::string& target)>& nameAllowed = {});
 
 }  // namespace mv
