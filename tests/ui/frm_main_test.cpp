@@ -79,9 +79,8 @@ TEST_F(FrmMain, MenusOfferOnlyWhatWorks) {
                          "История наборов данных...", "-", "Сохранить",
                          "Сохранить как...", "Закрыть", "-", "Импорт файла...", "Экспорт в файл...", "-",
                          "Пароль набора данных...", "-", "Выход"}));
-  // With no dataset open only creating, opening, importing and leaving make sense; MSA datasets
-  // come later.
-  const QStringList enabled = {"Создать набор данных SPC", "Открыть...", "История наборов данных...",
+  // With no dataset open only creating (SPC and MSA), opening, importing and leaving make sense.
+  const QStringList enabled = {"Создать набор данных SPC", "Создать набор данных MSA", "Открыть...", "История наборов данных...",
                                "Импорт файла...", "Выход"};
   const QStringList withoutKey = {"Создать набор данных MSA", "Импорт файла...", "Экспорт в файл...",
                                   "Пароль набора данных..."};
