@@ -28,7 +28,7 @@ bool FileExists(const std::string& fileName) {
 
 // --- the shell as the import sees it ---
 
-TDatasetSPC* ShellImportAccess::CurrentDataset() { return m_shell.Datasets().Current(); }
+TDatasetSPC* ShellImportAccess::CurrentDataset() { return m_shell.Datasets().CurrentSpc(); }
 
 std::string ShellImportAccess::CurrentName() const {
   const OpenDatasetList& list = m_shell.Datasets();

@@ -28,12 +28,27 @@ void OpenDatasetList::SetCurrent(int index) {
   if (index >= 0 && index < Count()) m_current = index;
 }
 
-TDatasetSPC* OpenDatasetList::At(int index) {
+TDatasetBasic* OpenDatasetList::At(int index) {
   return index >= 0 && index < Count() ? m_open[static_cast<std::size_t>(index)].dataset.get() : nullptr;
 }
 
-const TDatasetSPC* OpenDatasetList::At(int index) const {
+const TDatasetBasic* OpenDatasetList::At(int index) const {
   return index >= 0 && index < Count() ? m_open[static_cast<std::size_t>(index)].dataset.get() : nullptr;
+}
+
+TDatasetSPC* OpenDatasetList::Spc(int index) {
+  TDatasetBasic* ds = At(index);
+  return ds && ds->kind == DatasetKind::Spc ? static_cast<TDatasetSPC*>(ds) : nullptr;
+}
+
+const TDatasetSPC* OpenDatasetList::Spc(int index) const {
+  const TDatasetBasic* ds = At(index);
+  return ds && ds->kind == DatasetKind::Spc ? static_cast<const TDatasetSPC*>(ds) : nullptr;
+}
+
+TDatasetMSA* OpenDatasetList::Msa(int index) {
+  TDatasetBasic* ds = At(index);
+  return ds && ds->kind == DatasetKind::Msa ? static_cast<TDatasetMSA*>(ds) : nullptr;
 }
 
 const OpenDataset* OpenDatasetList::Entry(int index) const {
@@ -57,7 +72,7 @@ int OpenDatasetList::IndexOfFile(const std::string& fileName) const {
   return -1;
 }
 
-int OpenDatasetList::Add(std::unique_ptr<TDatasetSPC> dataset, std::string newName) {
+int OpenDatasetList::Add(std::unique_ptr<TDatasetBasic> dataset, std::string newName) {
   int slot = 1;
   while (IndexOfSlot(slot) >= 0) ++slot;
   dataset->slot = slot;
@@ -73,9 +88,9 @@ int OpenDatasetList::Add(std::unique_ptr<TDatasetSPC> dataset, std::string newNa
   return m_current;
 }
 
-std::unique_ptr<TDatasetSPC> OpenDatasetList::Remove(int index) {
+std::unique_ptr<TDatasetBasic> OpenDatasetList::Remove(int index) {
   if (index < 0 || index >= Count()) return nullptr;
-  std::unique_ptr<TDatasetSPC> dataset = std::move(m_open[static_cast<std::size_t>(index)].dataset);
+  std::unique_ptr<TDatasetBasic> dataset = std::move(m_open[static_cast<std::size_t>(index)].dataset);
   m_open.erase(m_open.begin() + index);
   if (m_current > index || m_current == Count()) --m_current;
   return dataset;
@@ -94,7 +109,7 @@ std::string OpenDatasetList::SummaryText() const {
 }
 
 std::string OpenDatasetList::StatusText(int index) const {
-  const TDatasetSPC* ds = At(index);
+  const TDatasetBasic* ds = At(index);
   if (!ds) return {};
   if (ds->isNew) return "Новый";                    // new
   return ds->IsChanged() ? "Изменен" : "Сохранен";  // changed / saved

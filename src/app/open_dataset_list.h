@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/date_time.h"
+#include "msa/dataset_msa.h"
 #include "spc/dataset_spc.h"
 
 namespace mv {
@@ -20,7 +21,7 @@ namespace mv {
 inline constexpr int kMaxOpenDatasets = 20;
 
 struct OpenDataset {
-  std::unique_ptr<TDatasetSPC> dataset;
+  std::unique_ptr<TDatasetBasic> dataset;  // an SPC or an MSA dataset
   int slot = 0;
   TDateTime openedAt = 0;
   int type = 1;          // 1 SPC file, 2 SPC database, 3 MSA file, 4 MSA database
@@ -35,20 +36,26 @@ class OpenDatasetList {
   int MostOpen() const { return m_mostOpen; }
   int CurrentIndex() const { return m_current; }
   void SetCurrent(int index);  // outside 0..Count()-1 changes nothing
-  TDatasetSPC* At(int index);  // nullptr outside 0..Count()-1
-  const TDatasetSPC* At(int index) const;
+  // The dataset of either kind; nullptr outside 0..Count()-1.
+  TDatasetBasic* At(int index);
+  const TDatasetBasic* At(int index) const;
+  // The dataset when it is of that kind, else nullptr: SPC-only code asks by kind.
+  TDatasetSPC* Spc(int index);
+  const TDatasetSPC* Spc(int index) const;
+  TDatasetMSA* Msa(int index);
   const OpenDataset* Entry(int index) const;
-  TDatasetSPC* Current() { return At(m_current); }
-  const TDatasetSPC* Current() const { return At(m_current); }
+  TDatasetBasic* Current() { return At(m_current); }
+  const TDatasetBasic* Current() const { return At(m_current); }
+  TDatasetSPC* CurrentSpc() { return Spc(m_current); }
   int IndexOfSlot(int slot) const;  // -1 if no open dataset has it
   // The dataset of that file, however the name is spelled (relative, "..", links); -1 if none.
   int IndexOfFile(const std::string& fileName) const;
 
   // Puts the dataset in the lowest free slot and makes it current; its index. The caller
   // checks Full() first.
-  int Add(std::unique_ptr<TDatasetSPC> dataset, std::string newName = {});
+  int Add(std::unique_ptr<TDatasetBasic> dataset, std::string newName = {});
   // Takes the dataset out; the one after it becomes current (the one before, when it was last).
-  std::unique_ptr<TDatasetSPC> Remove(int index);
+  std::unique_ptr<TDatasetBasic> Remove(int index);
 
   // The file name, or the name a new dataset was given.
   std::string DisplayName(int index) const;

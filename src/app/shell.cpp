@@ -14,6 +14,7 @@
 #include "core/file_facts.h"
 #include "core/messages.h"
 #include "core/text.h"
+#include "msa/msa_file.h"
 #include "platform/clock.h"
 #include "platform/file_dialogs.h"
 #include "platform/instance_channel.h"
@@ -60,15 +61,8 @@ std::string UnknownExtensionText(const std::string& fileName) {
          "изменить его средствами операционной системы и загрузить файл снова";
 }
 
-std::optional<std::string> NotYetOpenedText(const std::string& fileName) {
-  const std::string ext = LowerCase(fs::path(fileName).extension().string());
-  const std::pair<const char*, const char*> kinds[] = {
-      {".msa", "файл данных MSA"}};
-  for (const auto& [known, kind] : kinds) {
-    if (ext != known) continue;
-    return "Файл " + Quoted(fileName) + " не открыт\r\n\r\nЭто " + kind + " (расширение " + (known + 1) +
-           "), а данная версия приложения Morvalen пока не умеет открывать файлы этого типа";
-  }
+std::optional<std::string> NotYetOpenedText(const std::string&) {
+  // Every kind of file the program knows is opened now (MSA data files too).
   return std::nullopt;
 }
 
@@ -125,9 +119,8 @@ bool Shell::OpenDatasetFile(const std::string& fileName, int source) {
     options.deleteAfter = importDeleteAfter;
     return m_view != nullptr && m_view->ImportExchangeFile(options);
   }
-  // MSA datasets are read once their reader exists; until then the user is told so, and any
-  // other extension is unknown.
-  if (!HasSpcExtension(fileName)) {
+  const bool msa = HasMsaExtension(fileName);
+  if (!msa && !HasSpcExtension(fileName)) {
     if (const std::optional<std::string> notYet = NotYetOpenedText(fileName)) {
       ShowWarning(*notYet);
     } else {
@@ -136,9 +129,14 @@ bool Shell::OpenDatasetFile(const std::string& fileName, int source) {
     return false;
   }
   std::string loadLine;
-  std::unique_ptr<TDatasetSPC> ds;
+  std::unique_ptr<TDatasetBasic> ds;
   try {
-    ds = LoadDatasetFile(fileName, &loadLine);
+    if (msa) {
+      std::unique_ptr<TDatasetMSA> loaded;
+      if (LoadMsaFile(fileName, loaded, &loadLine)) ds = std::move(loaded);
+    } else {
+      ds = LoadDatasetFile(fileName, &loadLine);
+    }
   } catch (const std::bad_alloc&) {
     // Out of memory while loading: this file fails with the system's message, and the open
     // datasets stay as they are.
@@ -152,7 +150,8 @@ bool Shell::OpenDatasetFile(const std::string& fileName, int source) {
     ShowError("Доступ к файлу " + Quoted(ds->fileName) + " невозможен без указания пароля");
     return false;
   }
-  ds->MarkSaved();
+  // A dataset loaded from its backup starts as modified.
+  if (!ds->fromBackup) ds->MarkSaved();
   if (ds->id == 0) {
     ds->SetNewIdentifier();
     ds->Touch();
@@ -161,8 +160,10 @@ bool Shell::OpenDatasetFile(const std::string& fileName, int source) {
   m_lastOpenedFolder = fs::path(name).parent_path().string();
   const int index = m_list.Add(std::move(ds));
   Log().LogLine(loadLine, m_list.Entry(index)->slot);
-  const std::string unreadable = UnreadableKindsLogLine(*m_list.At(index));
-  if (!unreadable.empty()) Log().LogLine(unreadable, m_list.Entry(index)->slot);
+  if (const TDatasetSPC* spc = m_list.Spc(index)) {
+    const std::string unreadable = UnreadableKindsLogLine(*spc);
+    if (!unreadable.empty()) Log().LogLine(unreadable, m_list.Entry(index)->slot);
+  }
   RecordHistory(index, HistoryEvent::Opened);
   SetStatus(TimeText(platform::Current<platform::IClock>().Now(), true) + "  Открыт файл " + Quoted(name));
   Changed();
@@ -220,9 +221,9 @@ bool Shell::PlaceImported(std::unique_ptr<TDatasetSPC> ds, bool saveAtOnce, bool
 
 bool Shell::ExportCurrent() {
   const int index = m_list.CurrentIndex();
-  TDatasetSPC* ds = m_list.At(index);
-  if (!ds) return false;
-  if (ds->kind != DatasetKind::Spc) {
+  if (!m_list.At(index)) return false;
+  TDatasetSPC* ds = m_list.Spc(index);
+  if (!ds) {
     ShowWarning("Данная функция поддерживается только для наборов данных SPC");
     return false;
   }
@@ -263,18 +264,20 @@ bool Shell::NewDataset(DatasetKind kind) {
     ShowWarning(OpenLimitText());
     return false;
   }
-  // Only SPC datasets can be made until the MSA model exists; the command stays disabled.
-  if (kind == DatasetKind::Msa) return false;
-  auto ds = std::make_unique<TDatasetSPC>();
-  AddDefaultReportKinds(*ds, platform::Current<platform::IClock>().Now());
-  m_list.Add(std::move(ds), "Новый " + code + " " + std::to_string(++m_newCount));
+  if (kind == DatasetKind::Msa) {
+    m_list.Add(std::make_unique<TDatasetMSA>(), "Новый " + code + " " + std::to_string(++m_newCount));
+  } else {
+    auto ds = std::make_unique<TDatasetSPC>();
+    AddDefaultReportKinds(*ds, platform::Current<platform::IClock>().Now());
+    m_list.Add(std::move(ds), "Новый " + code + " " + std::to_string(++m_newCount));
+  }
   Changed();
   return true;
 }
 
 bool Shell::SaveDataset(int slot, bool askName) {
   const int index = m_list.IndexOfSlot(slot);
-  TDatasetSPC* ds = m_list.At(index);
+  TDatasetBasic* ds = m_list.At(index);
   if (!ds) return false;
   if (!m_edits.CommitAll(slot)) return false;
   const bool exampleLocked = ds->IsExample() && !debugMode;
@@ -298,7 +301,11 @@ bool Shell::SaveDataset(int slot, bool askName) {
   // The progress window lets the event loop run: queued files wait and the run does not end
   // while the file is written.
   BusyScope busy(*this, "saving " + (ds->fileName.empty() ? m_list.DisplayName(index) : ds->fileName));
-  if (!SaveDatasetFile(*ds, askName, nameAllowed)) return false;
+  if (TDatasetMSA* msaDataset = m_list.Msa(index)) {
+    if (!SaveMsaDatasetFile(*msaDataset, askName, nameAllowed)) return false;
+  } else if (!SaveDatasetFile(*m_list.Spc(index), askName, nameAllowed)) {
+    return false;
+  }
   RecordHistory(index, HistoryEvent::Saved);
   SetStatus("  Сохранен файл " + ds->fileName);
   Changed();
@@ -306,7 +313,8 @@ bool Shell::SaveDataset(int slot, bool askName) {
 }
 
 void Shell::RecordHistory(int index, HistoryEvent event) {
-  TDatasetSPC* ds = m_list.At(index);
+  // The history keeps SPC datasets; the MSA datasets' entries come with their summary.
+  TDatasetSPC* ds = m_list.Spc(index);
   if (!history || !ds) return;
   const TDateTime now = platform::Current<platform::IClock>().Now();
   const auto runNumber = static_cast<std::int16_t>(run ? run->runNumber : sessionNumber);
@@ -326,7 +334,7 @@ bool Shell::UnsavedChanges() const {
 }
 
 bool Shell::CloseIndex(int index) {
-  TDatasetSPC* ds = m_list.At(index);
+  TDatasetBasic* ds = m_list.At(index);
   if (!ds) return false;
   if (!m_edits.CommitAll(m_list.Entry(index)->slot)) return false;
   if (ds->IsChanged() && m_allChoice != AllChoice::DontSave) {
@@ -358,7 +366,7 @@ bool Shell::CloseIndex(int index) {
   const int slot = m_list.Entry(index)->slot;
   const std::string name = m_list.DisplayName(index);
   RecordHistory(index, HistoryEvent::Closing);
-  std::unique_ptr<TDatasetSPC> closed = m_list.Remove(index);
+  std::unique_ptr<TDatasetBasic> closed = m_list.Remove(index);
   Log().LogLine("-Close DS " + name + ", changes=" + closed->ChangesText(), slot);
   Changed();
   return true;

@@ -16,6 +16,7 @@
 #include "cli/chart_command.h"
 #include "cli/export_command.h"
 #include "cli/import_command.h"
+#include "cli/msa_command.h"
 #include "cli/smp_import_command.h"
 #include "cli/table_import_command.h"
 #ifdef MV_HAVE_PICTURE
@@ -649,6 +650,11 @@ const std::string kImportAllDetails =
 
 const Command kCommands[] = {
     {"gages", "gages <file.ggs>", "list the gauges of a gauge file", RunGages},
+    {"msa-info", "msa-info <file.msa>", "describe an MSA file: reference books, filter, sort, studies", RunMsaInfo},
+    {"msa-create", "msa-create <out.msa> [--append] [--kind KIND --from-csv DATA.csv] [options]",
+     "make an MSA file, or add a study made from a table of measurements", RunMsaCreate, kMsaCreateDetails},
+    {"msa-convert", "msa-convert <in.msa> <out.msa>", "write an MSA file of any version as the current version",
+     RunMsaConvert},
     {"info", "info <file.mvl>", "describe a data file: process, parameters, blocks", RunInfo},
     {"create", "create <out.mvl> --from-csv <in.csv> [options]", "make a data file from a table of measurements",
      RunCreate, kCreateDetails},

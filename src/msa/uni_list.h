@@ -224,7 +224,12 @@ class TUniListClass {
   std::uint8_t detailLines = 0;
 
   std::unique_ptr<TUniListElement> CreateElement(std::int32_t id, std::string_view name, std::int32_t parId) const;
-  std::int32_t NextId() { return ++lastId; }
+  // A file may hold an identifier as large as the type allows; the counter then stays there
+  // instead of overflowing.
+  std::int32_t NextId() {
+    if (lastId < INT32_MAX) ++lastId;
+    return lastId;
+  }
   // Raises the counter to at least `id` (the loader does so for every identifier the studies
   // refer to, so that the number of a purged item is never given to a new one).
   void RaiseLastId(std::int32_t id) {

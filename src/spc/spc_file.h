@@ -67,6 +67,19 @@ std::string EncodeSpcFile(const TDatasetSPC& dataset, const std::string& fileNam
 bool WriteSpcFile(const TDatasetSPC& dataset, const std::string& fileName, std::string& error,
                   bool* aborted = nullptr, std::optional<TDateTime> programDate = std::nullopt);
 
+// A kind of data file as the save flow sees it: the save dialog's filter and extension, and
+// whether a name has that extension.
+struct DatasetFileKind {
+  const char* filter;
+  const char* defaultExt;
+  bool (*hasExtension)(const std::string& fileName);
+};
+// The name a dataset is saved under: its own (asking when the file was changed by someone else
+// since loading, or when a new dataset would replace an existing file), or the one chosen in the
+// save dialog (askName, no file yet, another extension, or a "no" to those questions). Nothing
+// when the user cancelled.
+std::optional<std::string> ChooseSaveName(const TDatasetBasic& ds, bool askName, const DatasetFileKind& kind);
+
 // The program's flows with their questions and messages.
 // Loading: shows its own messages, offers the backup file when loading failed; nothing on
 // failure.

@@ -42,27 +42,27 @@ bool Exists(const std::string& fileName) {
   return fs::is_regular_file(fileName, ec);
 }
 
-// The save dialog; a name ending in ".smp" is turned into ".mvl".
-std::optional<std::string> AskFileName(const TDatasetSPC& ds) {
+// The save dialog; a name ending in ".smp" (an old sample file) takes the data file's extension.
+std::optional<std::string> AskFileName(const TDatasetBasic& ds, const DatasetFileKind& kind) {
   platform::FileDialogRequest request;
   request.title = "Сохранение файла " + ds.fileName;
-  request.filter = "Файл данных SPC (*.mvl)";
-  request.defaultExt = "mvl";
+  request.filter = kind.filter;
+  request.defaultExt = kind.defaultExt;
   request.folder = ds.folder;
   request.fileName = fs::path(ds.fileName).filename().string();
   auto chosen = platform::Current<platform::IFileDialogs>().ChooseSave(request);
   if (chosen) {
     fs::path path(*chosen);
-    if (SameText(path.extension().string(), ".smp")) path.replace_extension(".mvl");
+    if (SameText(path.extension().string(), ".smp")) path.replace_extension(std::string(".") + kind.defaultExt);
     *chosen = path.string();
   }
   return chosen;
 }
 
 // The name to save under without asking, or nothing when the user is to choose one.
-std::optional<std::string> CurrentName(const TDatasetSPC& ds) {
+std::optional<std::string> CurrentName(const TDatasetBasic& ds, const DatasetFileKind& kind) {
   const std::string& name = ds.fileName;
-  if (name.empty() || !HasSpcExtension(name)) return std::nullopt;
+  if (name.empty() || !kind.hasExtension(name)) return std::nullopt;
   if (!Exists(name)) return name;
   std::uint64_t size = 0;
   TDateTime time = 0;
@@ -83,6 +83,13 @@ std::optional<std::string> CurrentName(const TDatasetSPC& ds) {
 }
 
 }  // namespace
+
+std::optional<std::string> ChooseSaveName(const TDatasetBasic& ds, bool askName, const DatasetFileKind& kind) {
+  std::optional<std::string> name;
+  if (!askName) name = CurrentName(ds, kind);
+  if (!name) name = AskFileName(ds, kind);
+  return name;
+}
 
 std::unique_ptr<TDatasetSPC> LoadDatasetFile(const std::string& fileName, std::string* loadLine) {
   SpcReadResult result = ReadSpcFile(fileName);
@@ -123,9 +130,8 @@ std::unique_ptr<TDatasetSPC> LoadDatasetFile(const std::string& fileName, std::s
 }
 
 bool SaveDatasetFile(TDatasetSPC& ds, bool askName, const std::function<bool(const std::string&)>& nameAllowed) {
-  std::optional<std::string> name;
-  if (!askName) name = CurrentName(ds);
-  if (!name) name = AskFileName(ds);
+  static const DatasetFileKind kSpcKind{"Файл данных SPC (*.mvl)", "mvl", HasSpcExtension};
+  const std::optional<std::string> name = ChooseSaveName(ds, askName, kSpcKind);
   if (!name) return false;
   std::error_code ec;
   const std::string target = fs::absolute(*name, ec).string();

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "spc/writer_stamp.h"
+
 namespace mv::mvl {
 
 // Prefix (8 bytes).
@@ -76,19 +78,8 @@ static_assert(kColumnWidths + 2 * kColumnWidthRoom == kColumnCount && kAutoFill 
 static_assert(kReserved + 4064 == kSize);
 }  // namespace hdr
 
-// Writer stamp (163 bytes within the header).
-namespace stamp {
-inline constexpr char kMarker[] = "RWB ";
-inline constexpr std::size_t kVersion = 4;        // u8, 1
-inline constexpr std::size_t kProgram = 5;        // s[50]
-inline constexpr std::size_t kProgramFileDate = 127;  // i32, packed file-system date-time
-inline constexpr std::size_t kSaveTime = 131;     // date-time
-inline constexpr std::size_t kRelease = 143;      // i16, 50
-inline constexpr std::size_t kBuild = 153;        // i16, 133
-inline constexpr std::size_t kSize = 163;
-inline constexpr std::int16_t kBuildNumber = 133;
-static_assert(kProgram + 51 + 71 == kProgramFileDate && kBuild + 2 + 8 == kSize);
-}  // namespace stamp
+// Writer stamp (163 bytes within the header), shared with the other data files.
+namespace stamp = ::mv::stamp;
 
 // Report and attestation kinds, kept as read.
 inline constexpr std::size_t kReportKindSize = 10088;

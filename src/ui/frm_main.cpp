@@ -29,6 +29,7 @@
 #include "core/messages.h"
 #include "spc/smp_import.h"
 #include "ui/dataset_history_window.h"
+#include "ui/dataset_msa_window.h"
 #include "ui/dataset_window.h"
 #include "ui/mef_import_dialog.h"
 #include "ui/quality_calculator_dialog.h"
@@ -89,8 +90,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
 TfrmMain::~TfrmMain() {
   // The windows leave the shell's list of values in edit before the shell goes.
   for (auto& [slot, entry] : m_windows) {
-    entry.window->Detach();
-    delete entry.window;
+    entry.Detach();
+    delete entry.Page();
   }
   m_windows.clear();
   m_shell.SetView(nullptr);
@@ -141,7 +142,8 @@ void TfrmMain::BuildMenus() {
   } kCommands[] = {
       {"actNew", QStringLiteral("&Создать набор данных SPC"), keys(QKeySequence::New, Qt::CTRL | Qt::Key_N),
        [this] { m_shell.NewDataset(DatasetKind::Spc); }, false, false},
-      {"actNewMsa", QStringLiteral("Создать набор &данных MSA"), {}, nullptr, false, false},
+      {"actNewMsa", QStringLiteral("Создать набор &данных MSA"), {}, [this] { m_shell.NewDataset(DatasetKind::Msa); },
+       false, false},
       {"actOpen", QStringLiteral("&Открыть..."), keys(QKeySequence::Open, Qt::CTRL | Qt::Key_O),
        [this] { m_shell.OpenWithDialog(); }, false, false},
       {"actHistory", QStringLiteral("Ис&тория наборов данных..."), {Qt::CTRL | Qt::Key_H}, [this] { OpenFromHistory(); }, false, true},
@@ -155,7 +157,7 @@ void TfrmMain::BuildMenus() {
       {"actExport", QStringLiteral("&Экспорт в файл..."), {}, [this] { m_shell.ExportCurrent(); }, true, true},
       {"actPassword", QStringLiteral("&Пароль набора данных..."), {},
        [this] {
-         TDatasetSPC* ds = m_shell.Datasets().Current();
+         TDatasetBasic* ds = m_shell.Datasets().Current();
          // The protection settings of a protected dataset open only with its password.
          if (ds && (ds->passwordHash == 0 || ds->unlocked ||
                     mv::Shell::AskPassword(*ds, "настройкам защиты набора"))) {
@@ -332,7 +334,7 @@ void TfrmMain::ImportFile() {
   RememberValue(ImportHistory(), options.fileName);
   StoreImportOptions(options);
   if (options.fileType == ImportFileType::Smp) {
-    TDatasetSPC* ds = m_shell.Datasets().Current();
+    TDatasetSPC* ds = m_shell.Datasets().CurrentSpc();
     if (const std::optional<std::string> refusal = SmpImportRefusal(ds)) {
       ShowWarning(*refusal);
       return;
@@ -387,6 +389,33 @@ TfrmDatasetSPC* TfrmMain::DatasetWindow(int slot) const {
   return found == m_windows.end() ? nullptr : found->second.window;
 }
 
+QWidget* TfrmMain::WindowEntry::Page() const {
+  return window ? static_cast<QWidget*>(window) : static_cast<QWidget*>(msaWindow);
+}
+
+void TfrmMain::WindowEntry::Detach() {
+  if (window) window->Detach();
+  if (msaWindow) msaWindow->Detach();
+}
+
+void TfrmMain::WindowEntry::RefreshState() {
+  if (window) window->RefreshState();
+  if (msaWindow) msaWindow->Refresh();
+}
+
+TfrmMain::WindowEntry TfrmMain::MakePage(int index) {
+  OpenDatasetList& list = m_shell.Datasets();
+  WindowEntry entry;
+  entry.dataset = list.At(index);
+  if (TDatasetMSA* msa = list.Msa(index)) {
+    entry.msaWindow = new TfrmDatasetMSA(*msa, m_pages);
+    connect(entry.msaWindow, &TfrmDatasetMSA::DatasetChanged, this, [this] { Refresh(); });
+  } else {
+    entry.window = MakeDatasetWindow(index);
+  }
+  return entry;
+}
+
 TfrmDatasetSPC* TfrmMain::MakeDatasetWindow(int index) {
   OpenDatasetList& list = m_shell.Datasets();
   const int slot = list.Entry(index)->slot;
@@ -404,7 +433,7 @@ TfrmDatasetSPC* TfrmMain::MakeDatasetWindow(int index) {
   options.debugMode = m_shell.debugMode;
   options.filterNames = filterNameHistory;
   options.filterValues = filterValueHistory;
-  auto* window = new TfrmDatasetSPC(*list.At(index), std::move(context), options, m_pages);
+  auto* window = new TfrmDatasetSPC(*list.Spc(index), std::move(context), options, m_pages);
   connect(window, &TfrmDatasetSPC::DatasetChanged, this, [this] { Refresh(); });
   connect(window, &TfrmDatasetSPC::DerivedDataChanged, this, [this, slot] { Q_EMIT DatasetDerivedDataChanged(slot); });
   return window;
@@ -440,29 +469,29 @@ void TfrmMain::Refresh() {
         windows[slot] = found->second;
         m_windows.erase(found);
       } else {
-        windows[slot] = {MakeDatasetWindow(i), list.At(i)};
+        windows[slot] = MakePage(i);
       }
     }
     for (auto& [slot, entry] : m_windows) {
-      entry.window->Detach();
-      entry.window->hide();
-      entry.window->deleteLater();
+      entry.Detach();
+      entry.Page()->hide();
+      entry.Page()->deleteLater();
     }
     m_windows = std::move(windows);
     // The pages are put in again only when the datasets or their order changed: a page that
     // stays keeps the focus it has.
     bool samePages = m_pages->count() == list.Count() + 1;
     for (int i = 0; samePages && i < list.Count(); ++i) {
-      samePages = m_pages->widget(i + 1) == m_windows[list.Entry(i)->slot].window;
+      samePages = m_pages->widget(i + 1) == m_windows[list.Entry(i)->slot].Page();
     }
     if (!samePages) {
       while (m_pages->count() > 1) m_pages->removeTab(1);
-      for (int i = 0; i < list.Count(); ++i) m_pages->addTab(m_windows[list.Entry(i)->slot].window, QString());
+      for (int i = 0; i < list.Count(); ++i) m_pages->addTab(m_windows[list.Entry(i)->slot].Page(), QString());
     }
     m_list->setRowCount(list.Count());
     for (int i = 0; i < list.Count(); ++i) {
       const std::string name = list.DisplayName(i);
-      m_windows[list.Entry(i)->slot].window->RefreshState();
+      m_windows[list.Entry(i)->slot].RefreshState();
       m_pages->setTabText(i + 1, Q(DatasetTabText(name)));
       m_pages->setTabToolTip(i + 1, Q(name));
       m_pages->tabBar()->setTabTextColor(i + 1, QColor());
@@ -472,7 +501,7 @@ void TfrmMain::Refresh() {
       if (list.At(i)->IsExample()) {
         m_pages->tabBar()->setTabTextColor(i + 1, ExampleColour());
         m_list->item(i, 2)->setForeground(ExampleColour());
-        m_list->item(i, 2)->setToolTip(Q(DatasetTypeText(*list.At(i))));
+        if (const TDatasetSPC* spc = list.Spc(i)) m_list->item(i, 2)->setToolTip(Q(DatasetTypeText(*spc)));
       }
     }
     // The list page stays in front unless another dataset became current or one came or went.
@@ -488,7 +517,7 @@ void TfrmMain::Refresh() {
 void TfrmMain::ShowCurrent() {
   const OpenDatasetList& list = m_shell.Datasets();
   const int page = m_pages->currentIndex();
-  const TDatasetSPC* ds = page > 0 ? list.At(page - 1) : nullptr;
+  const TDatasetBasic* ds = page > 0 ? list.At(page - 1) : nullptr;
   setWindowTitle(Q(MainWindowTitle(ds ? list.DisplayName(page - 1) : std::string())) + Q(m_titleSuffix));
   m_contents->setText(ds ? Q(ds->ContentsText()) : QString());
   for (QAction* action : m_datasetCommands) action->setEnabled(ds != nullptr);

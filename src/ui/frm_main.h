@@ -22,6 +22,7 @@ class QTimer;
 namespace mv::ui {
 
 class TfrmDatasetSPC;
+class TfrmDatasetMSA;
 
 class TfrmMain : public QMainWindow, public ShellView {
   Q_OBJECT
@@ -124,10 +125,18 @@ class TfrmMain : public QMainWindow, public ShellView {
   ImportOptions m_importOptions;
   std::vector<std::string> m_importHistory;
   // The open datasets' windows by slot, with the dataset each was made for.
+  // The page of an open dataset: an SPC window or an MSA window.
   struct WindowEntry {
     TfrmDatasetSPC* window = nullptr;
-    const TDatasetSPC* dataset = nullptr;
+    TfrmDatasetMSA* msaWindow = nullptr;
+    const TDatasetBasic* dataset = nullptr;
+    QWidget* Page() const;
+    void Detach();
+    void RefreshState();
   };
+  // The page of the dataset at the index: its window for an SPC dataset, the study list for an
+  // MSA one.
+  WindowEntry MakePage(int index);
   std::map<int, WindowEntry> m_windows;
 };
 

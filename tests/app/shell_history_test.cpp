@@ -48,7 +48,7 @@ TEST_F(ShellHistoryTest, OpeningSavingAndClosingAreRecorded) {
   ASSERT_TRUE(m_shell.OpenDatasetFile(a, kFromDialog));
   ASSERT_TRUE(m_shell.OpenDatasetFile(b, kFromDialog));
   EXPECT_EQ(Names(), (std::vector<std::string>{"b.mvl open", "a.mvl open"}));
-  const TDatasetSPC& dsB = *m_shell.Datasets().At(1);
+  const TDatasetSPC& dsB = *m_shell.Datasets().Spc(1);
   EXPECT_EQ(m_history.At(0)->key, dsB.historyKey);
   EXPECT_EQ(m_history.At(0)->id, dsB.id);
   EXPECT_EQ(m_history.At(0)->folder, m_dir.path() + "/");
@@ -57,8 +57,8 @@ TEST_F(ShellHistoryTest, OpeningSavingAndClosingAreRecorded) {
   EXPECT_EQ(m_history.At(0)->opened, dsB.loadedAt);
 
   // Saved: the entry takes the dataset's new state and stays where it is.
-  m_shell.Datasets().At(1)->comment = "после правки";
-  m_shell.Datasets().At(1)->Touch();
+  m_shell.Datasets().Spc(1)->comment = "после правки";
+  m_shell.Datasets().Spc(1)->Touch();
   const std::int32_t saves = m_history.At(0)->saveCounter;
   m_shell.Datasets().SetCurrent(0);
   ASSERT_TRUE(m_shell.SaveDataset(m_shell.Datasets().Entry(1)->slot, false));

@@ -35,7 +35,7 @@ TEST(ShellSave, TheShellIsBusyWhileItSaves) {
   ASSERT_TRUE(shell.OpenDatasetFile(path, kFromDialog));
   BusyWatch watch(shell);
   test::ScopedService<platform::IProgress> installed(&watch);
-  shell.Datasets().At(0)->Touch();
+  shell.Datasets().Spc(0)->Touch();
   shell.Queue().Push(dir.Path("другой.mvl"), kFromInstance);
 
   ASSERT_TRUE(shell.SaveDataset(shell.Datasets().Entry(0)->slot, false));
@@ -65,7 +65,7 @@ TEST(ShellSave, SavingAndClosingCommitTheValueInEditFirst) {
   int commits = 0;
   const int handle = shell.Edits().Add(slot, [&] {
     ++commits;
-    if (accept) shell.Datasets().At(0)->Touch();  // the typed value reaches the dataset
+    if (accept) shell.Datasets().Spc(0)->Touch();  // the typed value reaches the dataset
     return accept;
   });
   int others = 0;
@@ -79,7 +79,7 @@ TEST(ShellSave, SavingAndClosingCommitTheValueInEditFirst) {
   accept = true;
   ASSERT_TRUE(shell.SaveDataset(slot, false));
   EXPECT_EQ(commits, 3);
-  EXPECT_FALSE(shell.Datasets().At(0)->IsChanged());  // what was committed is in the file
+  EXPECT_FALSE(shell.Datasets().Spc(0)->IsChanged());  // what was committed is in the file
   EXPECT_EQ(others, 0);                                // another dataset's window is not asked
 
   shell.Edits().Remove(handle);

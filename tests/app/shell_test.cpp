@@ -62,12 +62,12 @@ class ShellTest : public ::testing::Test {
   }
   std::vector<std::string> Processes() {
     std::vector<std::string> names;
-    for (int i = 0; i < List().Count(); ++i) names.push_back(List().At(i)->processName);
+    for (int i = 0; i < List().Count(); ++i) names.push_back(List().Spc(i)->processName);
     return names;
   }
   void Change(int index) {
-    List().At(index)->comment = "изменено";
-    List().At(index)->Touch();
+    List().Spc(index)->comment = "изменено";
+    List().Spc(index)->Touch();
   }
 
   test::FakePlatform m_fake;
@@ -84,7 +84,7 @@ TEST_F(ShellTest, EachFileIsOpenOnceAndOpeningItAgainSwitchesToIt) {
   EXPECT_EQ(Processes(), (std::vector<std::string>{"А", "Б"}));
   EXPECT_EQ(SlotAt(0), 1);
   EXPECT_EQ(SlotAt(1), 2);
-  EXPECT_EQ(List().At(1)->slot, 2);
+  EXPECT_EQ(List().Spc(1)->slot, 2);
 
   fs::create_symlink(a, m_dir.Path("link.mvl"));
   const struct {
@@ -112,7 +112,7 @@ TEST_F(ShellTest, AnOldSampleFileOpensAsANewDatasetAndIsSavedAsADataFile) {
   const std::string smp = m_dir.Path("Вал.SMP");
   test::WriteFileBytes(smp, "\xEF\xBB\xBFPARAMETER Длина\r\nPROCESS Участок 3\r\nSAMPLE\r\n1\r\n2\r\n");
   ASSERT_EQ(Open(smp, kFromCommandLine), 0);
-  const TDatasetSPC& ds = *List().At(0);
+  const TDatasetSPC& ds = *List().Spc(0);
   EXPECT_EQ(ds.processName, "Участок 3");
   EXPECT_EQ(ds.fileName, smp);
   EXPECT_TRUE(ds.IsChanged());  // never saved
@@ -128,7 +128,7 @@ TEST_F(ShellTest, AnOldSampleFileOpensAsANewDatasetAndIsSavedAsADataFile) {
   ASSERT_TRUE(m_shell.SaveDataset(SlotAt(0), false));
   ASSERT_EQ(m_fake.fileDialogs.asked.size(), 1u);
   EXPECT_EQ(m_fake.fileDialogs.asked[0].filter, "Файл данных SPC (*.mvl)");
-  EXPECT_EQ(List().At(0)->fileName, m_dir.Path("Вал.mvl"));
+  EXPECT_EQ(List().Spc(0)->fileName, m_dir.Path("Вал.mvl"));
   EXPECT_TRUE(ReadSpcFile(m_dir.Path("Вал.mvl")).Ok());
   EXPECT_EQ(test::ReadFileBytes(smp).substr(3, 9), "PARAMETER");  // the sample file as it was
 
@@ -151,37 +151,55 @@ TEST_F(ShellTest, OpeningLogsAndTellsWhatHappened) {
   EXPECT_TRUE(m_shell.StatusLine().ends_with("  Открыт файл \"" + a + "\""));
   EXPECT_FALSE(m_shell.Busy());
 
-  // The kind of file that cannot be opened yet says so plainly, in capitals too, as a warning;
-  // any other extension is unknown.
-  const struct {
-    const char* name;
-    const char* kind;  // "" for an unknown extension
-  } kCases[] = {{"x.txt", ""}, {"study.Msa", "файл данных MSA (расширение msa)"}};
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.name);
-    m_fake.messages.shown.clear();
-    const std::string path = m_dir.Path(c.name);
-    test::WriteFileBytes(path, "x");
-    EXPECT_EQ(Open(path), -1);
-    EXPECT_EQ(List().Count(), 1);
-    ASSERT_EQ(m_fake.messages.shown.size(), 1u);
-    const platform::TMsgWinParams& shown = m_fake.messages.shown[0];
-    if (*c.kind == '\0') {
-      EXPECT_EQ(shown.kind, platform::MsgKind::Error);
-      EXPECT_EQ(shown.text, UnknownExtensionText(path));
-      EXPECT_FALSE(NotYetOpenedText(path));
-    } else {
-      EXPECT_EQ(shown.kind, platform::MsgKind::Warning);
-      EXPECT_EQ(shown.text, "Файл \"" + path + "\" не открыт\r\n\r\nЭто " + c.kind +
-                                ", а данная версия приложения Morvalen пока не умеет открывать файлы этого типа");
-    }
-  }
+  // Any other extension is unknown.
+  m_fake.messages.shown.clear();
+  const std::string path = m_dir.Path("x.txt");
+  test::WriteFileBytes(path, "x");
+  EXPECT_EQ(Open(path), -1);
+  EXPECT_EQ(List().Count(), 1);
+  ASSERT_EQ(m_fake.messages.shown.size(), 1u);
+  EXPECT_EQ(m_fake.messages.shown[0].kind, platform::MsgKind::Error);
+  EXPECT_EQ(m_fake.messages.shown[0].text, UnknownExtensionText(path));
+  EXPECT_FALSE(NotYetOpenedText(path));
   const std::string text = m_dir.Path("x.txt");
   EXPECT_EQ(UnknownExtensionText(text),
             "Неизвестное расширение имени файла - \"txt\"\r\n\r\nНе опознан тип загружаемого файла \"" + text +
                 "\"\r\n\r\nДанная версия приложения Morvalen может работать только с файлами, имеющими "
                 "расширения:\r\nmvl, smp, msa, mef\r\n\r\nЕсли Вы считаете, то текущее расширение файла указано "
                 "неверно, то Вы можете изменить его средствами операционной системы и загрузить файл снова");
+}
+
+// MSA datasets take the same slots and flows: made new, saved (with a new identifier), closed,
+// opened again from their file in any letter case of the extension; a damaged one says why.
+TEST_F(ShellTest, MsaDatasetsAreMadeSavedClosedAndOpened) {
+  m_fake.messages.answers.push_back(true);
+  ASSERT_TRUE(m_shell.NewDataset(DatasetKind::Msa));
+  ASSERT_EQ(List().Count(), 1);
+  EXPECT_EQ(List().DisplayName(0), "Новый MSA 1");
+  ASSERT_NE(List().Msa(0), nullptr);
+  EXPECT_EQ(List().Spc(0), nullptr);
+  EXPECT_EQ(List().SummaryText(), "1 (SPC-0, MSA-1)");
+  const std::string file = m_dir.Path("study.MSA");
+  m_fake.fileDialogs.choices.push_back(file);
+  const int slot = List().Entry(0)->slot;
+  ASSERT_TRUE(m_shell.SaveDataset(slot, false));
+  EXPECT_EQ(m_fake.fileDialogs.asked.back().filter, "Файл данных MSA (*.msa)");
+  EXPECT_FALSE(List().At(0)->IsChanged());
+  const std::int32_t id = List().At(0)->id;
+  ASSERT_TRUE(m_shell.CloseDataset(slot));
+  EXPECT_EQ(List().Count(), 0);
+
+  ASSERT_TRUE(m_shell.OpenDatasetFile(file, kFromCommandLine));
+  ASSERT_NE(List().Msa(0), nullptr);
+  EXPECT_EQ(List().At(0)->id, id);
+  EXPECT_FALSE(List().At(0)->IsChanged());
+
+  const std::string damaged = m_dir.Path("bad.msa");
+  test::WriteFileBytes(damaged, "XXXX");
+  m_fake.messages.shown.clear();
+  EXPECT_FALSE(m_shell.OpenDatasetFile(damaged, kFromDialog));
+  ASSERT_FALSE(m_fake.messages.shown.empty());
+  EXPECT_EQ(m_fake.messages.shown.back().text, "Неизвестный формат файла " + damaged);
 }
 
 // An exchange file, in any letter case and however it comes, goes to the import window with
@@ -229,7 +247,7 @@ TEST_F(ShellTest, AnImportedDatasetIsPlacedAsANewOne) {
   ASSERT_TRUE(m_shell.PlaceImported(std::move(unnamed), false, &saved));
   EXPECT_FALSE(saved);
   EXPECT_EQ(List().DisplayName(0), "Новый SPC 1");
-  EXPECT_TRUE(List().At(0)->IsChanged());
+  EXPECT_TRUE(List().Spc(0)->IsChanged());
   EXPECT_EQ(Count("New file is imported \"Новый SPC 1\": "), 1);
   EXPECT_TRUE(m_shell.StatusLine().ends_with("  Открыт файл \"Новый SPC 1\""));
 
@@ -249,7 +267,7 @@ TEST_F(ShellTest, AnImportedDatasetIsPlacedAsANewOne) {
   EXPECT_TRUE(saved);
   EXPECT_EQ(List().CurrentIndex(), 1);
   EXPECT_TRUE(ReadSpcFile(m_dir.Path("Линия.mvl")).Ok());
-  EXPECT_FALSE(List().At(1)->IsChanged());
+  EXPECT_FALSE(List().Spc(1)->IsChanged());
 }
 
 TEST_F(ShellTest, ExportWritesTheCurrentDatasetToTheChosenFile) {
@@ -397,7 +415,7 @@ TEST_F(ShellTest, AFailedSaveKeepsTheDatasetOpenAndEndsTheChoiceForAll) {
   EXPECT_FALSE(m_shell.CloseAll());
   EXPECT_EQ(Processes(), (std::vector<std::string>{"Б", "В"}));
   EXPECT_EQ(List().CurrentIndex(), 0);
-  EXPECT_TRUE(List().At(0)->IsChanged());
+  EXPECT_TRUE(List().Spc(0)->IsChanged());
   // The next closing run asks again, from the dataset that stayed.
   m_fake.prompts.questions.clear();
   m_fake.prompts.choices = {static_cast<int>(CloseChoice::DontSave), static_cast<int>(CloseChoice::DontSave)};
@@ -426,7 +444,7 @@ TEST_F(ShellTest, TheNextDatasetTakesTheClosedCurrentOnesPlace) {
     ASSERT_TRUE(m_shell.CloseDataset(SlotAt(c.closed)));
     EXPECT_EQ(List().CurrentIndex(), c.currentAfter);
     ASSERT_NE(List().Current(), nullptr);
-    EXPECT_EQ(List().Current()->processName, c.currentName);
+    EXPECT_EQ(List().CurrentSpc()->processName, c.currentName);
     ASSERT_TRUE(m_shell.CloseAll());
   }
   EXPECT_FALSE(m_shell.CloseDataset(1));  // nothing open
@@ -448,7 +466,7 @@ TEST_F(ShellTest, SaveAsMovesTheDatasetButNeverOntoAnotherOpenOne) {
   const std::string copy = m_dir.Path("copy.mvl");
   m_fake.fileDialogs.choices = {copy};
   ASSERT_TRUE(m_shell.SaveDataset(1, true));
-  EXPECT_EQ(List().At(0)->fileName, copy);
+  EXPECT_EQ(List().Spc(0)->fileName, copy);
   EXPECT_EQ(m_shell.StatusLine(), "  Сохранен файл " + copy);
   EXPECT_TRUE(ReadSpcFile(copy).Ok());
   EXPECT_EQ(Open(copy), 0);
@@ -459,7 +477,7 @@ TEST_F(ShellTest, SaveAsMovesTheDatasetButNeverOntoAnotherOpenOne) {
 TEST_F(ShellTest, AnExampleIsNeverSavedUnderItsOwnName) {
   const std::string a = File("a.mvl");
   ASSERT_EQ(Open(a), 0);
-  List().At(0)->accessFlags |= access_flag::kExample;
+  List().Spc(0)->accessFlags |= access_flag::kExample;
   Change(0);
   const std::string before = test::ReadFileBytes(a);
   const std::string warning = "Набор данных\r\n" + a +
@@ -478,12 +496,12 @@ TEST_F(ShellTest, AnExampleIsNeverSavedUnderItsOwnName) {
   const std::string mine = m_dir.Path("mine.mvl");
   m_fake.fileDialogs.choices = {mine};
   ASSERT_TRUE(m_shell.SaveDataset(1, true));
-  EXPECT_FALSE(List().At(0)->IsExample());
+  EXPECT_FALSE(List().Spc(0)->IsExample());
   EXPECT_TRUE(m_shell.SaveDataset(1, false));
 
   // In debug mode the example may be saved where it is.
   ASSERT_EQ(Open(a), 1);
-  List().At(1)->accessFlags |= access_flag::kExample;
+  List().Spc(1)->accessFlags |= access_flag::kExample;
   m_shell.debugMode = true;
   EXPECT_TRUE(m_shell.SaveDataset(SlotAt(1), false));
 }
@@ -515,7 +533,7 @@ TEST_F(ShellTest, PasswordOnOpening) {
   // The right one, in other letter case, opens it unlocked.
   m_fake.prompts.passwords = {"AbCdE"};
   ASSERT_EQ(Open(file), 0);
-  EXPECT_TRUE(List().At(0)->unlocked);
+  EXPECT_TRUE(List().Spc(0)->unlocked);
 }
 
 TEST_F(ShellTest, SettingAndRemovingAPassword) {

@@ -186,7 +186,7 @@ TEST_F(DatasetHistoryWindowTest, TheMainWindowsCommandOpensTheChosenDataset) {
   });
   test::RunInEventLoop([&] { command->trigger(); });
   ASSERT_EQ(frmMain.Shell().Datasets().Count(), 1);
-  EXPECT_EQ(frmMain.Shell().Datasets().At(0)->fileName, m_dir.Path("Вал.mvl"));
+  EXPECT_EQ(frmMain.Shell().Datasets().Spc(0)->fileName, m_dir.Path("Вал.mvl"));
   EXPECT_EQ(m_history.At(0)->name, "Вал.mvl");
   EXPECT_TRUE(m_history.At(0)->IsOpen());
   bool logged = false;

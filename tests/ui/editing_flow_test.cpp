@@ -82,7 +82,7 @@ TEST(EditingFlow, ASampleAddedFromTheDatasetWindowIsTypedAndSavedWithTheValueInE
   EXPECT_DOUBLE_EQ(sample.Point(1)->Value(3), 50.15);
   EXPECT_DOUBLE_EQ(sample.Point(2)->Value(1), 10.03);
   EXPECT_DOUBLE_EQ(sample.Point(2)->Value(3), 50.25);
-  frmMain.Shell().Datasets().At(0)->MarkSaved();
+  frmMain.Shell().Datasets().Spc(0)->MarkSaved();
 }
 
 }  // namespace

@@ -79,9 +79,8 @@ TEST_F(FrmMain, MenusOfferOnlyWhatWorks) {
                          "История наборов данных...", "-", "Сохранить",
                          "Сохранить как...", "Закрыть", "-", "Импорт файла...", "Экспорт в файл...", "-",
                          "Пароль набора данных...", "-", "Выход"}));
-  // With no dataset open only creating, opening, importing and leaving make sense; MSA datasets
-  // come later.
-  const QStringList enabled = {"Создать набор данных SPC", "Открыть...", "История наборов данных...",
+  // With no dataset open only creating (SPC and MSA), opening, importing and leaving make sense.
+  const QStringList enabled = {"Создать набор данных SPC", "Создать набор данных MSA", "Открыть...", "История наборов данных...",
                                "Импорт файла...", "Выход"};
   const QStringList withoutKey = {"Создать набор данных MSA", "Импорт файла...", "Экспорт в файл...",
                                   "Пароль набора данных..."};
@@ -275,7 +274,7 @@ TEST_F(FrmMain, ShowsTheListOfDatasetsAndAPagePerDataset) {
     EXPECT_EQ(page->BlockView(kind)->model()->rowCount(), 1);
   }
   EXPECT_EQ(page->ParameterView(DataKind::Var)->model()->index(0, 3).data().toString(),
-            QString::fromStdString(frmMain.Shell().Datasets().Current()->Parameter(1)->ToleranceText()));
+            QString::fromStdString(frmMain.Shell().Datasets().CurrentSpc()->Parameter(1)->ToleranceText()));
   for (const char* name : {"actSave", "actSaveAs", "actClose", "actPassword"}) {
     EXPECT_TRUE(action(name)->isEnabled()) << name;
   }
@@ -292,7 +291,7 @@ TEST_F(FrmMain, ShowsTheListOfDatasetsAndAPagePerDataset) {
   EXPECT_EQ(pages->currentIndex(), 1);
   ASSERT_EQ(list->rowCount(), 2);
   EXPECT_EQ(Row(*list, 1), QStringList({"2", "Сохранен", "втулка.mvl", QString::fromStdString(second)}));
-  frmMain.Shell().Datasets().At(1)->Touch();
+  frmMain.Shell().Datasets().Spc(1)->Touch();
   pages->setCurrentIndex(2);
   EXPECT_EQ(frmMain.windowTitle(), QString::fromStdString("Morvalen " MV_VERSION " - " + second));
   // The list page: no dataset commands; a row opens its dataset's page.
@@ -371,7 +370,7 @@ TEST_F(FrmMain, ADatasetKeepsItsWindowWhileItIsOpen) {
   window->ShowKind(DataKind::Attr);
 
   frmMain.OpenFiles({second});
-  frmMain.Shell().Datasets().At(0)->Touch();
+  frmMain.Shell().Datasets().Spc(0)->Touch();
   frmMain.DatasetsChanged();
   EXPECT_EQ(frmMain.DatasetWindow(1), window.data());
   EXPECT_EQ(window->CurrentKind(), DataKind::Attr);
@@ -459,7 +458,7 @@ TEST_F(FrmMain, DroppedDataFilesAreOpened) {
   QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(&frmMain, &drop);
   EXPECT_TRUE(QTest::qWaitFor([&] { return frmMain.Shell().Datasets().Count() == 1; }, 2000));
-  EXPECT_EQ(frmMain.Shell().Datasets().At(0)->fileName, file);
+  EXPECT_EQ(frmMain.Shell().Datasets().Spc(0)->fileName, file);
   // Nothing but web addresses: not taken.
   QMimeData web;
   web.setUrls({QUrl(QStringLiteral("https://example.org/x.mvl"))});

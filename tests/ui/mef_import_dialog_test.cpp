@@ -176,7 +176,7 @@ TEST_F(MefImportWindow, EnterImportsSavesAtOnceAndThenDeletesTheSource) {
   QTest::keyClick(&dialog, Qt::Key_Return);
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   ASSERT_EQ(m_shell.Datasets().Count(), 1);
-  EXPECT_EQ(m_shell.Datasets().At(0)->processName, "Линия");
+  EXPECT_EQ(m_shell.Datasets().Spc(0)->processName, "Линия");
   EXPECT_TRUE(ReadSpcFile(m_dir.Path("Линия.mvl")).Ok());
   EXPECT_FALSE(fs::exists(file));
   EXPECT_TRUE(Logged("Import OK: 1+0 new parameters, 1+0 new blocks, 0+0 existing blocks, file deleted"));
@@ -282,7 +282,7 @@ TEST_F(MefImportWindow, ShellOpensTheImportWindowAndTheCurrentDatasetGetsTheData
   const std::string data = m_dir.Path("Вал.mvl");
   ASSERT_TRUE(test::WriteSampleDataset(data));
   ASSERT_TRUE(frmMain.Shell().OpenDatasetFile(data, kFromDialog));
-  const TDatasetSPC& ds = *frmMain.Shell().Datasets().At(0);
+  const TDatasetSPC& ds = *frmMain.Shell().Datasets().Spc(0);
   const int blocks = ds.BlockCount();
   const std::string file = Write("В текущий.MEF", kIntoCurrent);
   frmMain.Shell().importDeleteAfter = true;
@@ -307,7 +307,7 @@ TEST_F(MefImportWindow, ImportCommandTakesASampleFileIntoTheCurrentDataset) {
   const std::string data = m_dir.Path("Вал.mvl");
   ASSERT_TRUE(test::WriteSampleDataset(data));
   ASSERT_TRUE(frmMain.Shell().OpenDatasetFile(data, kFromDialog));
-  const TDatasetSPC& ds = *frmMain.Shell().Datasets().At(0);
+  const TDatasetSPC& ds = *frmMain.Shell().Datasets().Spc(0);
   const int blocks = ds.BlockCount();
   const std::string smp = m_dir.Path("вал.smp");
   test::WriteFileBytes(smp, "PARAMETER Длина\r\nSAMPLE\r\n1\r\n2\r\n");
@@ -353,8 +353,8 @@ TEST_F(MefImportWindow, ImportCommandLeadsToTheRightWindow) {
   });
   command->trigger();
   ASSERT_EQ(frmMain.Shell().Datasets().Count(), 1);
-  EXPECT_EQ(frmMain.Shell().Datasets().At(0)->fileName, m_dir.Path("Линия.mvl"));
-  EXPECT_TRUE(frmMain.Shell().Datasets().At(0)->IsChanged());  // new, not saved
+  EXPECT_EQ(frmMain.Shell().Datasets().Spc(0)->fileName, m_dir.Path("Линия.mvl"));
+  EXPECT_TRUE(frmMain.Shell().Datasets().Spc(0)->IsChanged());  // new, not saved
   EXPECT_TRUE(fs::exists(mef));
 }
 

@@ -132,7 +132,7 @@ TEST_F(SampleWindowTest, AValueInEditWhenTheDatasetIsSavedIsInTheFile) {
   ASSERT_TRUE(test::WriteSampleDataset(path));
   Shell shell;
   ASSERT_TRUE(shell.OpenDatasetFile(path, kFromDialog));
-  TDatasetSPC& ds = *shell.Datasets().At(0);
+  TDatasetSPC& ds = *shell.Datasets().Spc(0);
   ui::EditContext context;
   context.slot = shell.Datasets().Entry(0)->slot;
   context.pending = &shell.Edits();

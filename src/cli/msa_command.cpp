@@ -1,0 +1,534 @@
+#include "cli/msa_command.h"
+
+#include "cli/cli.h"
+
+#include <cmath>
+#include <filesystem>
+#include <ostream>
+
+#include "core/date_time.h"
+#include "core/file_error.h"
+#include "core/file_routines.h"
+#include "core/numbers.h"
+#include "core/text.h"
+#include "import/csv_table.h"
+#include "msa/msa_file.h"
+#include "msa/study_builders.h"
+#include "platform/clock.h"
+#include "platform/services.h"
+
+namespace mv::cli {
+namespace {
+
+std::unique_ptr<TDatasetMSA> ReadMsa(std::string_view command, const std::string& file, std::ostream& err) {
+  MsaReadResult r = ReadMsaFile(file);
+  if (!r.Ok()) {
+    err << command << ": " << OneLine(r.message) << "\n";
+    return nullptr;
+  }
+  return std::move(r.dataset);
+}
+
+const char* KindWord(int kind) {
+  switch (kind) {
+    case 1: return "person";
+    case 2: return "group";
+    case 5: return "gauge";
+    case 6: return "detail";
+    default: return "item";
+  }
+}
+
+void WriteParameter(JsonWriter& w, const msa::TDetailParameter& p) {
+  w.BeginObject();
+  w.Field("id", p.id);
+  w.Field("name", SafeUtf8(p.name));
+  w.Field("unit", SafeUtf8(p.units));
+  w.Field("decimals", static_cast<int>(p.decimals));
+  WriteOptional(w, "lsl", p.Lsl());
+  WriteOptional(w, "usl", p.Usl());
+  WriteOptional(w, "nominal", p.Nominal());
+  w.Field("toleranceText", SafeUtf8(msa::ToleranceText(p, true, true)));
+  w.EndObject();
+}
+
+void WriteBook(JsonWriter& w, int number, const msa::TUniList& list) {
+  w.BeginObject();
+  w.Field("number", number);
+  w.Field("kind", list.cls ? list.cls->kindId : 0);
+  w.Field("title", SafeUtf8(list.title));
+  w.Field("liveElements", list.liveElements);
+  w.Field("liveItems", list.liveCount);
+  w.Key("items");
+  w.BeginArray();
+  for (int pos = 1; pos <= list.Count(); ++pos) {
+    const msa::TUniListElement& e = *list.At(pos);
+    if (e.Deleted()) continue;
+    w.BeginObject();
+    w.Field("id", e.id);
+    w.Field("parentId", e.parId);
+    w.Field("group", e.isGroup != 0);
+    w.Field("kind", e.isGroup ? std::string("group") : std::string(KindWord(e.kind == msa::kUniPerson ? 1 : e.kind)));
+    w.Field("name", SafeUtf8(e.name));
+    w.Field("path", SafeUtf8(list.PathOf(pos, true)));
+    if (!e.note.empty()) w.Field("note", SafeUtf8(e.note));
+    if (const auto* p = dynamic_cast<const msa::TULE_MvlPerson*>(&e)) {
+      w.Field("fullName", SafeUtf8(p->fullName));
+      w.Field("position", SafeUtf8(p->position));
+      w.Field("department", SafeUtf8(p->department));
+      w.Field("number", SafeUtf8(p->number));
+    } else if (const auto* g = dynamic_cast<const msa::TULE_MvlGage*>(&e)) {
+      w.Field("fullName", SafeUtf8(g->fullName));
+      w.Field("number", SafeUtf8(g->number));
+      w.Field("type", SafeUtf8(g->type));
+      w.Field("storagePlace", SafeUtf8(g->storagePlace));
+      w.Field("responsible", SafeUtf8(g->responsible));
+    } else if (const auto* d = dynamic_cast<const msa::TULE_MvlDetail*>(&e)) {
+      w.Field("fullName", SafeUtf8(d->fullName));
+      w.Field("manufacturer", SafeUtf8(d->manufacturer));
+      w.Field("number", SafeUtf8(d->number));
+      w.Key("parameters");
+      w.BeginArray();
+      for (const auto& parameter : d->params) WriteParameter(w, parameter);
+      w.EndArray();
+    }
+    w.EndObject();
+  }
+  w.EndArray();
+  w.EndObject();
+}
+
+void WriteFilter(JsonWriter& w, const TDatasetMSA& ds) {
+  const StudyFilter& f = ds.filterSettings;
+  w.Key("filter");
+  w.BeginObject();
+  w.Field("stored", ds.hasFilterBlock);
+  w.Field("active", f.active != 0);
+  w.Field("applies", f.Applies());
+  w.Field("passed", static_cast<int>(f.passed));
+  w.Field("failed", static_cast<int>(f.failed));
+  w.Key("conditions");
+  w.BeginArray();
+  for (int i = 0; i < f.UsedConditions(); ++i) {
+    const FilterCondition& c = f.conditions[static_cast<std::size_t>(i)];
+    w.BeginObject();
+    w.Field("active", c.active != 0);
+    w.Field("field", static_cast<int>(c.field));
+    w.Field("fieldName", StudyFieldTitle(c.field));
+    w.Field("condition", static_cast<int>(c.condition));
+    w.Field("conditionName", ConditionName(c.condition));
+    w.Field("value", SafeUtf8(c.value));
+    w.Field("caseSensitive", c.caseSensitive != 0);
+    w.EndObject();
+  }
+  w.EndArray();
+  w.EndObject();
+  const StudySort& s = ds.sortSettings;
+  w.Key("sort");
+  w.BeginObject();
+  w.Field("active", s.active != 0);
+  w.Field("applies", s.Applies());
+  w.Field("reverse", s.reverse != 0);
+  w.Key("keys");
+  w.BeginArray();
+  for (std::size_t k = 0; k < 2; ++k) {
+    if (s.choice[k] == 0) continue;
+    w.BeginObject();
+    w.Field("choice", static_cast<int>(s.choice[k]));
+    w.Field("field", SortChoiceField(s.choice[k]));
+    w.Field("fieldName", SortChoiceTitle(s.choice[k]));
+    w.Field("caseSensitive", s.keyFlags[k] == StudySort::kCaseSensitive);
+    w.EndObject();
+  }
+  w.EndArray();
+  w.EndObject();
+}
+
+void WriteStudy(JsonWriter& w, int pos, const TDatasetMSA& ds, const TMSAInspection& s) {
+  const MsaKindInfo* row = MsaKindRow(static_cast<int>(s.kind));
+  w.BeginObject();
+  w.Field("position", pos);
+  w.Field("kind", static_cast<int>(s.kind));
+  w.Field("kindWord", row ? row->word : "");
+  w.Field("kindName", row ? row->name : "");
+  w.Field("id", s.id);
+  w.Field("idText", GroupedId(s.id));
+  w.Field("name", SafeUtf8(s.name));
+  w.Field("date", DateText(s.date));
+  w.Field("standard", static_cast<int>(s.standard));
+  w.Field("standardName", std::string(StandardName(s.standard)));
+  w.Field("edition", s.Edition());
+  w.Field("responsible", SafeUtf8(ds.RefName(1, s.responsible)));
+  w.Field("gauge", SafeUtf8(ds.RefName(2, s.gauge)));
+  w.Field("detail", SafeUtf8(ds.RefName(3, s.detail)));
+  w.Field("parameter", SafeUtf8(s.FieldText(32)));
+  w.Key("dataSummary");
+  w.BeginObject();
+  w.Field("long", s.DataSummary(true));
+  w.Field("short", s.DataSummary(false));
+  w.EndObject();
+  w.Field("empty", s.IsEmpty());
+  w.Field("initialSettingsDone", s.InitialSettingsDone());
+  w.Field("filteredOut", s.filteredOut);
+  w.Key("result");
+  w.BeginObject();
+  w.Field("code", static_cast<int>(s.resultCode));
+  w.Field("class", ResultClass(s.resultCode));
+  w.Field("text", SafeUtf8(s.resultText));
+  w.EndObject();
+  w.EndObject();
+}
+
+int ConvertOrFail(std::string_view command, TDatasetMSA& ds, const std::string& outFile, std::ostream& err) {
+  std::string error;
+  if (!WriteMsaFile(ds, outFile, error)) {
+    err << command << ": " << OneLine(error) << "\n";
+    return kExitFailed;
+  }
+  return kExitOk;
+}
+
+// --- msa-create ---
+
+struct MsaCreateArgs {
+  std::string out;
+  bool append = false;
+  int kind = 0;
+  std::string csv;
+  std::string name, purpose, detail, parameter, unit, gauge, responsible;
+  std::optional<TDateTime> date;
+  int standard = 0;
+  int edition = 4;
+  int decimals = -1;
+  std::optional<double> lsl, usl, nominal;
+  bool hasTolerance = false;
+  std::optional<TVAppr> tv;
+  StudyBuildOptions build;
+};
+
+std::optional<TDateTime> ParseDate(std::string_view text) {
+  const std::size_t d1 = text.find('.');
+  const std::size_t d2 = d1 == std::string_view::npos ? d1 : text.find('.', d1 + 1);
+  if (d2 == std::string_view::npos) return std::nullopt;
+  const auto day = ParseInteger(text.substr(0, d1), 1, 31);
+  const auto month = ParseInteger(text.substr(d1 + 1, d2 - d1 - 1), 1, 12);
+  const auto year = ParseInteger(text.substr(d2 + 1), 1900, 9999);
+  if (!day || !month || !year) return std::nullopt;
+  return EncodeDate(static_cast<int>(*year), static_cast<int>(*month), static_cast<int>(*day));
+}
+
+std::optional<std::optional<double>> OptionalNumber(std::string_view text) {
+  if (Trim(text).empty()) return std::optional<double>();
+  const auto v = TypedNumberValue(text);
+  if (!v) return std::nullopt;
+  return std::optional<double>(*v);
+}
+
+std::vector<std::string> SplitList(std::string_view text) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = text.find(',', start);
+    parts.emplace_back(Trim(text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start)));
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  return parts;
+}
+
+bool TakeMsaOption(const std::string& option, const std::string& value, MsaCreateArgs& a, std::string& error) {
+  if (option == "--append") {
+    a.append = true;
+  } else if (option == "--factors") {
+    a.build.factors = true;
+  } else if (option == "--kind") {
+    static const std::pair<const char*, int> kKinds[] = {{"grr", 1}, {"calibre", 2}, {"bias", 4}, {"linearity", 5}, {"attribute", 6}};
+    for (const auto& [word, code] : kKinds) {
+      if (value == word) a.kind = code;
+    }
+    if (a.kind == 0) return BadValue(option, "grr|bias|linearity|calibre|attribute", value, error);
+  } else if (option == "--from-csv") {
+    a.csv = value;
+  } else if (option == "--name") {
+    a.name = value;
+  } else if (option == "--purpose") {
+    a.purpose = value;
+  } else if (option == "--date") {
+    const auto d = ParseDate(value);
+    if (!d) return BadValue(option, "DD.MM.YYYY", value, error);
+    a.date = *d;
+  } else if (option == "--standard") {
+    if (value != "msa" && value != "gost") return BadValue(option, "msa|gost", value, error);
+    a.standard = value == "gost" ? 1 : 0;
+  } else if (option == "--edition") {
+    const auto e = ParseInteger(value, 2, 4);
+    if (!e) return BadValue(option, "2|3|4", value, error);
+    a.edition = static_cast<int>(*e);
+  } else if (option == "--detail") {
+    a.detail = value;
+  } else if (option == "--parameter") {
+    a.parameter = value;
+  } else if (option == "--unit") {
+    a.unit = value;
+  } else if (option == "--gauge") {
+    a.gauge = value;
+  } else if (option == "--responsible") {
+    a.responsible = value;
+  } else if (option == "--decimals") {
+    const auto d = ParseInteger(value, 0, 5);
+    if (!d) return BadValue(option, "0..5", value, error);
+    a.decimals = static_cast<int>(*d);
+  } else if (option == "--tolerance") {
+    const std::size_t c1 = value.find(':');
+    if (c1 == std::string::npos) return BadValue(option, "LSL:USL[:NOMINAL]", value, error);
+    const std::size_t c2 = value.find(':', c1 + 1);
+    const auto l = OptionalNumber(std::string_view(value).substr(0, c1));
+    const auto u = OptionalNumber(std::string_view(value).substr(c1 + 1, c2 == std::string::npos ? std::string::npos : c2 - c1 - 1));
+    const auto n = c2 == std::string::npos ? std::optional<std::optional<double>>(std::optional<double>())
+                                           : OptionalNumber(std::string_view(value).substr(c2 + 1));
+    if (!l || !u || !n) return BadValue(option, "LSL:USL[:NOMINAL]", value, error);
+    a.lsl = *l;
+    a.usl = *u;
+    a.nominal = *n;
+    a.hasTolerance = true;
+  } else if (option == "--lsl" || option == "--usl" || option == "--reference") {
+    const auto v = TypedNumberValue(value);
+    if (!v) return BadValue(option, "a number", value, error);
+    (option == "--lsl" ? a.build.lsl : option == "--usl" ? a.build.usl : a.build.reference) = *v;
+  } else if (option == "--method") {
+    if (value != "range" && value != "average") return BadValue(option, "range|average", value, error);
+    a.build.method = value == "range" ? 1 : 2;
+  } else if (option == "--references") {
+    for (const std::string& part : SplitList(value)) {
+      const auto v = OptionalNumber(part);
+      if (!v) return BadValue(option, "V1,V2,...", value, error);
+      a.build.references.push_back(*v);
+    }
+  } else if (option == "--operators") {
+    a.build.operatorNames = SplitList(value);
+  } else if (option == "--tv") {
+    TVAppr tv;
+    if (value == "process") {
+      tv.mode = 0;
+    } else if (value == "tolerance") {
+      tv.mode = 3;
+    } else if (value.rfind("sigma:", 0) == 0 || value.rfind("index:", 0) == 0) {
+      const auto v = TypedNumberValue(std::string_view(value).substr(6));
+      if (!v || !(*v > 0)) return BadValue(option, "process|sigma:S|index:I|tolerance", value, error);
+      tv.mode = value[0] == 's' ? 1 : 2;
+      (tv.mode == 1 ? tv.surrogateSigma : tv.targetIndex) = *v;
+    } else {
+      return BadValue(option, "process|sigma:S|index:I|tolerance", value, error);
+    }
+    a.tv = tv;
+  }
+  return true;
+}
+
+// Reads the CSV table into plain rows.
+bool ReadStudyTable(const std::string& csv, StudyTable& table, std::string& error) {
+  std::string bytes;
+  int code = 0;
+  if (!ReadWholeFile(csv, bytes, code, CsvTable::kMaxBytes)) {
+    error = SafeUtf8(csv) + ": " + FileErrorText(code);
+    return false;
+  }
+  CsvTable t(bytes);
+  CsvRow row;
+  bool first = true;
+  while (t.NextRow(row)) {
+    std::vector<std::string> cells(row.cells.begin(), row.cells.end());
+    if (first) {
+      table.headings = std::move(cells);
+      first = false;
+    } else {
+      table.rows.push_back(std::move(cells));
+      table.lines.push_back(row.line);
+    }
+  }
+  if (!t.Error().empty()) {
+    error = SafeUtf8(csv) + ": " + OneLine(t.Error());
+    return false;
+  }
+  if (first) {
+    error = SafeUtf8(csv) + ": the table is empty";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+const std::string_view kMsaCreateDetails =
+    "      Without --kind an empty dataset (three reference books, each with its top-level group).\n"
+    "      --append adds the study to an existing file (saved safely). Options:\n"
+    "        --name TEXT (default: the table's base name)   --date DD.MM.YYYY (default today)\n"
+    "        --purpose TEXT (new file only)   --standard msa|gost   --edition 2|3|4\n"
+    "        --detail NAME --parameter NAME [--unit U] [--tolerance LSL:USL[:NOMINAL]] [--decimals N]\n"
+    "        --gauge NAME   --responsible NAME   (found by name in their books, or added)\n"
+    "        --tv process|sigma:S|index:I|tolerance   (GRR, bias, linearity)\n"
+    "      Tables (first row headings):\n"
+    "        grr: operator, trial, one column per part; --factors, --method range|average,\n"
+    "             --references V1,V2,... (empty entry: none)\n"
+    "        bias: value; --reference V required        linearity: reference, value\n"
+    "        calibre: side (LSL|USL), reference, accepts, trials; --lsl V, --usl V or the tolerance\n"
+    "        attribute: part, A1, A2, B1, ... (0/1), and ref (expert) or reference (values, REF from\n"
+    "             the tolerance); --operators NAME,NAME,...\n";
+
+int RunMsaInfo(Args args, std::ostream& out, std::ostream& err) {
+  if (args.size() != 1) {
+    err << "msa-info: expected one file name\n";
+    return kExitUsage;
+  }
+  const auto ds = ReadMsa("msa-info", args[0], err);
+  if (!ds) return kExitFailed;
+  JsonWriter w(out);
+  w.BeginObject();
+  w.Field("file", SafeUtf8(args[0]));
+  w.Field("version", static_cast<int>(ds->formatVersion));
+  w.Field("id", ds->id);
+  w.Field("saveCounter", ds->saveCounter);
+  w.Field("example", ds->IsExample());
+  w.Field("purpose", SafeUtf8(ds->purpose));
+  w.Key("options");
+  w.BeginObject();
+  w.Field("detailsPanel", static_cast<int>(ds->options[TDatasetMSA::kOptDetailsPanel]));
+  w.Field("operatorNumbering", static_cast<int>(ds->options[TDatasetMSA::kOptOperatorNumbering]));
+  w.Field("extraCharacteristics", static_cast<int>(ds->options[TDatasetMSA::kOptExtraCharacteristics]));
+  w.EndObject();
+  w.Key("books");
+  w.BeginArray();
+  for (int b = 1; b <= 3; ++b) WriteBook(w, b, ds->List(b));
+  w.EndArray();
+  // The list as the window shows it sets the filteredOut marks.
+  PrepareStudyList(ds->StudyPointers(), ds->filterSettings, ds->sortSettings);
+  WriteFilter(w, *ds);
+  w.Key("studies");
+  w.BeginArray();
+  for (int i = 1; i <= ds->StudyCount(); ++i) WriteStudy(w, i, *ds, ds->Study(i));
+  w.EndArray();
+  w.EndObject();
+  w.Done();
+  return kExitOk;
+}
+
+int RunMsaConvert(Args args, std::ostream& out, std::ostream& err) {
+  if (args.size() != 2) {
+    err << "msa-convert: expected IN.msa OUT.msa\n";
+    return kExitUsage;
+  }
+  const auto ds = ReadMsa("msa-convert", args[0], err);
+  if (!ds) return kExitFailed;
+  const int from = ds->formatVersion;
+  // As the program's save-as: a new identifier, no example mark.
+  ds->SetNewIdentifier();
+  if (const int rc = ConvertOrFail("msa-convert", *ds, args[1], err); rc != kExitOk) return rc;
+  JsonWriter w(out);
+  w.BeginObject();
+  w.Field("file", SafeUtf8(args[1]));
+  w.Field("fromVersion", from);
+  w.Field("version", static_cast<int>(kMsaFileVersion));
+  w.Field("id", ds->id);
+  w.Field("studies", ds->StudyCount());
+  w.EndObject();
+  w.Done();
+  return kExitOk;
+}
+
+int RunMsaCreate(Args args, std::ostream& out, std::ostream& err) {
+  static constexpr std::string_view kWithValue[] = {
+      "--kind",   "--from-csv", "--name",    "--date",        "--purpose",  "--standard", "--edition",
+      "--detail", "--parameter", "--unit",   "--tolerance",   "--decimals", "--gauge",    "--responsible",
+      "--tv",     "--method",   "--references", "--reference", "--lsl",     "--usl",      "--operators"};
+  static constexpr std::string_view kFlags[] = {"--append", "--factors"};
+  MsaCreateArgs a;
+  std::string error;
+  const auto take = [&a](const std::string& option, const std::string& value, std::string& e) {
+    return TakeMsaOption(option, value, a, e);
+  };
+  if (!ParseCommandLine(args, kWithValue, kFlags, a.out, take, error) || a.out.empty() ||
+      (a.kind != 0) != !a.csv.empty()) {
+    err << "msa-create: " << (error.empty() ? "expected OUT.msa [--kind KIND --from-csv DATA.csv]" : error) << "\n";
+    return kExitUsage;
+  }
+  std::unique_ptr<TDatasetMSA> ds;
+  if (a.append) {
+    ds = ReadMsa("msa-create", a.out, err);
+    if (!ds) return kExitFailed;
+  } else {
+    ds = std::make_unique<TDatasetMSA>();
+    ds->purpose = CutToChars(a.purpose, TDatasetMSA::kPurposeMax);
+  }
+  if (a.kind != 0) {
+    StudyTable table;
+    if (!ReadStudyTable(a.csv, table, error)) {
+      err << "msa-create: " << error << "\n";
+      return kExitFailed;
+    }
+    if (!a.build.lsl && a.hasTolerance) a.build.lsl = a.lsl;
+    if (!a.build.usl && a.hasTolerance) a.build.usl = a.usl;
+    StudyBuildResult built = BuildStudyFromTable(a.kind, table, a.build);
+    if (!built.study) {
+      err << "msa-create: " << SafeUtf8(a.csv) << ": " << OneLine(built.error) << "\n";
+      return kExitFailed;
+    }
+    TMSAInspection& s = *built.study;
+    s.name = CutToChars(a.name.empty() ? std::filesystem::path(a.csv).stem().string() : a.name, TMSAInspection::kNameMax);
+    s.date = a.date ? *a.date : std::floor(platform::Current<platform::IClock>().Now());
+    s.standard = static_cast<std::uint8_t>(a.standard);
+    s.msaEdition = static_cast<std::uint8_t>(a.edition);
+    if (a.tv && s.UsesTvApproach()) s.tvApproach = *a.tv;
+    if (!a.detail.empty()) {
+      s.detail = ds->FindOrAddElement(3, a.detail);
+      if (!a.parameter.empty()) {
+        s.parameterId = static_cast<std::uint32_t>(ds->FindOrAddParameter(
+            s.detail, a.parameter, a.unit, a.decimals < 0 ? 3 : a.decimals, a.lsl, a.usl, a.nominal));
+      }
+    }
+    if (a.lsl && a.usl) s.tvApproach.tolerance = *a.usl - *a.lsl;
+    if (auto* g = dynamic_cast<TMSAInspection_GRR*>(&s)) {
+      g->data.tolerance = s.tvApproach.tolerance;
+      g->data.sigmaConvention = s.Edition();
+      for (std::size_t k = 0; k < built.personNames.size(); ++k) {
+        g->data.operators[k].person = ds->FindOrAddElement(1, built.personNames[k]);
+      }
+    } else if (auto* r = dynamic_cast<TMSAInspection_Range*>(&s)) {
+      for (std::size_t k = 0; k < built.personNames.size(); ++k) {
+        r->operators[k].personId = static_cast<std::uint32_t>(ds->FindOrAddElement(1, built.personNames[k]).id);
+      }
+    } else if (a.decimals >= 0) {
+      if (auto* b = dynamic_cast<TMSAInspection_Bias*>(&s)) b->decimals = static_cast<std::uint8_t>(a.decimals);
+      if (auto* l = dynamic_cast<TMSAInspection_Linearity*>(&s)) l->decimals = static_cast<std::uint8_t>(a.decimals);
+      if (auto* c = dynamic_cast<TMSAInspection_Calibr*>(&s)) c->decimals = static_cast<std::uint8_t>(a.decimals);
+    }
+    if (!a.gauge.empty()) s.gauge = ds->FindOrAddElement(2, a.gauge);
+    if (!a.responsible.empty()) s.responsible = ds->FindOrAddElement(1, a.responsible);
+    s.AfterLoad();
+    s.RefreshCache();
+    if (!ds->AddStudy(std::move(built.study))) {
+      err << "msa-create: " << SafeUtf8(a.out) << " holds 1000 studies already\n";
+      return kExitFailed;
+    }
+    ds->Touch();
+  }
+  if (!a.append) ds->SetNewIdentifier();
+  // Everything is checked before this point: a failure leaves no file, and the safe write
+  // leaves an existing file as it was.
+  if (const int rc = ConvertOrFail("msa-create", *ds, a.out, err); rc != kExitOk) return rc;
+  JsonWriter w(out);
+  w.BeginObject();
+  w.Field("file", SafeUtf8(a.out));
+  w.Field("id", ds->id);
+  w.Field("studies", ds->StudyCount());
+  if (ds->StudyCount() > 0) {
+    const TMSAInspection& s = ds->Study(ds->StudyCount());
+    w.Field("added", a.kind != 0);
+    w.Field("lastStudy", SafeUtf8(s.name));
+    w.Field("dataSummary", s.DataSummary(true));
+  }
+  w.EndObject();
+  w.Done();
+  return kExitOk;
+}
+
+}  // namespace mv::cli

@@ -1,0 +1,331 @@
+#pragma once
+// An MSA study ("обследование"): the header every kind shares, and the kind records with their
+// fixed capacities. The kind data are coded to and from a byte string (`SaveToBlob`,
+// `LoadFromBlob`) in the layout of the msa file's version; every count read is checked against
+// its capacity and against the bytes left before it is used.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/date_time.h"
+#include "msa/msa_tables.h"
+#include "msa/tv_approach.h"
+#include "msa/uni_list.h"
+
+namespace mv {
+
+class TDatasetMSA;
+
+using msa::UniRef;
+
+// A result against one basis: [0] the MSA-manual basis (total variation), [1] the GOST basis
+// (tolerance).
+struct Verdict {
+  std::uint8_t code = 0;
+  double value = 0;
+  bool operator==(const Verdict&) const = default;
+};
+
+struct GrrMethodResult {
+  std::array<Verdict, 2> verdicts{};
+  std::uint8_t spare = 0;
+  bool operator==(const GrrMethodResult&) const = default;
+};
+
+// Why decoding kind data stopped. A short read names its block (`label`); a wrong magic or a
+// count beyond capacity names the place in the study (`place`, e.g. " - GRR", ", контролер 2").
+struct KindDecodeFailure {
+  bool damaged = false;
+  std::string label;
+  std::string place;
+  std::string blobMessage;  // the LoadFromBlob text after the kind's prefix
+  std::size_t offset = 0;   // of the block, within what was decoded
+};
+
+// Reads kind data: a cursor over bytes whose first byte lies at `base` in the file.
+class KindReader {
+ public:
+  KindReader(std::string_view bytes, std::size_t base) : m_bytes(bytes), m_base(base) {}
+  // The next n bytes, or a short-read failure labelled `label`.
+  bool Take(std::size_t n, std::string_view& out, const std::string& label);
+  // A damaged place found at the block that starts at blockStart (a position of this reader).
+  bool Damage(std::size_t blockStart, std::string place, std::string blobMessage);
+  std::size_t pos() const { return m_pos; }
+  std::size_t FileOffset(std::size_t p) const { return m_base + p; }
+  const KindDecodeFailure& failure() const { return m_failure; }
+
+ private:
+  std::string_view m_bytes;
+  std::size_t m_base;
+  std::size_t m_pos = 0;
+  KindDecodeFailure m_failure;
+};
+
+class TMSAInspection {
+ public:
+  static constexpr std::size_t kNameMax = 80;
+  static constexpr std::size_t kNoteMax = 250;
+  static constexpr std::size_t kConditionsMax = 255;  // bytes, as stored
+  static constexpr std::size_t kCommentMax = 65535;   // bytes, as stored
+  static constexpr std::uint16_t kInitialSettingsDone = 1;
+
+  // A new study of the class's kind: id drawn, created and changed now.
+  explicit TMSAInspection(MsaKind kind);
+  virtual ~TMSAInspection() = default;
+  TMSAInspection(const TMSAInspection&) = default;
+  TMSAInspection& operator=(const TMSAInspection&) = default;
+  virtual std::unique_ptr<TMSAInspection> Clone() const = 0;
+
+  TDatasetMSA* dataset = nullptr;
+  MsaKind kind;
+  std::uint16_t flags = 0;
+  std::uint8_t standard = 0;
+  std::uint8_t msaEdition = 4;
+  std::uint32_t id = 0;
+  std::string name, note, comment, samplingConditions, referenceConditions;
+  TDateTime date = 0;
+  UniRef responsible, gauge, detail;
+  std::uint32_t parameterId = 0;
+  TVAppr tvApproach;
+  TDateTime createdAt = 0, changedAt = 0;
+  std::uint32_t reserved = 0;
+  std::uint8_t reservedByte = 0;
+  // Cached by RefreshCache.
+  std::uint8_t resultCode = 0;
+  std::string resultText;   // at most 80 characters
+  std::string dataSummary;  // at most 20 characters
+  std::string loadError;
+  bool filteredOut = false;
+
+  // Whether the kind stores a TV approach block.
+  bool UsesTvApproach() const { return kind == MsaKind::Grr || kind == MsaKind::Bias || kind == MsaKind::Linearity; }
+  int Edition() const { return EffectiveEdition(msaEdition); }
+  bool InitialSettingsDone() const { return (flags & kInitialSettingsDone) != 0; }
+
+  virtual std::uint8_t ResultCode() const { return 0; }
+  // The generic text of the result code: the full sentence (long) or the short form.
+  virtual std::string ResultText(bool longForm) const;
+  // "type=GRR, ID=..., name="...", date=dd.MM.yyyy[, chg=...]" and the kind's sizes.
+  std::string Describe(bool withChangeTime) const;
+  virtual std::string DataSummary(bool longForm) const = 0;
+  virtual bool IsEmpty() const { return true; }
+  virtual void AfterLoad() {}
+  // Decodes kind data of a file of formatVersion (3 or 4; 1 and 2 are read by the file reader
+  // with DecodeKindData). On failure loadError holds the kind's prefix and the reason.
+  bool LoadFromBlob(std::string_view blob, int formatVersion);
+  virtual void SaveToBlob(std::string& out) const = 0;
+  // The kind data decoder shared by LoadFromBlob and the file reader; `studyNo` names the
+  // study in block labels.
+  virtual bool DecodeKindData(KindReader& r, int formatVersion, int studyNo) = 0;
+  // The prefix of loadError: "Сбой при загрузке данных обследования (GRR): ".
+  virtual const char* ErrorPrefix() const = 0;
+
+  void RefreshCache();
+  void Touch();
+  // Study field of the catalogue as text (book fields resolved through the dataset).
+  std::string FieldText(int field) const;
+
+ protected:
+  virtual std::string DescribeSizes() const { return {}; }
+};
+
+// --- GRR ---
+struct GrrPart {
+  bool active = true;
+  bool hasReference = false;
+  double reference = 0;
+  std::string name;  // at most 40 characters
+  bool operator==(const GrrPart&) const = default;
+};
+
+struct GrrOperator {
+  bool active = true;
+  UniRef person;
+  std::string factorName;  // at most 40
+  std::string note;        // at most 40
+  // [trial][part], kMsaEmptyValue where nothing was entered.
+  std::array<std::array<double, 20>, 5> values;
+  std::array<std::array<double, 20>, 5> spare;  // the second double of each cell, kept as read
+  GrrOperator();
+  bool operator==(const GrrOperator&) const = default;
+};
+
+struct TOperators {
+  static constexpr int kMaxTrials = 5;
+  static constexpr int kMaxParts = 20;
+  static constexpr int kMaxOperators = 20;
+  std::uint8_t trials = 0;
+  std::uint8_t parts = 0;
+  bool operatorsArePersons = true;
+  std::vector<GrrOperator> operators;
+  int sigmaConvention = 3;  // the study's edition; 2 multiplies spreads by 5.15
+  std::uint8_t method = 1;  // 1..3
+  double tolerance = 0;
+  std::uint8_t decimals = 0;
+  std::array<GrrPart, 20> partList{};
+  std::array<GrrMethodResult, 3> methods{};
+  int ActiveParts() const;
+  int ActiveOperators() const;
+  bool operator==(const TOperators&) const = default;
+};
+
+class TMSAInspection_GRR : public TMSAInspection {
+ public:
+  TMSAInspection_GRR() : TMSAInspection(MsaKind::Grr) {}
+  std::unique_ptr<TMSAInspection> Clone() const override { return std::make_unique<TMSAInspection_GRR>(*this); }
+  TOperators data;
+  std::uint8_t ResultCode() const override;
+  std::string DataSummary(bool longForm) const override;
+  bool IsEmpty() const override { return data.operators.empty(); }
+  void SaveToBlob(std::string& out) const override;
+  bool DecodeKindData(KindReader& r, int formatVersion, int studyNo) override;
+  const char* ErrorPrefix() const override { return "Сбой при загрузке данных обследования (GRR): "; }
+  // Versions 1 and 2: the counts come from the old header, no GRR block precedes the parts.
+  bool DecodeOldKindData(KindReader& r, int studyNo, std::uint8_t operatorCount);
+
+ protected:
+  std::string DescribeSizes() const override;
+
+ private:
+  bool DecodeParts(KindReader& r, int studyNo);
+  bool DecodeOperators(KindReader& r, int formatVersion, int studyNo, std::uint8_t count);
+};
+
+// --- bias and linearity ---
+struct MsaPart {
+  static constexpr int kMaxValues = 20;
+  std::uint16_t flags = 0;  // bit 0: inactive
+  double reference = 0;
+  std::vector<double> values;
+  bool operator==(const MsaPart&) const = default;
+};
+
+class TMSAInspection_Bias : public TMSAInspection {
+ public:
+  TMSAInspection_Bias() : TMSAInspection(MsaKind::Bias) {}
+  std::unique_ptr<TMSAInspection> Clone() const override { return std::make_unique<TMSAInspection_Bias>(*this); }
+  std::uint8_t decimals = 3;
+  std::uint8_t code = 0;
+  MsaPart part;
+  std::uint8_t ResultCode() const override { return code; }
+  std::string DataSummary(bool longForm) const override;
+  bool IsEmpty() const override { return part.values.empty(); }
+  void SaveToBlob(std::string& out) const override;
+  bool DecodeKindData(KindReader& r, int formatVersion, int studyNo) override;
+  const char* ErrorPrefix() const override { return "Сбой при загрузке данных обследования (смещение): "; }
+
+ protected:
+  std::string DescribeSizes() const override;
+};
+
+class TMSAInspection_Linearity : public TMSAInspection {
+ public:
+  static constexpr int kMaxParts = 10;
+  TMSAInspection_Linearity() : TMSAInspection(MsaKind::Linearity) {}
+  std::unique_ptr<TMSAInspection> Clone() const override {
+    return std::make_unique<TMSAInspection_Linearity>(*this);
+  }
+  std::uint8_t decimals = 3;
+  std::uint16_t options = 0;
+  std::uint8_t code = 0;
+  std::vector<MsaPart> parts;
+  std::uint8_t ResultCode() const override { return code; }
+  std::string DataSummary(bool longForm) const override;
+  bool IsEmpty() const override { return parts.empty(); }
+  void SaveToBlob(std::string& out) const override;
+  bool DecodeKindData(KindReader& r, int formatVersion, int studyNo) override;
+  const char* ErrorPrefix() const override { return "Сбой при загрузке данных обследования (линейность): "; }
+
+ protected:
+  std::string DescribeSizes() const override;
+};
+
+// --- calibre ---
+struct CalibrePart {
+  double reference = 0;
+  double probability = 0;
+  std::uint8_t trials = 0;
+  std::uint8_t accepts = 0;
+  bool operator==(const CalibrePart&) const = default;
+};
+
+struct CalibreSide {
+  static constexpr int kMaxParts = 20;
+  bool active = false;
+  std::uint8_t side = 1;  // 1 lower limit, 2 upper limit
+  double limit = 0;
+  std::uint8_t code = 0;
+  std::vector<CalibrePart> parts;
+  bool operator==(const CalibreSide&) const = default;
+};
+
+class TMSAInspection_Calibr : public TMSAInspection {
+ public:
+  TMSAInspection_Calibr();
+  std::unique_ptr<TMSAInspection> Clone() const override { return std::make_unique<TMSAInspection_Calibr>(*this); }
+  std::uint8_t decimals = 3;
+  std::uint8_t code = 0;
+  std::uint8_t bothLimits = 0;
+  std::array<CalibreSide, 2> sides;
+  int firstSide = 0;  // 1-based side whose code counts under standard 1; set on load and by computing
+  std::uint8_t ResultCode() const override;
+  std::string DataSummary(bool longForm) const override;
+  bool IsEmpty() const override { return !sides[0].active && !sides[1].active; }
+  void AfterLoad() override;
+  void SaveToBlob(std::string& out) const override;
+  bool DecodeKindData(KindReader& r, int formatVersion, int studyNo) override;
+  const char* ErrorPrefix() const override { return "Сбой при загрузке данных обследования (калибр): "; }
+};
+
+// --- hypothesis-test (ranking) attribute study ---
+struct RangeOperator {
+  std::uint8_t present = 0;
+  char letter = 0;
+  std::uint32_t personId = 0;
+  bool operator==(const RangeOperator&) const = default;
+};
+
+struct RangePart {
+  std::uint8_t reserved = 0;
+  double reference = 0;
+  std::uint8_t refDecision = 0;  // 0 reject, 1 accept
+  std::uint8_t agreement = 0;    // 0 all reject, 1 all accept, 2 mixed
+  std::array<std::uint8_t, 8> masks{};  // bit k-1: the decision in trial k
+  bool operator==(const RangePart&) const = default;
+};
+
+class TMSAInspection_Range : public TMSAInspection {
+ public:
+  static constexpr int kMaxOperators = 8;
+  static constexpr int kMaxTrials = 8;
+  static constexpr int kMaxParts = 100;
+  TMSAInspection_Range() : TMSAInspection(MsaKind::Range) {}
+  std::unique_ptr<TMSAInspection> Clone() const override { return std::make_unique<TMSAInspection_Range>(*this); }
+  std::uint8_t operatorCount = 0;
+  std::uint8_t trials = 0;
+  std::array<RangeOperator, 8> operators{};
+  std::uint8_t code = 0;
+  std::uint8_t keptA = 0, keptB = 0;
+  std::uint8_t refMethod = 0;  // 0 from the reference value and tolerance, 1 expert
+  std::vector<RangePart> parts;
+  std::uint8_t ResultCode() const override { return code; }
+  std::string DataSummary(bool longForm) const override;
+  bool IsEmpty() const override { return parts.empty(); }
+  void AfterLoad() override { UpdateAgreement(); }
+  void UpdateAgreement();
+  void SaveToBlob(std::string& out) const override;
+  bool DecodeKindData(KindReader& r, int formatVersion, int studyNo) override;
+  const char* ErrorPrefix() const override { return "Сбой при загрузке данных обследования (ранжир.система): "; }
+
+ protected:
+  std::string DescribeSizes() const override;
+};
+
+// A new study of the kind, or nullptr for a kind without a class.
+std::unique_ptr<TMSAInspection> NewStudy(int kind);
+
+}  // namespace mv

@@ -1,0 +1,52 @@
+#pragma once
+// The tables that classify MSA studies and their results: kinds, standards, manual editions,
+// result codes with their classes, GRR result methods, and the numbered study fields.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace mv {
+
+enum class MsaKind : std::uint8_t { Grr = 1, Calibre = 2, Stability = 3, Bias = 4, Linearity = 5, Range = 6 };
+inline constexpr int kMsaKindCount = 6;
+
+struct MsaKindInfo {
+  const char* name;   // "Сходимость и воспроизводимость"
+  const char* word;   // "GRR", the code word of log lines
+  const char* shortWord;
+  bool hasClass;      // whether a study of the kind can exist
+};
+// The kind's row, or nullptr outside 1..6.
+const MsaKindInfo* MsaKindRow(int kind);
+
+// "Руководство MSA" (0), "ГОСТ Р 51814.5-2005" (1); "" otherwise.
+std::string_view StandardName(int standard);
+// An edition outside 2..4 is 4.
+int EffectiveEdition(int edition);
+// "Руководство MSA, 4 изд.(2010)" (form 0), "MSA manual, 4 edition (2010)" (1), "MSA v4" (2).
+std::string EditionName(int edition, int form);
+
+inline constexpr int kResultCodeCount = 8;
+// Texts of the result codes 0..7; codes outside give the texts of code 0.
+std::string_view ResultTextRu(int code);
+std::string_view ResultTextEn(int code);
+std::string_view ResultShortText(int code);
+// 1 good, 2 conditional, 3 bad or none.
+int ResultClass(int code);
+
+// GRR result methods 0..3: "Unknown"/"Неизвестно", "Ranges"/"Метод размахов", ...
+std::string_view GrrMethodWord(int method);
+std::string_view GrrMethodName(int method);
+
+// A study identifier with its digits grouped by three: 123456789 -> "123'456'789".
+std::string GroupedId(std::uint32_t id);
+
+// The title of a study field of the catalogue (1..14, 21..25, 31..34, 41..47, 51..56), "" else.
+std::string StudyFieldTitle(int field);
+
+// The value marking a measurement that has not been entered.
+inline constexpr double kMsaEmptyValue = 1234567.7654321;
+bool IsMsaEmpty(double v);
+
+}  // namespace mv

@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include "msa/dataset_msa.h"
+#include "msa/msa_tables.h"
+#include "msa/tv_approach.h"
+#include "support/fake_platform.h"
+
+namespace mv {
+namespace {
+
+TEST(MsaTables, IdentifierGroupsAndResultClasses) {
+  EXPECT_EQ(GroupedId(123456789), "123'456'789");
+  EXPECT_EQ(GroupedId(12345), "12'345");
+  EXPECT_EQ(ResultClass(4), 2);
+  EXPECT_EQ(ResultShortText(4), "Условно приемлемо");
+  EXPECT_EQ(ResultTextEn(7), "Given total variation (TV) less than GRR");
+  EXPECT_EQ(ResultClass(3), 1);
+  EXPECT_EQ(ResultClass(9), 3);  // outside the table: as code 0
+  EXPECT_EQ(EditionName(1, 2), "MSA v4");
+  EXPECT_EQ(EditionName(0, 0), "Руководство MSA, 4 изд.(2010)");
+  EXPECT_EQ(EditionName(3, 1), "MSA manual, 3 edition (2002)");
+}
+
+TEST(MsaStudy, NewIdentifiersComeFromTheIdentifierRange) {
+  platform::RandomIdSource random;
+  test::ScopedService<platform::IIdSource> guard(&random);
+  for (int i = 0; i < 200; ++i) {
+    TMSAInspection_Bias s;
+    EXPECT_GE(s.id, 110000000u);
+    EXPECT_LT(s.id, 999000000u);
+  }
+}
+
+TEST(MsaStudy, DataSummaries) {
+  test::FakePlatform fake;
+  TMSAInspection_GRR g;
+  const struct {
+    int ops, parts, trials;
+    const char* longText;
+  } kCases[] = {
+      {3, 10, 2, "3 контролера / 10 образцов / 2 попытки"},
+      {1, 1, 1, "1 контролер / 1 образец / 1 попытка"},
+      {11, 2, 5, "11 контролеров / 2 образца / 5 попыток"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.longText);
+    g.data.operators.assign(static_cast<std::size_t>(c.ops), GrrOperator{});
+    g.data.parts = static_cast<std::uint8_t>(c.parts);
+    g.data.trials = static_cast<std::uint8_t>(c.trials);
+    EXPECT_EQ(g.DataSummary(true), c.longText);
+  }
+  g.data.operators.assign(3, GrrOperator{});
+  g.data.parts = 10;
+  g.data.trials = 2;
+  EXPECT_EQ(g.DataSummary(false), "3к / 10о / 2п");
+
+  TMSAInspection_Bias b;
+  b.part.values.assign(10, 1.0);
+  EXPECT_EQ(b.DataSummary(true), "10 измерений");
+  EXPECT_EQ(b.DataSummary(false), "10 изм.");
+  TMSAInspection_Calibr c;
+  c.sides[1].active = true;
+  EXPECT_EQ(c.DataSummary(true), "LSL, USL");
+  TMSAInspection_Linearity l;
+  l.parts.resize(5);
+  EXPECT_EQ(l.DataSummary(true), "5 обр.");
+}
+
+TEST(MsaStudy, DescribeNamesKindSizesAndDate) {
+  test::FakePlatform fake;
+  TMSAInspection_GRR g;
+  g.id = 123456789;
+  g.name = "Вал";
+  g.date = test::At(2024, 3, 5);
+  g.data.operators.assign(3, GrrOperator{});
+  g.data.operators[1].active = false;
+  g.data.parts = 10;
+  g.data.trials = 2;
+  EXPECT_EQ(g.Describe(false), "type=GRR, ID=123456789, name=\"Вал\", date=05.03.2024, oper=3/2a, part=10, tr=2");
+}
+
+TEST(TvApproach, ResolveTvByMode) {
+  const struct {
+    std::uint8_t mode;
+    double sigma, target, tolerance, computed, expected;
+  } kCases[] = {
+      {2, 0, 1.5, 0.6, 9, 0.0666667},  // tolerance / (6 x target)
+      {3, 0, 1.5, 0.6, 9, 0.1},
+      {1, 0.05, 0, 0.6, 9, 0.05},
+      {2, 0, 0, 0.6, 9, 0},  // a zero target gives 0, not a division by zero
+      {7, 0, 0, 0.6, 9, 9},  // an unknown mode is mode 0: the computed TV
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    TVAppr a;
+    a.mode = c.mode;
+    a.surrogateSigma = c.sigma;
+    a.targetIndex = c.target;
+    a.tolerance = c.tolerance;
+    a.computedTV = c.computed;
+    ResolveTV(a);
+    EXPECT_NEAR(a.usedTV, c.expected, 1e-7);
+  }
+}
+
+TEST(TvApproach, DescriptionCheckAndDialogRules) {
+  TVAppr a;
+  a.mode = 2;
+  a.targetIndex = 1.33;
+  ApproachParameter p{"Диаметр", true, 2, "от 9.50 до 10.50"};
+  EXPECT_EQ(TvApproachDescription(a, p), "Целевое значение индекса Pp или Ppk (1.33)");
+  EXPECT_EQ(TvApproachError(a, p), "");
+  p.twoSided = false;
+  EXPECT_EQ(TvApproachDescription(a, p),
+            "Целевое значение индекса Pp или Ppk (у параметра нет двустороннего допуска!)");
+  EXPECT_NE(TvApproachError(a, p), "");
+  EXPECT_EQ(TvApproachDescription(a, std::nullopt), "Не выбран параметр изделия");
+
+  const TvApproachDialogState s = OpenTvApproachDialog(a, p, false);
+  EXPECT_EQ(s.toleranceField, "отсутствует");
+  EXPECT_EQ(s.mode, 1);  // mode 2 falls back to 0, which is not offered: 1
+  EXPECT_EQ(ConfirmTvApproach(a, 1, "-1", ""), "Неверно указано значение изменчивости заменяющего процесса");
+  EXPECT_EQ(ConfirmTvApproach(a, 2, "", "abc"), "Неверно указано целевое значение индекса");
+  EXPECT_EQ(ConfirmTvApproach(a, 1, "0,05", ""), "");
+  EXPECT_DOUBLE_EQ(a.surrogateSigma, 0.05);
+}
+
+TEST(MsaDataset, NewDatasetDefaults) {
+  test::FakePlatform fake;
+  TDatasetMSA ds;
+  EXPECT_EQ(ds.options[0], 0);
+  EXPECT_EQ(ds.options[1], 2);
+  EXPECT_EQ(ds.options[2], 1);
+  for (std::size_t i = 0; i < ds.reportSettings.size(); ++i) {
+    if (i >= 162 && i < 408) continue;
+    SCOPED_TRACE(i);
+    EXPECT_EQ(ds.reportSettings[i], i >= 409 && i <= 411 ? 1 : 0);
+  }
+  EXPECT_EQ(ds.ReportLanguage(), 1);
+  ds.reportSettings[TDatasetMSA::kRepLanguage] = 7;
+  EXPECT_EQ(ds.ReportLanguage(), 1);
+  EXPECT_EQ(ds.List(1).Count(), 1);
+  EXPECT_EQ(ds.List(2).At(1)->name, "Средства измерений");
+  EXPECT_EQ(ds.TypeCode(), 3);
+}
+
+TEST(MsaDataset, CreateAndDeleteStudies) {
+  test::FakePlatform fake;
+  TDatasetMSA ds;
+  EXPECT_FALSE(ds.CreateStudy(3));  // a kind without a class
+  EXPECT_FALSE(ds.CreateStudy(9));
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(ds.CreateStudy(1));
+  ds.Study(1).name = "первое";
+  ds.Study(2).name = "второе";
+  ds.Study(3).name = "третье";
+  ds.DeleteStudy(1);
+  ASSERT_EQ(ds.StudyCount(), 2);
+  EXPECT_EQ(ds.Study(1).name, "второе");
+  EXPECT_EQ(ds.deletedStudies, 1);
+  ASSERT_FALSE(fake.log.lines.empty());
+  EXPECT_EQ(fake.log.lines.back().rfind("Delete MSA insp.#1 [type=GRR, ID=", 0), 0u);
+  EXPECT_TRUE(ds.IsChanged());
+
+  while (ds.StudyCount() < TDatasetMSA::kMaxStudies) ASSERT_TRUE(ds.CreateStudy(4));
+  EXPECT_FALSE(ds.CreateStudy(4));  // the 1001st
+}
+
+TEST(MsaDataset, CollidingIdentifierIsDrawnAgain) {
+  test::FakePlatform fake;
+  TDatasetMSA ds;
+  fake.ids.scripted = {300000001};
+  ASSERT_TRUE(ds.CreateStudy(4));
+  fake.ids.scripted = {300000001, 300000001, 300000002};
+  ASSERT_TRUE(ds.CreateStudy(4));
+  EXPECT_EQ(ds.Study(1).id, 300000001u);
+  EXPECT_EQ(ds.Study(2).id, 300000002u);
+}
+
+TEST(MsaDataset, LogDescriptions) {
+  test::FakePlatform fake;
+  TDatasetMSA ds;
+  ASSERT_TRUE(ds.CreateStudy(1));
+  ASSERT_TRUE(ds.CreateStudy(4));
+  static_cast<TMSAInspection_Bias&>(ds.Study(2)).part.values = {1, 2};
+  EXPECT_EQ(ds.LogDetails(), "#insp=2, #empty=1, UL-Pers=0/1, UL-Gage=0/1, UL-Det=0/1, new dataset");
+  ds.DeleteStudy(1);
+  EXPECT_EQ(ds.ChangesText(), "1/1 insp, 1 insp.deleted");
+}
+
+TEST(MsaStudy, EditionOutsideTwoToFourIsFour) {
+  test::FakePlatform fake;
+  TMSAInspection_GRR g;
+  for (int e : {0, 1, 5}) {
+    g.msaEdition = static_cast<std::uint8_t>(e);
+    EXPECT_EQ(g.Edition(), 4);
+  }
+  g.msaEdition = 2;
+  EXPECT_EQ(g.Edition(), 2);
+}
+
+TEST(MsaStudy, CalibreResultUnderGostFollowsTheFirstActiveSide) {
+  test::FakePlatform fake;
+  TMSAInspection_Calibr c;
+  c.code = 3;
+  c.sides[0].active = false;
+  c.sides[1].active = true;
+  c.sides[1].code = 5;
+  c.standard = 1;
+  c.AfterLoad();
+  EXPECT_EQ(c.ResultCode(), 5);
+  c.sides[1].active = false;
+  c.AfterLoad();
+  EXPECT_EQ(c.ResultCode(), 1);  // no side in use: not enough data
+  c.standard = 0;
+  EXPECT_EQ(c.ResultCode(), 3);
+}
+
+}  // namespace
+}  // namespace mv
