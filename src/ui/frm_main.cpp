@@ -1,5 +1,7 @@
 #include "ui/frm_main.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -31,6 +33,9 @@
 #include "ui/dataset_history_window.h"
 #include "ui/dataset_msa_window.h"
 #include "ui/dataset_window.h"
+#include "ui/reference_book.h"
+#include "platform/log_sink.h"
+#include "platform/services.h"
 #include "ui/mef_import_dialog.h"
 #include "ui/quality_calculator_dialog.h"
 #include "ui/settings_window.h"
@@ -409,6 +414,24 @@ TfrmMain::WindowEntry TfrmMain::MakePage(int index) {
   entry.dataset = list.At(index);
   if (TDatasetMSA* msa = list.Msa(index)) {
     entry.msaWindow = new TfrmDatasetMSA(*msa, m_pages);
+    // The reference books are browsed and edited from the page; a change to a book counts as a
+    // change to the dataset from the moment it was made.
+    entry.msaWindow->openBook = [this, msa, window = entry.msaWindow](int listNo) {
+      msa::ReferenceBookContext context;
+      context.list = &msa->List(listNo);
+      context.log = [](std::string_view text) { platform::Current<platform::ILog>().LogLine(text); };
+      context.raiseChangeTime = [msa](TDateTime at) { msa->changedAt = std::max(msa->changedAt, at); };
+      context.parameterIdsInUse = [msa](std::int32_t detailId) {
+        std::vector<std::int32_t> used;
+        for (const auto& study : msa->studies) {
+          if (study->detail.id == detailId) used.push_back(static_cast<std::int32_t>(study->parameterId));
+        }
+        return used;
+      };
+      msa::UniRef none;
+      ShowReferenceBook(context, none, true, window, m_settings.config);
+    };
+    entry.msaWindow->Refresh();
     connect(entry.msaWindow, &TfrmDatasetMSA::DatasetChanged, this, [this] { Refresh(); });
   } else {
     entry.window = MakeDatasetWindow(index);
