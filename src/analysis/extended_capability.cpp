@@ -82,13 +82,18 @@ std::string LevelPercent(double level) { return FormatTrimmed(level * 100, 2) + 
 
 TCapIndex Computed(double v) { return std::isfinite(v) ? TCapIndex{cap_status::kComputed, v} : TCapIndex{}; }
 
+// The sizes describe the values in samples (they add up to the count and some sample has two
+// values or more); otherwise the values count as individual ones.
+bool InSamples(std::span<const double> values, const std::vector<std::uint32_t>& sizes) {
+  const std::size_t total = std::accumulate(sizes.begin(), sizes.end(), std::size_t{0});
+  return !sizes.empty() && total == values.size() &&
+         std::any_of(sizes.begin(), sizes.end(), [](std::uint32_t s) { return s > 1; });
+}
+
 // σ within of values that came in samples: R̄/d2(n̄) over the samples of two values or more,
 // MR̄/d2(2) for individual values. 0 when it cannot be had.
 double SigmaWithin(std::span<const double> values, const std::vector<std::uint32_t>& sizes) {
-  const std::size_t total = std::accumulate(sizes.begin(), sizes.end(), std::size_t{0});
-  const bool samples = !sizes.empty() && total == values.size() &&
-                       std::any_of(sizes.begin(), sizes.end(), [](std::uint32_t s) { return s > 1; });
-  if (!samples) {
+  if (!InSamples(values, sizes)) {
     if (values.size() < 2) return 0;
     double sum = 0;
     for (std::size_t i = 1; i < values.size(); ++i) sum += std::fabs(values[i] - values[i - 1]);
@@ -182,7 +187,8 @@ void CapabilityInScale(NonNormalCapability& r, std::span<const double> transform
   if (r.hasTransformedLsl) t.lsl = r.transformedLsl;
   if (r.hasTransformedUsl) t.usl = r.transformedUsl;
   // Samples for the within indices: as the sizes list them, or one per value.
-  const int samples = static_cast<int>(in.sampleSizes.empty() ? values.size() : in.sampleSizes.size());
+  const int samples =
+      static_cast<int>(std::min<std::size_t>(InSamples(values, in.sampleSizes) ? in.sampleSizes.size() : values.size(), 1u << 30));
   const CapabilityFigures f = Capability(t, samples, within, overall.sd, overall.mean, overall.mean);
   r.cp = f.cp;
   r.cpk = f.cpk;

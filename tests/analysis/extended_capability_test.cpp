@@ -194,6 +194,7 @@ TEST(ExtendedMethods, JohnsonQuantileRatioFit) {
   }
   const Case cases[] = {{bounded, JohnsonFamily::SB}, {heavy, JohnsonFamily::SU}, {LognormalSample(400, 0.6), JohnsonFamily::SL}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(JohnsonFamilyName(c.family));
     NonNormalInputs in;
     in.tolerance = {c.values[5], c.values[390], {}};
     const NonNormalCapability r = NonNormal(CapMethod::Johnson, c.values, in);
@@ -203,13 +204,16 @@ TEST(ExtendedMethods, JohnsonQuantileRatioFit) {
     const double z = r.johnson.z;
     std::vector<double> sorted = c.values;
     std::sort(sorted.begin(), sorted.end());
+    // Linear at p(n + 1), held at the extremes.
     const auto quantile = [&sorted](double p) {
       const double pos = p * (sorted.size() + 1);
+      if (pos <= 1) return sorted.front();
+      if (pos >= sorted.size()) return sorted.back();
       const auto i = static_cast<std::size_t>(pos);
       return sorted[i - 1] + (pos - i) * (sorted[i] - sorted[i - 1]);
     };
     for (const double k : {-1.0, 1.0, 3.0}) {
-      EXPECT_NEAR(JohnsonTransform(r.johnson, quantile(PhiExact(k * z))), k * z, 1e-9);
+      EXPECT_NEAR(JohnsonTransform(r.johnson, quantile(PhiExact(k * z))), k * z, 1e-9) << k << " z=" << z;
     }
     EXPECT_NEAR(JohnsonInverse(r.johnson, JohnsonTransform(r.johnson, c.values[100])), c.values[100], 1e-9);
     // Expected shares of about the 1.5 % the limits cut off, each side.
