@@ -11,9 +11,8 @@
 //   15  1  box-plot options (bits 1, 2, 4)
 //   16  1  extended analysis (version 3; versions 1 and 2 held the box-plot options here as a
 //           2-byte number whose high byte is 0, which reads as "off"): bit 0 the panel shown,
-//           bit 1 the transformed histogram, bits 2-3 the capability method (0 normal, 1
-//           Box-Cox, 2 Johnson, 3 percentile), bits 4-5 the confidence level (0: 95 %, 1: 90 %,
-//           2: 99 %); bits 6-7 zero
+//           bits 2-3 the capability method (0 normal, 1 Box-Cox, 2 Johnson, 3 percentile),
+//           bits 4-5 the confidence level (0: 95 %, 1: 90 %, 2: 99 %); bits 1, 6, 7 zero
 //   17 .. 23  one byte each: tolerance in full, LSL/USL, nominal, mean, tolerance centre,
 //             normal curve, sigma levels
 //   24  1  sigma level k (1..9)
@@ -83,7 +82,6 @@ struct HistogramOptions {
   bool numberHistograms = false; // "Указывать порядковые номера гистограмм"
   // The extended analysis panel ("Расширенный анализ"): off until the user asks for it.
   bool extendedAnalysis = false;
-  bool transformedHistogram = false;  // "Гистограмма преобразованных данных"
   CapMethod extendedMethod = CapMethod::Normal;
   std::uint8_t confidenceLevel = 95;  // percent: 90, 95 or 99
   // Printing ("Печать гистограммы"): the header above the histograms and the caption under them.

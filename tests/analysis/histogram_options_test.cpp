@@ -41,7 +41,7 @@ HistogramOptions Changed() {
   o.title = "Гистограмма «%P» — блок %B";
   o.printHeader = "Участок 3";
   o.printCaption = "Проверил: Иванов";
-  o.extendedAnalysis = o.transformedHistogram = true;
+  o.extendedAnalysis = true;
   o.extendedMethod = CapMethod::Johnson;
   o.confidenceLevel = 99;
   return o;
@@ -82,15 +82,21 @@ TEST(HistogramOptions, EachDamagedFieldTakesItsDefault) {
       {"switch 2", 6, "\x02", [&](HistogramOptions& o) { o.bars3d = defaults.bars3d; }},
       {"switch 255", 22, "\xFF", [&](HistogramOptions& o) { o.normalCurve = defaults.normalCurve; }},
       {"box-plot bit 8", 15, "\x08", [&](HistogramOptions& o) { o.boxPlotOptions = 3; }},
+      {"extended bit 1", 16, "\x03",
+       [&](HistogramOptions& o) {
+         o.extendedAnalysis = false;
+         o.extendedMethod = CapMethod::Normal;
+         o.confidenceLevel = 95;
+       }},
       {"extended bit 6", 16, "\x41",
        [&](HistogramOptions& o) {
-         o.extendedAnalysis = o.transformedHistogram = false;
+         o.extendedAnalysis = false;
          o.extendedMethod = CapMethod::Normal;
          o.confidenceLevel = 95;
        }},
       {"extended level code 3", 16, "\x31",
        [&](HistogramOptions& o) {
-         o.extendedAnalysis = o.transformedHistogram = false;
+         o.extendedAnalysis = false;
          o.extendedMethod = CapMethod::Normal;
          o.confidenceLevel = 95;
        }},
@@ -141,7 +147,7 @@ TEST(HistogramOptions, EarlierVersionsReadWithoutTheExtendedAnalysis) {
   record[4] = 2;
   record[16] = 0;
   HistogramOptions expected = changed;
-  expected.extendedAnalysis = expected.transformedHistogram = false;
+  expected.extendedAnalysis = false;
   expected.extendedMethod = CapMethod::Normal;
   expected.confidenceLevel = 95;
   EXPECT_EQ(DecodeHistogramOptions(record), expected);
@@ -156,7 +162,7 @@ TEST(HistogramOptions, VersionOneReadsWithEmptyPrintTexts) {
   record[4] = 1;
   record[16] = 0;
   HistogramOptions expected = Changed();
-  expected.extendedAnalysis = expected.transformedHistogram = false;
+  expected.extendedAnalysis = false;
   expected.extendedMethod = CapMethod::Normal;
   expected.confidenceLevel = 95;
   expected.printHeader.clear();
