@@ -28,9 +28,10 @@ std::vector<double> LognormalSample(int n = 200, double shape = 0.5) {
 }
 
 TEST(ExtendedNormality, ShapiroWilkMatchesRoystonsAlgorithm) {
-  // Royston (1995), Applied Statistics 44, algorithm AS R94. The figures are those R's
-  // shapiro.test prints for the same data (W = 0.78881, p-value = 0.006704 for the weights);
-  // n = 3 is exact: W = 4.5/(42/9), p = 6/π (asin √W − π/3).
+  // Royston (1995), Applied Statistics 44, algorithm AS R94 (the algorithm R's shapiro.test
+  // uses). The weights give W = 0.78881, p = 0.006704 by it, worked separately in double
+  // precision (the published W = 0.79 came from the exact coefficients); n = 3 is exact:
+  // W = 4.5/(42/9), p = 6/π (asin √W − π/3).
   struct Case {
     std::vector<double> values;
     double w, p;
