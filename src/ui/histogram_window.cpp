@@ -109,7 +109,7 @@ HistogramWindow::HistogramWindow(std::unique_ptr<HistogramWindowLogic> logic, QW
   auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(close, &QShortcut::activated, this, &QWidget::close);
   BuildExtendedPanel();
-  tools->addAction(m_extendedDock->toggleViewAction());
+  tools->addAction(Command("extended"));
   const HistogramOptions& o = m_logic->Options();
   resize(o.windowWidth ? o.windowWidth : 1100, o.windowHeight ? o.windowHeight : 700);
   Refresh();
@@ -228,7 +228,10 @@ void HistogramWindow::PrintPreview() {
 void HistogramWindow::BuildExtendedPanel() {
   m_extendedDock = new QDockWidget(QStringLiteral("Расширенный анализ"), this);
   m_extendedDock->setObjectName("extendedPanel");
-  m_extendedDock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
+  // Shown and hidden only by its command ("extended"), which keeps the choice in the options: the
+  // dock's own close button and its view action follow every hiding, the one of the window's
+  // children as it is destroyed too, and would not say whether the user meant it.
+  m_extendedDock->setFeatures(QDockWidget::DockWidgetMovable);
   auto* body = new QWidget;
   auto* layout = new QVBoxLayout(body);
   auto* form = new QFormLayout;
@@ -249,6 +252,9 @@ void HistogramWindow::BuildExtendedPanel() {
   m_extendedRows->setHeaderLabels({QStringLiteral("Показатель"), QStringLiteral("Значение")});
   m_extendedRows->setWordWrap(true);
   m_extendedRows->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  m_extendedRows->header()->setStretchLastSection(false);
+  m_extendedRows->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+  m_extendedRows->setMinimumWidth(560);
   layout->addWidget(m_extendedRows, 1);
   setTabOrder(m_methodBox, m_levelBox);
   setTabOrder(m_levelBox, m_extendedRows);
@@ -259,20 +265,18 @@ void HistogramWindow::BuildExtendedPanel() {
   m_methodBox->setCurrentIndex(m_methodBox->findData(static_cast<int>(o.extendedMethod)));
   m_levelBox->setCurrentIndex(std::max(0, m_levelBox->findData(static_cast<int>(o.confidenceLevel))));
   m_extendedDock->setVisible(o.extendedAnalysis);
-  QAction* toggle = m_extendedDock->toggleViewAction();
-  toggle->setObjectName("extended");
-  toggle->setText(QStringLiteral("Расширенный анализ"));
-  toggle->setShortcut(QKeySequence(Qt::Key_F7));
-  toggle->setToolTip(QStringLiteral("Расширенный анализ (F7)"));
-  addAction(toggle);
-  connect(toggle, &QAction::toggled, this, [this](bool) { ToggleExtended(); });
+  QAction* toggle = AddCommand("extended", QStringLiteral("Расширенный анализ"), QKeySequence(Qt::Key_F7),
+                               &HistogramWindow::ToggleExtended);
+  toggle->setCheckable(true);
+  toggle->setChecked(o.extendedAnalysis);
   connect(m_methodBox, &QComboBox::currentIndexChanged, this, [this](int) { ExtendedChoiceChanged(); });
   connect(m_levelBox, &QComboBox::currentIndexChanged, this, [this](int) { ExtendedChoiceChanged(); });
 }
 
 void HistogramWindow::ToggleExtended() {
   HistogramOptions options = m_logic->Options();
-  options.extendedAnalysis = m_extendedDock->toggleViewAction()->isChecked();
+  options.extendedAnalysis = Command("extended")->isChecked();
+  m_extendedDock->setVisible(options.extendedAnalysis);
   if (options.extendedAnalysis == m_logic->Options().extendedAnalysis) return;
   m_logic->SetOptions(options);
   HistogramWindowSettings().extendedAnalysis = options.extendedAnalysis;

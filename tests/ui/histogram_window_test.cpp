@@ -72,7 +72,7 @@ TEST_F(HistogramWindowTest, ExtendedAnalysisPanel) {
   ui::HistogramWindowSettings() = HistogramOptions{};
   ui::HistogramWindow* w = ui::HistogramWindow::Open(*m_ds, {m_ds.get(), {1, 2}, true, 1, 1}, {1, 3});
   ASSERT_NE(w, nullptr);
-  w->resize(1400, 700);
+  w->resize(1700, 780);
   w->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
   auto* dock = w->findChild<QDockWidget*>("extendedPanel");
