@@ -19,6 +19,8 @@ namespace {
 void Check(const mv::HistogramOptions& o) {
   if (o.sigmaLevel < 1 || o.sigmaLevel > 9) std::abort();
   if ((o.boxPlotOptions & ~7u) != 0) std::abort();
+  if (o.confidenceLevel != 90 && o.confidenceLevel != 95 && o.confidenceLevel != 99) std::abort();
+  if (static_cast<unsigned>(o.extendedMethod) > static_cast<unsigned>(mv::CapMethod::Percentile)) std::abort();
   if (o.indicators.size() > mv::HistogramOptions::kMaxIndicators) std::abort();
   for (const std::uint8_t i : o.indicators) {
     if (i < 1 || i > mv::HistogramOptions::kIndicatorCount) std::abort();

@@ -18,7 +18,8 @@ struct Field {
 constexpr Field kMarker{0, 4};
 constexpr Field kVersionField{4, 2};
 constexpr std::size_t kFirstSwitch = 6;  // 9 switches, 6..14
-constexpr Field kBoxPlotOptions{15, 2};
+constexpr Field kBoxPlotOptions{15, 2};  // versions 1, 2; version 3 keeps byte 15
+constexpr Field kExtended{16, 1};         // version 3
 constexpr std::size_t kSecondSwitch = 17;  // 7 switches, 17..23
 constexpr Field kSigmaLevel{24, 1};
 constexpr std::size_t kThirdSwitch = 25;  // 4 switches, 25..28
@@ -46,6 +47,27 @@ static_assert(kPrintHeader.offset + kPrintHeader.size == kPrintCaption.offset);
 static_assert(kPrintCaption.offset + kPrintCaption.size == HistogramOptions::kRecordSize);
 
 constexpr std::string_view kMarkerText = "HGOP";
+constexpr std::uint8_t kLevels[] = {95, 90, 99};  // the codes of bits 4-5
+
+std::uint8_t EncodeExtended(const HistogramOptions& o) {
+  std::uint8_t level = 0;
+  for (std::uint8_t i = 0; i < std::size(kLevels); ++i) {
+    if (kLevels[i] == o.confidenceLevel) level = i;
+  }
+  const auto method = static_cast<std::uint8_t>(o.extendedMethod) & 3u;
+  return static_cast<std::uint8_t>((o.extendedAnalysis ? 1 : 0) | method << 2 | level << 4);
+}
+
+// A byte with a bit beyond the layout or an unknown level is not ours: every field keeps its
+// default.
+void DecodeExtended(std::uint8_t b, HistogramOptions& o) {
+  const unsigned level = (b >> 4) & 3u;
+  if ((b & 0xC2u) != 0 || level >= std::size(kLevels)) return;
+  o.extendedAnalysis = (b & 1u) != 0;
+  o.extendedMethod = static_cast<CapMethod>((b >> 2) & 3u);
+  o.confidenceLevel = kLevels[level];
+}
+
 constexpr std::uint16_t kBoxPlotMask =
     box_plot_option::kShowMean | box_plot_option::kShowAsymmetry | box_plot_option::kShowLevels;
 
@@ -100,8 +122,10 @@ std::string EncodeHistogramOptions(const HistogramOptions& options) {
   PutU16(r, kVersionField.offset, HistogramOptions::kVersion);
   std::size_t off = kFirstSwitch;
   for (const bool* b : FirstSwitches(options)) PutU8(r, off++, *b ? 1 : 0);
-  PutU16(r, kBoxPlotOptions.offset,
-         (options.boxPlotOptions & ~kBoxPlotMask) == 0 ? options.boxPlotOptions : defaults.boxPlotOptions);
+  PutU8(r, kBoxPlotOptions.offset,
+        static_cast<std::uint8_t>((options.boxPlotOptions & ~kBoxPlotMask) == 0 ? options.boxPlotOptions
+                                                                               : defaults.boxPlotOptions));
+  PutU8(r, kExtended.offset, EncodeExtended(options));
   off = kSecondSwitch;
   for (const bool* b : SecondSwitches(options)) PutU8(r, off++, *b ? 1 : 0);
   const bool levelOk = options.sigmaLevel >= 1 && options.sigmaLevel <= 9;
@@ -134,8 +158,10 @@ HistogramOptions DecodeHistogramOptions(std::string_view r) {
 
   std::size_t off = kFirstSwitch;
   for (bool* b : FirstSwitches(o)) ReadSwitch(r, off++, *b);
-  const std::uint16_t boxPlot = GetU16(r, kBoxPlotOptions.offset);
+  // Version 3 split the box-plot field: its high byte became the extended analysis.
+  const std::uint16_t boxPlot = version >= 3 ? GetU8(r, kBoxPlotOptions.offset) : GetU16(r, kBoxPlotOptions.offset);
   if ((boxPlot & ~kBoxPlotMask) == 0) o.boxPlotOptions = boxPlot;
+  if (version >= 3) DecodeExtended(GetU8(r, kExtended.offset), o);
   off = kSecondSwitch;
   for (bool* b : SecondSwitches(o)) ReadSwitch(r, off++, *b);
   const std::uint8_t level = GetU8(r, kSigmaLevel.offset);

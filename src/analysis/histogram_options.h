@@ -5,10 +5,14 @@
 // its default, and a record without the marker or of another version gives the defaults.
 //
 // Layout (little-endian, offsets in bytes):
-//    0  4  marker "HGOP"          4  2  version (1)
+//    0  4  marker "HGOP"          4  2  version (3)
 //    6 .. 14  one byte each (0/1): 3D bars, bin numbers, bin counts, bin edges, bar colours,
 //             value spectrum, statistics, unique-value count, box plot
-//   15  2  box-plot options (bits 1, 2, 4)
+//   15  1  box-plot options (bits 1, 2, 4)
+//   16  1  extended analysis (version 3; versions 1 and 2 held the box-plot options here as a
+//           2-byte number whose high byte is 0, which reads as "off"): bit 0 the panel shown,
+//           bits 2-3 the capability method (0 normal, 1 Box-Cox, 2 Johnson, 3 percentile),
+//           bits 4-5 the confidence level (0: 95 %, 1: 90 %, 2: 99 %); bits 1, 6, 7 zero
 //   17 .. 23  one byte each: tolerance in full, LSL/USL, nominal, mean, tolerance centre,
 //             normal curve, sigma levels
 //   24  1  sigma level k (1..9)
@@ -27,12 +31,13 @@
 #include <vector>
 
 #include "analysis/box_plot.h"
+#include "analysis/extended_capability.h"
 
 namespace mv {
 
 struct HistogramOptions {
   static constexpr std::size_t kRecordSize = 821;
-  static constexpr std::uint16_t kVersion = 2;
+  static constexpr std::uint16_t kVersion = 3;
   static constexpr std::size_t kMaxIndicators = 32;
   static constexpr int kIndicatorCount = 26;  // columns of the parameter table, numbered 1..26
   static constexpr std::size_t kTitleMax = 250;
@@ -75,6 +80,10 @@ struct HistogramOptions {
   std::string title;             // "Заголовок отдельной гистограммы:", may hold metasymbols
   bool addDatasetName = true;    // "Автоматически добавлять имя набора данных"
   bool numberHistograms = false; // "Указывать порядковые номера гистограмм"
+  // The extended analysis panel ("Расширенный анализ"): off until the user asks for it.
+  bool extendedAnalysis = false;
+  CapMethod extendedMethod = CapMethod::Normal;
+  std::uint8_t confidenceLevel = 95;  // percent: 90, 95 or 99
   // Printing ("Печать гистограммы"): the header above the histograms and the caption under them.
   std::string printHeader;
   std::string printCaption;

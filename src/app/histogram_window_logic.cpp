@@ -188,6 +188,20 @@ const TParamStat* HistogramWindowLogic::Stats(std::size_t i) const {
   return i < m_stats.size() ? &m_stats[i] : nullptr;
 }
 
+std::vector<ExtendedRow> HistogramWindowLogic::ExtendedRowsOf(std::size_t i) const {
+  if (i >= m_histos.size() || i >= m_stats.size() || !m_histos[i].loaded || !m_stats[i].finite) return {};
+  const TSPCParameter* parameter = m_dataset->Parameter(m_histos[i].task.parameter);
+  if (!parameter || parameter->kind == DataKind::Attr) return {};
+  const CapTolerance tolerance = ToleranceOf(*parameter);
+  ExtendedSettings settings;
+  settings.level = m_options.confidenceLevel / 100.0;
+  settings.method = m_options.extendedMethod;
+  const CapabilityFigures figures = FiguresOf(m_stats[i]);
+  const ExtendedAnalysis a = ComputeExtended(CollectAnalysedValues(m_histos[i].data), tolerance, figures,
+                                             IntervalInputsOf(m_stats[i], tolerance), settings);
+  return ExtendedRows(a, figures);
+}
+
 std::vector<std::pair<std::string, std::string>> HistogramWindowLogic::StatisticsBox(std::size_t i, Lang lang,
                                                                                      LevelUnit unit) const {
   if (i >= m_histos.size() || i >= m_stats.size() || !m_histos[i].loaded) return {};

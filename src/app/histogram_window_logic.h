@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/extended_capability.h"
 #include "analysis/histogram_options.h"
 #include "analysis/histogram_plot.h"
 #include "analysis/histogram_window_calc.h"
@@ -70,6 +71,10 @@ class HistogramWindowLogic {
   // The statistics of histogram i's parameter over its selection (those of the parameter
   // table), renewed by Recompute(); nullptr for an i that does not exist.
   const TParamStat* Stats(std::size_t i) const;
+  // The extended analysis of histogram i (the normality tests, the intervals at the options'
+  // level and the capability by the options' method, with the suggestion) over the same values
+  // and statistics as the histogram; empty for an i without data or an attribute parameter.
+  std::vector<ExtendedRow> ExtendedRowsOf(std::size_t i) const;
   // The lines of histogram i's statistics box: (caption, value) for every indicator chosen in
   // the options (the parameter table's columns, in the order chosen), captions in the language
   // asked. The painter shows them when the options' "Статистика" is on. Empty for an i that

@@ -1,11 +1,13 @@
 #include "cli/capability_command.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <ostream>
 #include <vector>
 
 #include "analysis/data_set.h"
+#include "analysis/extended_capability.h"
 #include "analysis/histogram.h"
 #include "analysis/histogram_data.h"
 #include "analysis/param_stat.h"
@@ -27,14 +29,43 @@ struct CapabilityArgs {
   SelectionArgs selection{SampleRangeCheck::kCommandLine};
   int bins = 0;
   bool noFilter = false;
+  // The figures beyond the default output, each only when asked for.
+  bool allNormality = false;
+  std::optional<double> ciLevel;  // fraction, from a percentage
+  std::optional<CapMethod> method;
+  double shift = 0;
+  bool Extended() const { return allNormality || ciLevel || method; }
 };
 
 bool ParseCapabilityArgs(Args args, CapabilityArgs& a, std::string& error) {
-  static constexpr std::string_view kWithValue[] = {"--param", "--block", "--blocks", "--samples", "--bins"};
+  static constexpr std::string_view kWithValue[] = {"--param",      "--block", "--blocks", "--samples", "--bins",
+                                                    "--normality", "--ci",    "--method", "--shift"};
   const auto take = [&a](const std::string& option, const std::string& value, std::string& e) {
     if (IsSelectionOption(option)) return TakeSelectionOption(option, value, a.selection, e);
     if (option == kNoFilterOption) {
       a.noFilter = true;
+      return true;
+    }
+    if (option == "--normality") {
+      if (value != "all") return BadValue(option, "'all'", value, e);
+      a.allNormality = true;
+      return true;
+    }
+    if (option == "--ci") {
+      const auto level = TypedNumberValue(value);
+      if (!level || *level < 50 || *level > 99.9) return BadValue(option, "a confidence level in percent (50..99.9)", value, e);
+      a.ciLevel = *level / 100;
+      return true;
+    }
+    if (option == "--method") {
+      a.method = ParseCapMethod(value);
+      if (!a.method) return BadValue(option, "normal, box-cox, johnson or percentile", value, e);
+      return true;
+    }
+    if (option == "--shift") {
+      const auto shift = TypedNumberValue(value);
+      if (!shift || !std::isfinite(*shift)) return BadValue(option, "a number", value, e);
+      a.shift = *shift;
       return true;
     }
     // --bins
@@ -47,6 +78,10 @@ bool ParseCapabilityArgs(Args args, CapabilityArgs& a, std::string& error) {
   if (!ParseCommandLine(args, kWithValue, kFlags, a.file, take, error)) return false;
   if (a.file.empty() || a.selection.param.empty()) {
     error = "expected FILE.mvl --param NAME|POSITION";
+    return false;
+  }
+  if (a.shift != 0 && a.method != CapMethod::BoxCox) {
+    error = "--shift applies to --method box-cox";
     return false;
   }
   if (a.selection.SamplesWithoutOneBlock()) {
@@ -99,6 +134,134 @@ void WriteHistogram(JsonWriter& w, const THistogram& h) {
   w.EndObject();
 }
 
+void WriteTest(JsonWriter& w, std::string_view key, const NormalityTest& t, bool anderson) {
+  w.Key(key);
+  w.BeginObject();
+  w.Field("computed", t.computed);
+  w.Field("valueCount", t.count);
+  if (anderson) {
+    w.Optional("a2", t.statistic, t.computed);
+    w.Optional("a2Adjusted", t.adjusted, t.computed);
+  } else {
+    w.Optional("w", t.statistic, t.computed);
+  }
+  w.Optional("pValue", t.pValue, t.computed);
+  w.Optional("normal", t.normal, t.computed);
+  w.Field("text", anderson ? AndersonDarlingText(t) : ShapiroWilkText(t));
+  w.EndObject();
+}
+
+void WriteInterval(JsonWriter& w, std::string_view key, const IndexInterval& i) {
+  w.Key(key);
+  if (!i.computed) {
+    w.Null();
+    return;
+  }
+  w.BeginObject();
+  w.Field("lower", i.lower);
+  w.Field("upper", i.upper);
+  w.EndObject();
+}
+
+void WriteMethod(JsonWriter& w, const NonNormalCapability& m, const MethodSuggestion& s) {
+  w.BeginObject();
+  w.Field("method", CapMethodKey(m.method));
+  w.Field("name", CapMethodName(m.method));
+  w.Field("computed", m.computed);
+  if (!m.computed) {
+    w.Field("refusal", m.refusal);
+  } else {
+    if (m.method == CapMethod::BoxCox) {
+      w.Key("boxCox");
+      w.BeginObject();
+      w.Field("lambda", m.boxCox.lambda);
+      w.Field("lambdaUsed", m.boxCox.lambdaRounded);
+      w.Field("shift", m.boxCox.shift);
+      w.EndObject();
+    }
+    if (m.method == CapMethod::Johnson) {
+      w.Key("johnson");
+      w.BeginObject();
+      w.Field("family", JohnsonFamilyName(m.johnson.family));
+      w.Field("gamma", m.johnson.gamma);
+      w.Field("eta", m.johnson.eta);
+      w.Field("epsilon", m.johnson.epsilon);
+      w.Optional("lambda", m.johnson.lambda, m.johnson.family != JohnsonFamily::SL);
+      w.Field("reflected", m.johnson.reflected);
+      w.Field("z", m.johnson.z);
+      w.EndObject();
+    }
+    if (m.method != CapMethod::Percentile) {
+      w.Key("capability");
+      w.BeginObject();
+      WriteIndex(w, "cp", m.cp);
+      WriteIndex(w, "cpk", m.cpk);
+      WriteIndex(w, "pp", m.pp);
+      WriteIndex(w, "ppk", m.ppk);
+      w.EndObject();
+    }
+    w.Key("percentile");
+    w.BeginObject();
+    w.Field("x00135", m.q00135);
+    w.Field("x05", m.q05);
+    w.Field("x99865", m.q99865);
+    WriteIndex(w, "pp", m.percentilePp);
+    WriteIndex(w, "ppk", m.percentilePpk);
+    w.EndObject();
+    w.Key("nonconformity");
+    w.BeginObject();
+    w.Field("estimated", m.hasPercents);
+    w.Optional("percentBelowLsl", m.percentBelow, m.hasPercents);
+    w.Optional("percentAboveUsl", m.percentAbove, m.hasPercents);
+    w.Optional("percentTotal", m.percentTotal, m.hasPercents);
+    w.EndObject();
+    WriteTest(w, m.method == CapMethod::Percentile ? "normalityOfValues" : "normalityTransformed", m.normality, true);
+    if (!m.note.empty()) w.Field("note", m.note);
+  }
+  w.Key("suggestion");
+  w.BeginObject();
+  w.Field("method", CapMethodKey(s.method));
+  w.Field("reason", s.reason);
+  w.EndObject();
+  w.EndObject();
+}
+
+// The figures asked for by --normality all, --ci and --method, after every default field.
+void WriteExtended(JsonWriter& w, const CapabilityArgs& a, const CDataSet& data, const TParamStat& st,
+                   const TSPCParameter& param) {
+  const CapTolerance tolerance = ToleranceOf(param);
+  ExtendedSettings settings;
+  settings.tests = a.allNormality;
+  settings.intervals = a.ciLevel.has_value();
+  settings.level = a.ciLevel.value_or(0.95);
+  settings.method = a.method;
+  settings.boxCoxShift = a.shift;
+  const ExtendedAnalysis x = ComputeExtended(CollectAnalysedValues(data), tolerance, FiguresOf(st),
+                                             IntervalInputsOf(st, tolerance), settings);
+  if (x.hasTests) {
+    w.Key("normalityTests");
+    w.BeginObject();
+    WriteTest(w, "andersonDarling", x.andersonDarling, true);
+    WriteTest(w, "shapiroWilk", x.shapiroWilk, false);
+    w.EndObject();
+  }
+  if (x.hasIntervals) {
+    w.Key("confidenceIntervals");
+    w.BeginObject();
+    w.Field("level", x.intervals.level);
+    WriteInterval(w, "cp", x.intervals.cp);
+    WriteInterval(w, "cpk", x.intervals.cpk);
+    WriteInterval(w, "pp", x.intervals.pp);
+    WriteInterval(w, "ppk", x.intervals.ppk);
+    WriteInterval(w, "cpm", x.intervals.cpm);
+    w.EndObject();
+  }
+  if (x.hasMethod) {
+    w.Key("nonNormal");
+    WriteMethod(w, x.method, x.suggestion);
+  }
+}
+
 int RunCapabilityChecked(const CapabilityArgs& a, std::ostream& out, std::ostream& err) {
   const auto dataset = ReadDataFile("capability", a.file, err);
   if (!dataset) return kExitFailed;
@@ -126,6 +289,10 @@ int RunCapabilityChecked(const CapabilityArgs& a, std::ostream& out, std::ostrea
   HistoExtract extract;
   if (!ExtractHistogramData(selection, position, data, extract)) {
     err << "capability: " << messages.First(kNoHistogramData) << "\n";
+    return kExitFailed;
+  }
+  if (a.Extended() && param.kind == DataKind::Attr) {
+    err << "capability: --normality, --ci and --method apply to quantitative parameters\n";
     return kExitFailed;
   }
   THistogram histogram;
@@ -218,6 +385,7 @@ int RunCapabilityChecked(const CapabilityArgs& a, std::ostream& out, std::ostrea
   WriteBoxPlot(w, histogram.boxPlot, param.decimals);
   w.Key("histogram");
   WriteHistogram(w, histogram);
+  if (a.Extended()) WriteExtended(w, a, data, st, param);
   w.EndObject();
   w.Done();
   return kExitOk;
@@ -286,7 +454,12 @@ const std::string_view kCapabilityDetails =
     "      their statuses, the estimated nonconformity, the normality test, the box plot and the\n"
     "      histogram; for alternative parameters the nonconformity level and the samples above\n"
     "      the quality limit. The dataset's sample filter of the parameter's kind applies (\"filter\"\n"
-    "      names it); --no-filter computes as if both filters were off.\n";
+    "      names it); --no-filter computes as if both filters were off.\n"
+    "      Quantitative parameters only, each adding fields after the default ones:\n"
+    "      --normality all adds the Anderson-Darling (A*2, n >= 8) and Shapiro-Wilk (3..5000 values)\n"
+    "      tests; --ci LEVEL (percent, 50..99.9) the confidence intervals of Cp, Cpk, Pp, Ppk, Cpm;\n"
+    "      --method normal|box-cox|johnson|percentile the capability by that method beside the normal\n"
+    "      figures, with the suggested method and why; --shift C adds C before Box-Cox.\n";
 
 const std::string_view kQualityDetails =
     "      Q: target nonconformity level in PPM (0.001..500000); W: tolerance width USL-LSL\n"

@@ -664,7 +664,7 @@ const Command kCommands[] = {
      kAttestDetails},
     {"capability",
      "capability <file.mvl> --param NAME|POSITION [--block N [--samples FROM-TO] | --blocks N,M] [--bins K] "
-     "[--no-filter]",
+     "[--no-filter] [--normality all] [--ci LEVEL] [--method normal|box-cox|johnson|percentile [--shift C]]",
      "a parameter's statistics, capability indices, normality, box plot and histogram", RunCapability,
      kCapabilityDetails},
     {"correlation",

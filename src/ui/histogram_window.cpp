@@ -1,6 +1,12 @@
 #include "ui/histogram_window.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QFormLayout>
+#include <QHeaderView>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -102,6 +108,8 @@ HistogramWindow::HistogramWindow(std::unique_ptr<HistogramWindowLogic> logic, QW
   connect(Command("close"), &QAction::triggered, this, &QWidget::close);
   auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(close, &QShortcut::activated, this, &QWidget::close);
+  BuildExtendedPanel();
+  tools->addAction(Command("extended"));
   const HistogramOptions& o = m_logic->Options();
   resize(o.windowWidth ? o.windowWidth : 1100, o.windowHeight ? o.windowHeight : 700);
   Refresh();
@@ -148,6 +156,7 @@ const render::HistogramsLayout& HistogramWindow::ScreenLayout() const { return m
 void HistogramWindow::Refresh() {
   setWindowTitle(ToQ(m_logic->Caption()));
   m_view->update();
+  if (m_extendedDock && m_extendedDock->isVisibleTo(this)) FillExtendedPanel();
 }
 
 void HistogramWindow::MoreBins() {
@@ -226,6 +235,89 @@ void HistogramWindow::PrintPreview() {
   connect(&preview, &QPrintPreviewDialog::paintRequested, this,
           [this, expanded](QPrinter* p) { PrintExpanded(*p, expanded); });
   preview.exec();
+}
+
+void HistogramWindow::BuildExtendedPanel() {
+  m_extendedDock = new QDockWidget(QStringLiteral("Расширенный анализ"), this);
+  m_extendedDock->setObjectName("extendedPanel");
+  // Shown and hidden only by its command ("extended"), which keeps the choice in the options: the
+  // dock's own close button and its view action follow every hiding, the one of the window's
+  // children as it is destroyed too, and would not say whether the user meant it.
+  m_extendedDock->setFeatures(QDockWidget::DockWidgetMovable);
+  auto* body = new QWidget;
+  auto* layout = new QVBoxLayout(body);
+  auto* form = new QFormLayout;
+  m_methodBox = new QComboBox;
+  m_methodBox->setObjectName("extendedMethod");
+  for (const CapMethod m : {CapMethod::Normal, CapMethod::BoxCox, CapMethod::Johnson, CapMethod::Percentile}) {
+    m_methodBox->addItem(ToQ(CapMethodName(m)), static_cast<int>(m));
+  }
+  m_levelBox = new QComboBox;
+  m_levelBox->setObjectName("confidenceLevel");
+  for (const int level : {90, 95, 99}) m_levelBox->addItem(QStringLiteral("%1 %").arg(level), level);
+  form->addRow(QStringLiteral("&Метод пригодности:"), m_methodBox);
+  form->addRow(QStringLiteral("&Уровень доверия:"), m_levelBox);
+  layout->addLayout(form);
+  m_extendedRows = new QTreeWidget;
+  m_extendedRows->setObjectName("extendedRows");
+  m_extendedRows->setColumnCount(2);
+  m_extendedRows->setHeaderLabels({QStringLiteral("Показатель"), QStringLiteral("Значение")});
+  m_extendedRows->setWordWrap(true);
+  m_extendedRows->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  m_extendedRows->header()->setStretchLastSection(false);
+  m_extendedRows->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+  m_extendedRows->setMinimumWidth(560);
+  layout->addWidget(m_extendedRows, 1);
+  setTabOrder(m_methodBox, m_levelBox);
+  setTabOrder(m_levelBox, m_extendedRows);
+  m_extendedDock->setWidget(body);
+  addDockWidget(Qt::RightDockWidgetArea, m_extendedDock);
+
+  const HistogramOptions& o = m_logic->Options();
+  m_methodBox->setCurrentIndex(m_methodBox->findData(static_cast<int>(o.extendedMethod)));
+  m_levelBox->setCurrentIndex(std::max(0, m_levelBox->findData(static_cast<int>(o.confidenceLevel))));
+  m_extendedDock->setVisible(o.extendedAnalysis);
+  QAction* toggle = AddCommand("extended", QStringLiteral("Расширенный анализ"), QKeySequence(Qt::Key_F7),
+                               &HistogramWindow::ToggleExtended);
+  toggle->setCheckable(true);
+  toggle->setChecked(o.extendedAnalysis);
+  connect(m_methodBox, &QComboBox::currentIndexChanged, this, [this](int) { ExtendedChoiceChanged(); });
+  connect(m_levelBox, &QComboBox::currentIndexChanged, this, [this](int) { ExtendedChoiceChanged(); });
+}
+
+void HistogramWindow::ToggleExtended() {
+  HistogramOptions options = m_logic->Options();
+  options.extendedAnalysis = Command("extended")->isChecked();
+  m_extendedDock->setVisible(options.extendedAnalysis);
+  if (options.extendedAnalysis == m_logic->Options().extendedAnalysis) return;
+  m_logic->SetOptions(options);
+  HistogramWindowSettings().extendedAnalysis = options.extendedAnalysis;
+  if (options.extendedAnalysis) FillExtendedPanel();
+}
+
+void HistogramWindow::ExtendedChoiceChanged() {
+  HistogramOptions options = m_logic->Options();
+  options.extendedMethod = static_cast<CapMethod>(m_methodBox->currentData().toInt());
+  options.confidenceLevel = static_cast<std::uint8_t>(m_levelBox->currentData().toInt());
+  m_logic->SetOptions(options);
+  HistogramWindowSettings().extendedMethod = options.extendedMethod;
+  HistogramWindowSettings().confidenceLevel = options.confidenceLevel;
+  FillExtendedPanel();
+}
+
+void HistogramWindow::FillExtendedPanel() {
+  m_extendedRows->clear();
+  for (std::size_t i = 0; i < m_logic->Count(); ++i) {
+    const std::vector<ExtendedRow> rows = m_logic->ExtendedRowsOf(i);
+    if (rows.empty()) continue;
+    auto* top = new QTreeWidgetItem(m_extendedRows, {ToQ(m_logic->Title(i))});
+    top->setFirstColumnSpanned(true);
+    for (const ExtendedRow& row : rows) {
+      auto* item = new QTreeWidgetItem(top, {ToQ(row.label), ToQ(row.value)});
+      item->setToolTip(1, ToQ(row.value));
+    }
+  }
+  m_extendedRows->expandAll();
 }
 
 void HistogramWindow::SavePicture() { ChartWindow::SavePictureAs(Picture(kPictureSize)); }

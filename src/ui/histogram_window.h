@@ -12,8 +12,11 @@
 #include "ui/print_caption_dialog.h"
 
 class QAction;
+class QComboBox;
+class QDockWidget;
 class QLabel;
 class QPrinter;
+class QTreeWidget;
 
 namespace mv::ui {
 
@@ -57,10 +60,19 @@ class HistogramWindow : public QMainWindow {
   void PrintPreview();
   void SavePicture();
   void CopyPicture();
+  // The extended analysis panel: shown or hidden by its command, kept in the options.
+  void BuildExtendedPanel();
+  void ToggleExtended();
+  void ExtendedChoiceChanged();
+  void FillExtendedPanel();
 
   std::unique_ptr<HistogramWindowLogic> m_logic;
   HistogramView* m_view = nullptr;
   QLabel* m_status = nullptr;
+  QDockWidget* m_extendedDock = nullptr;
+  QComboBox* m_methodBox = nullptr;
+  QComboBox* m_levelBox = nullptr;
+  QTreeWidget* m_extendedRows = nullptr;
 };
 
 }  // namespace mv::ui

@@ -13,9 +13,9 @@ namespace {
 // The default record laid out by hand from the documented offsets.
 std::string DefaultRecordByHand() {
   test::ByteBuilder b;
-  b.Raw("HGOP").I16(2);
+  b.Raw("HGOP").I16(3);
   for (const int v : {0, 0, 1, 0, 1, 1, 1, 1, 0}) b.U8(static_cast<std::uint8_t>(v));  // 6..14
-  b.I16(3);                                                                               // box-plot options
+  b.U8(3).U8(0);                                                                          // box plot, extended
   for (const int v : {1, 1, 1, 1, 0, 1, 0}) b.U8(static_cast<std::uint8_t>(v));          // 17..23
   b.U8(3);                                                                                // k
   for (int i = 0; i < 4; ++i) b.U8(0);                                                    // 25..28
@@ -41,6 +41,9 @@ HistogramOptions Changed() {
   o.title = "Гистограмма «%P» — блок %B";
   o.printHeader = "Участок 3";
   o.printCaption = "Проверил: Иванов";
+  o.extendedAnalysis = true;
+  o.extendedMethod = CapMethod::Johnson;
+  o.confidenceLevel = 99;
   return o;
 }
 
@@ -63,6 +66,7 @@ TEST(HistogramOptions, RoundTripAndTheTitleCut) {
   wrong.boxPlotOptions = 0x80;
   wrong.windowWidth = 150;
   wrong.indicators = {3, 3};
+  wrong.confidenceLevel = 80;
   EXPECT_EQ(DecodeHistogramOptions(EncodeHistogramOptions(wrong)), HistogramOptions{});
 }
 
@@ -77,7 +81,25 @@ TEST(HistogramOptions, EachDamagedFieldTakesItsDefault) {
   } kCases[] = {
       {"switch 2", 6, "\x02", [&](HistogramOptions& o) { o.bars3d = defaults.bars3d; }},
       {"switch 255", 22, "\xFF", [&](HistogramOptions& o) { o.normalCurve = defaults.normalCurve; }},
-      {"box-plot bit 8", 15, std::string("\x08\x00", 2), [&](HistogramOptions& o) { o.boxPlotOptions = 3; }},
+      {"box-plot bit 8", 15, "\x08", [&](HistogramOptions& o) { o.boxPlotOptions = 3; }},
+      {"extended bit 1", 16, "\x03",
+       [&](HistogramOptions& o) {
+         o.extendedAnalysis = false;
+         o.extendedMethod = CapMethod::Normal;
+         o.confidenceLevel = 95;
+       }},
+      {"extended bit 6", 16, "\x41",
+       [&](HistogramOptions& o) {
+         o.extendedAnalysis = false;
+         o.extendedMethod = CapMethod::Normal;
+         o.confidenceLevel = 95;
+       }},
+      {"extended level code 3", 16, "\x31",
+       [&](HistogramOptions& o) {
+         o.extendedAnalysis = false;
+         o.extendedMethod = CapMethod::Normal;
+         o.confidenceLevel = 95;
+       }},
       {"sigma level 0", 24, std::string(1, '\0'), [&](HistogramOptions& o) { o.sigmaLevel = 3; }},
       {"sigma level 10", 24, "\x0A", [&](HistogramOptions& o) { o.sigmaLevel = 3; }},
       {"window 199", 29, std::string("\xC7\x00", 2), [&](HistogramOptions& o) { o.windowWidth = 0; }},
@@ -105,7 +127,7 @@ TEST(HistogramOptions, ForeignRecordsGiveTheDefaults) {
   std::string marker = good;
   marker[0] = 'X';
   std::string version = good;
-  version[4] = 3;
+  version[4] = 4;
   std::string none = good;
   none[4] = 0;
   const std::string zeros(HistogramOptions::kRecordSize, '\0');
@@ -116,11 +138,33 @@ TEST(HistogramOptions, ForeignRecordsGiveTheDefaults) {
   EXPECT_EQ(DecodeHistogramOptions(good + "tail"), Changed());
 }
 
+TEST(HistogramOptions, EarlierVersionsReadWithoutTheExtendedAnalysis) {
+  // Versions 1 and 2 held the box-plot options as a 2-byte number at 15: its high byte (0 in
+  // every valid record) reads as the panel off, and a non-zero one still damages the box-plot
+  // field as it did.
+  HistogramOptions changed = Changed();
+  std::string record = EncodeHistogramOptions(changed);
+  record[4] = 2;
+  record[16] = 0;
+  HistogramOptions expected = changed;
+  expected.extendedAnalysis = false;
+  expected.extendedMethod = CapMethod::Normal;
+  expected.confidenceLevel = 95;
+  EXPECT_EQ(DecodeHistogramOptions(record), expected);
+  record[16] = 1;
+  expected.boxPlotOptions = HistogramOptions{}.boxPlotOptions;
+  EXPECT_EQ(DecodeHistogramOptions(record), expected);
+}
+
 TEST(HistogramOptions, VersionOneReadsWithEmptyPrintTexts) {
   // Version 1 kept 319..820 reserved; whatever they hold, its print texts are empty.
   std::string record = EncodeHistogramOptions(Changed());
   record[4] = 1;
+  record[16] = 0;
   HistogramOptions expected = Changed();
+  expected.extendedAnalysis = false;
+  expected.extendedMethod = CapMethod::Normal;
+  expected.confidenceLevel = 95;
   expected.printHeader.clear();
   expected.printCaption.clear();
   EXPECT_EQ(DecodeHistogramOptions(record), expected);

@@ -118,6 +118,45 @@ TEST_F(CapabilityCommand, AttributeParameter) {
   EXPECT_EQ(j["attribute"]["qualityLimit"], 0.05);
   EXPECT_FALSE(j.contains("capability"));
   EXPECT_EQ(j["histogram"]["counts"].size(), 5u);
+  const CliRun extended = Cli({"capability", m_file, "--param", "Брак", "--ci", "95"});
+  EXPECT_EQ(extended.code, kExitFailed);
+  EXPECT_EQ(extended.err, "capability: --normality, --ci and --method apply to quantitative parameters\n");
+}
+
+TEST_F(CapabilityCommand, ExtendedFiguresComeAfterTheDefaultOnes) {
+  const CliRun plain = Cli({"capability", m_file, "--param", "1"});
+  const CliRun run = Cli({"capability", m_file, "--param", "1", "--normality", "all", "--ci", "90", "--method", "box-cox"});
+  ASSERT_EQ(run.code, kExitOk) << run.err;
+  // The default output is the head of the extended one, field for field.
+  const json p = json::parse(plain.out), j = json::parse(run.out);
+  for (const auto& [key, value] : p.items()) EXPECT_EQ(j[key], value) << key;
+  EXPECT_EQ(j.size(), p.size() + 3);
+  EXPECT_FALSE(p.contains("normalityTests") || p.contains("confidenceIntervals") || p.contains("nonNormal"));
+  // 15 values: both tests run; the sample dataset's values are evenly spread.
+  const json& t = j["normalityTests"];
+  EXPECT_EQ(t["andersonDarling"]["computed"], true);
+  EXPECT_EQ(t["andersonDarling"]["valueCount"], 15);
+  EXPECT_EQ(t["shapiroWilk"]["computed"], true);
+  EXPECT_NE(t["shapiroWilk"]["text"].get<std::string>().find("Критерий Шапиро-Уилка: W = "), std::string::npos);
+  // Cp needs 5 samples (there are 3): no interval; Pp has one around it.
+  const json& ci = j["confidenceIntervals"];
+  EXPECT_NEAR(ci["level"].get<double>(), 0.9, 1e-12);
+  EXPECT_TRUE(ci["cp"].is_null());
+  const double pp = j["capability"]["pp"]["value"].get<double>();
+  EXPECT_LT(ci["pp"]["lower"].get<double>(), pp);
+  EXPECT_GT(ci["pp"]["upper"].get<double>(), pp);
+  const json& m = j["nonNormal"];
+  EXPECT_EQ(m["method"], "box-cox");
+  EXPECT_EQ(m["computed"], true);
+  EXPECT_TRUE(m["boxCox"].contains("lambdaUsed"));
+  EXPECT_EQ(m["capability"]["pp"]["status"], 1);
+  EXPECT_TRUE(m["suggestion"].contains("reason"));
+  // Percentile: the empirical quantiles and their note.
+  const CliRun percentile = Cli({"capability", m_file, "--param", "1", "--method", "percentile"});
+  ASSERT_EQ(percentile.code, kExitOk) << percentile.err;
+  const json q = json::parse(percentile.out)["nonNormal"];
+  EXPECT_EQ(q["percentile"]["x05"], 10.01);
+  EXPECT_NE(q["note"].get<std::string>().find("тысячи значений"), std::string::npos);
 }
 
 TEST_F(CapabilityCommand, BadInputSaysWhy) {
@@ -136,6 +175,10 @@ TEST_F(CapabilityCommand, BadInputSaysWhy) {
       {{"capability", "@FILE", "--param", "1", "--samples", "1-2"}, kExitUsage, "--samples needs one block"},
       {{"capability", "@FILE", "--param", "1", "--block", "1", "--samples", "3-2"}, kExitUsage, "FROM-TO"},
       {{"capability", "@FILE", "--param", "1", "--bins", "0"}, kExitUsage, "--bins expects a whole number"},
+      {{"capability", "@FILE", "--param", "1", "--normality", "ad"}, kExitUsage, "--normality expects 'all'"},
+      {{"capability", "@FILE", "--param", "1", "--ci", "100"}, kExitUsage, "--ci expects a confidence level"},
+      {{"capability", "@FILE", "--param", "1", "--method", "weibull"}, kExitUsage, "--method expects normal, box-cox"},
+      {{"capability", "@FILE", "--param", "1", "--shift", "1"}, kExitUsage, "--shift applies to --method box-cox"},
       {{"capability", "@FILE", "--param", "Ширина"}, kExitFailed, "has no parameter 'Ширина'"},
       {{"capability", "@FILE", "--param", "1", "--block", "5"}, kExitFailed, "has no block 5 (it has 2)"},
       {{"capability", "@FILE", "--param", "1", "--block", "2"}, kExitFailed, "block 2 holds Attr data"},

@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QComboBox>
+#include <QDockWidget>
 #include <QLabel>
 #include <QTest>
+#include <QTreeWidget>
 
 #include "spc/spc_file.h"
 #include "support/fake_platform.h"
+#include "ui/analysis_settings.h"
 #include "ui_test_app.h"
 
 namespace mv {
@@ -58,6 +63,66 @@ TEST_F(HistogramWindowTest, MouseTextsFollowThePaintersLayout) {
   QTest::mouseMove(view, QPoint(2, 2));  // the corner: nothing
   EXPECT_TRUE(status->text().isEmpty());
   w->close();
+}
+
+// The extended analysis panel: hidden until its command, then the tests, intervals and the
+// chosen method's figures of every histogram; the choices are kept in the histogram options.
+TEST_F(HistogramWindowTest, ExtendedAnalysisPanel) {
+  const HistogramOptions saved = ui::HistogramWindowSettings();
+  ui::HistogramWindowSettings() = HistogramOptions{};
+  ui::HistogramWindow* w = ui::HistogramWindow::Open(*m_ds, {m_ds.get(), {1, 2}, true, 1, 1}, {1, 3});
+  ASSERT_NE(w, nullptr);
+  w->resize(1700, 780);
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  auto* dock = w->findChild<QDockWidget*>("extendedPanel");
+  auto* rows = w->findChild<QTreeWidget*>("extendedRows");
+  auto* method = w->findChild<QComboBox*>("extendedMethod");
+  auto* level = w->findChild<QComboBox*>("confidenceLevel");
+  QAction* toggle = w->Command("extended");
+  ASSERT_TRUE(dock && rows && method && level && toggle);
+  EXPECT_FALSE(dock->isVisible());
+  EXPECT_EQ(rows->topLevelItemCount(), 0);  // nothing computed while hidden
+
+  toggle->trigger();  // F7
+  QApplication::processEvents();
+  EXPECT_TRUE(dock->isVisible());
+  EXPECT_TRUE(w->Logic().Options().extendedAnalysis);
+  EXPECT_TRUE(ui::HistogramWindowSettings().extendedAnalysis);
+  ASSERT_EQ(rows->topLevelItemCount(), 2);  // both histograms
+  const auto value = [rows](int top, const QString& label) {
+    const QTreeWidgetItem* t = rows->topLevelItem(top);
+    for (int i = 0; i < t->childCount(); ++i) {
+      if (t->child(i)->text(0) == label) return t->child(i)->text(1);
+    }
+    return QString();
+  };
+  EXPECT_TRUE(value(0, QStringLiteral("Критерий Андерсона-Дарлинга")).startsWith(QStringLiteral("A² = ")));
+  EXPECT_TRUE(value(0, QStringLiteral("Критерий Шапиро-Уилка")).startsWith(QStringLiteral("W = ")));
+  EXPECT_FALSE(value(0, QStringLiteral("Ppk, 95 % ДИ")).isEmpty());
+  EXPECT_EQ(value(0, QStringLiteral("Метод оценки пригодности")), QStringLiteral("Нормальное распределение"));
+
+  // The roughness (second histogram) by Box-Cox at 99 %: the panel follows, the options keep it.
+  method->setCurrentIndex(method->findData(static_cast<int>(CapMethod::BoxCox)));
+  level->setCurrentIndex(level->findData(99));
+  EXPECT_EQ(w->Logic().Options().extendedMethod, CapMethod::BoxCox);
+  EXPECT_EQ(ui::HistogramWindowSettings().confidenceLevel, 99);
+  EXPECT_EQ(value(1, QStringLiteral("Метод оценки пригодности")), QStringLiteral("Преобразование Бокса-Кокса"));
+  EXPECT_FALSE(value(1, QStringLiteral("λ (Бокса-Кокса)")).isEmpty());
+  EXPECT_FALSE(value(1, QStringLiteral("Ppk, 99 % ДИ")).isEmpty());
+  EXPECT_FALSE(value(1, QStringLiteral("Предлагаемый метод")).isEmpty());
+  test::SaveScreenshot(*w, "histogram_extended.png");
+
+  // A second window opens with the panel as the options left it.
+  w->close();
+  ui::HistogramWindow* again = ui::HistogramWindow::Open(*m_ds, {m_ds.get(), {1, 2}, true, 1, 1}, {3});
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(again->findChild<QDockWidget*>("extendedPanel")->isVisibleTo(again));
+  EXPECT_EQ(again->findChild<QComboBox*>("extendedMethod")->currentData().toInt(), static_cast<int>(CapMethod::BoxCox));
+  again->Command("extended")->trigger();
+  EXPECT_FALSE(ui::HistogramWindowSettings().extendedAnalysis);
+  again->close();
+  ui::HistogramWindowSettings() = saved;
 }
 
 }  // namespace
