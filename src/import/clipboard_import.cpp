@@ -310,20 +310,9 @@ std::optional<std::int64_t> ValidateInteger(std::string_view label, std::string_
 
 ClipboardImport::ClipboardImport(TDatasetSPC& ds, int blockPosition) : m_ds(ds), m_position(blockPosition) {}
 
-bool ClipboardImport::Ask(const std::string& text) {
-  m_talk.lines.push_back({EditingTalk::Kind::Question, text});
-  platform::ChoiceRequest request;
-  request.caption = "Требуется подтверждение";
-  request.text = text;
-  request.buttons = {"Да", "Нет"};
-  request.cancelButton = 1;
-  return platform::Current<platform::IPrompts>().Choose(request) == 0;
-}
+bool ClipboardImport::Ask(const std::string& text) { return m_talk.Ask(text); }
 
-void ClipboardImport::Inform(const std::string& text) {
-  m_talk.lines.push_back({EditingTalk::Kind::Information, text});
-  ShowInfo(text);
-}
+void ClipboardImport::Inform(const std::string& text) { m_talk.Inform(text); }
 
 bool ClipboardImport::Refuse(const std::string& text) {
   m_talk.lines.push_back({EditingTalk::Kind::Error, text});

@@ -174,20 +174,9 @@ ImportPreview PreviewImportFile(const TDatasetSPC& ds, std::string_view path, st
 FileImport::FileImport(TDatasetSPC& ds, int blockPosition, const FileImportSettings& settings)
     : m_ds(ds), m_position(blockPosition), m_settings(settings) {}
 
-bool FileImport::Ask(const std::string& text) {
-  m_talk.lines.push_back({EditingTalk::Kind::Question, text});
-  platform::ChoiceRequest request;
-  request.caption = "Требуется подтверждение";
-  request.text = text;
-  request.buttons = {"Да", "Нет"};
-  request.cancelButton = 1;
-  return platform::Current<platform::IPrompts>().Choose(request) == 0;
-}
+bool FileImport::Ask(const std::string& text) { return m_talk.Ask(text); }
 
-void FileImport::Inform(const std::string& text) {
-  m_talk.lines.push_back({EditingTalk::Kind::Information, text});
-  ShowInfo(text);
-}
+void FileImport::Inform(const std::string& text) { m_talk.Inform(text); }
 
 bool FileImport::Refuse(const std::string& text, bool warning) {
   m_talk.lines.push_back({EditingTalk::Kind::Error, text});

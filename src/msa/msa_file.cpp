@@ -434,10 +434,6 @@ bool Exists(const std::string& fileName) {
 
 platform::ILog& Log() { return platform::Current<platform::ILog>(); }
 
-std::string FactsText(std::uint64_t size, TDateTime time, const char* unit) {
-  return std::to_string(size) + unit + DateTimeText(time, true);
-}
-
 void ShowReadFailure(const MsaReadResult& r) {
   if (!r.logLine.empty()) Log().LogLine(r.logLine);
   if (r.aborted) {
@@ -537,17 +533,8 @@ bool LoadMsaFile(const std::string& fileName, std::unique_ptr<TDatasetMSA>& data
   bool fromBackup = false;
   if (!result.Ok()) {
     ShowReadFailure(result);
-    const std::string backup = BackupName(fileName);
-    if (result.aborted || !Exists(backup)) return false;
-    std::uint64_t size = 0;
-    TDateTime time = 0;
-    FileFacts(backup, size, time);
-    if (!Ask("Неудачно завершилась попытка открытия файла\r\n" + fileName + ",\r\nно существует прежняя версия "
-             "данного файла\r\n" + backup + "\r\n" + FactsText(size, time, " байт, ") +
-             "\r\n\r\nЗагрузить прежнюю версию?")) {
-      return false;
-    }
-    Log().LogLine("Try to load BAK file " + backup + ", " + FactsText(size, time, " bt, "));
+    const std::string backup = result.aborted ? std::string() : OfferBackup(fileName);
+    if (backup.empty()) return false;
     result = ReadMsaFile(backup);
     if (!result.Ok()) {
       ShowReadFailure(result);

@@ -85,8 +85,8 @@ bool BlockEditing::Editable() {
   return false;
 }
 
-bool BlockEditing::Ask(const std::string& text) {
-  m_talk.lines.push_back({EditingTalk::Kind::Question, text});
+bool EditingTalk::Ask(const std::string& text) {
+  lines.push_back({Kind::Question, text});
   platform::ChoiceRequest request;
   request.caption = "Требуется подтверждение";
   request.text = text;
@@ -96,10 +96,14 @@ bool BlockEditing::Ask(const std::string& text) {
   return platform::Current<platform::IPrompts>().Choose(request) == 0;
 }
 
-void BlockEditing::Inform(const std::string& text) {
-  m_talk.lines.push_back({EditingTalk::Kind::Information, text});
+void EditingTalk::Inform(const std::string& text) {
+  lines.push_back({Kind::Information, text});
   ShowInfo(text);
 }
+
+bool BlockEditing::Ask(const std::string& text) { return m_talk.Ask(text); }
+
+void BlockEditing::Inform(const std::string& text) { m_talk.Inform(text); }
 
 void BlockEditing::Refuse(const std::string& text) {
   m_talk.lines.push_back({EditingTalk::Kind::Error, text});

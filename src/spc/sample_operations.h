@@ -30,6 +30,11 @@ struct EditingTalk {
   std::vector<std::string> Texts(Kind kind) const;
   // The last error shown, "" when none.
   std::string LastError() const;
+
+  // The yes/no question "Требуется подтверждение" put to the user and kept; true for "Да".
+  bool Ask(const std::string& text);
+  // An information message shown to the user and kept.
+  void Inform(const std::string& text);
 };
 
 // "Редактирование блока разрешено" or "Редактирование блока запрещено, т.к. снят флаг

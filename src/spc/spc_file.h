@@ -86,6 +86,10 @@ std::optional<std::string> ChooseSaveName(const TDatasetBasic& ds, bool askName,
 // The "Load DS from file" line goes to the log, or into *loadLine when given (for a caller
 // that logs it once the dataset has its slot).
 std::unique_ptr<TDatasetSPC> LoadDatasetFile(const std::string& fileName, std::string* loadLine = nullptr);
+// After a failed read of `fileName`, for the loaders of both kinds of data file: when its
+// backup exists, tells the backup's size and time and asks whether to load it instead, logging
+// the attempt. The backup's name when the user says yes, "" otherwise.
+std::string OfferBackup(const std::string& fileName);
 // Saving: chooses the name (asking about conflicts, or through the file dialog when askName or
 // the dataset has no file yet), gives a dataset saved under a new name a new identifier, keeps
 // the previous version as the backup when the option is on, writes, logs; on success the

@@ -91,22 +91,28 @@ std::optional<std::string> ChooseSaveName(const TDatasetBasic& ds, bool askName,
   return name;
 }
 
+std::string OfferBackup(const std::string& fileName) {
+  const std::string backup = BackupName(fileName);
+  if (!Exists(backup)) return {};
+  std::uint64_t size = 0;
+  TDateTime time = 0;
+  FileFacts(backup, size, time);
+  if (!Ask("Неудачно завершилась попытка открытия файла\r\n" + fileName + ",\r\nно существует прежняя версия "
+           "данного файла\r\n" + backup + "\r\n" + FactsText(size, time, " байт, ") +
+           "\r\n\r\nЗагрузить прежнюю версию?")) {
+    return {};
+  }
+  Log().LogLine("Try to load BAK file " + backup + ", " + FactsText(size, time, " bt, "));
+  return backup;
+}
+
 std::unique_ptr<TDatasetSPC> LoadDatasetFile(const std::string& fileName, std::string* loadLine) {
   SpcReadResult result = ReadSpcFile(fileName);
   bool fromBackup = false;
   if (!result.Ok()) {
     ShowReadFailure(result);
-    const std::string backup = BackupName(fileName);
-    if (result.aborted || !Exists(backup)) return nullptr;
-    std::uint64_t size = 0;
-    TDateTime time = 0;
-    FileFacts(backup, size, time);
-    if (!Ask("Неудачно завершилась попытка открытия файла\r\n" + fileName + ",\r\nно существует прежняя версия "
-             "данного файла\r\n" + backup + "\r\n" + FactsText(size, time, " байт, ") +
-             "\r\n\r\nЗагрузить прежнюю версию?")) {
-      return nullptr;
-    }
-    Log().LogLine("Try to load BAK file " + backup + ", " + FactsText(size, time, " bt, "));
+    const std::string backup = result.aborted ? std::string() : OfferBackup(fileName);
+    if (backup.empty()) return nullptr;
     result = ReadSpcFile(backup);
     if (!result.Ok()) {
       ShowReadFailure(result);
