@@ -121,6 +121,28 @@ bool ReportListsDialog::Edit(TDatasetSPC& dataset, DataKind kind, std::string_vi
          dialog.property("wrote").toBool();
 }
 
+bool ReportListsDialog::Choose(TDatasetSPC& dataset, DataKind kind, std::string_view datasetName, int logSlot,
+                               bool attestation, std::uint16_t& id, QWidget* parent) {
+  ReportListsDialog dialog(dataset, kind, datasetName, logSlot, parent);
+  const bool attestPage = attestation && dialog.m_attests != nullptr;
+  if (attestPage) dialog.m_pages->setCurrentIndex(1);
+  QTreeWidget* list = attestPage ? dialog.m_attests : dialog.m_reports;
+  dialog.Select(list, attestPage ? dialog.m_logic.Attests().Find(id) : dialog.m_logic.Reports().Find(id));
+  if (dialog.exec() != QDialog::Accepted) return false;
+  const QTreeWidgetItem* item = list->currentItem();
+  const int position = item ? item->data(0, kPositionRole).toInt() : 0;
+  if (position < 1) return false;
+  const auto at = static_cast<std::size_t>(position - 1);
+  if (attestPage) {
+    if (at >= dialog.m_logic.Attests().items.size()) return false;
+    id = dialog.m_logic.Attests().items[at].id;
+  } else {
+    if (at >= dialog.m_logic.Reports().items.size()) return false;
+    id = dialog.m_logic.Reports().items[at].id;
+  }
+  return true;
+}
+
 void ReportListsDialog::done(int result) {
   if (result == QDialog::Accepted) setProperty("wrote", m_logic.Accept());
   QDialog::done(result);

@@ -28,6 +28,11 @@ class ReportListsDialog : public QDialog {
   ReportListsLogic& Logic() { return m_logic; }
   // Shows the dialog; true when it was closed with OK and the dataset changed.
   static bool Edit(TDatasetSPC& dataset, DataKind kind, std::string_view datasetName, int logSlot, QWidget* parent);
+  // The lists in choosing mode: opens on the report kinds (or, with `attestation`, on the
+  // attestation kinds) with the kind `id` selected; OK keeps what was edited and puts the
+  // selected kind's identifier in `id`. False on Cancel or with nothing selected.
+  static bool Choose(TDatasetSPC& dataset, DataKind kind, std::string_view datasetName, int logSlot, bool attestation,
+                     std::uint16_t& id, QWidget* parent);
 
   // The commands of the page shown.
   void Add();

@@ -6,7 +6,6 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,7 +21,9 @@
 #include "platform/services.h"
 #include "render/report_pictures.h"
 #include "spc/dataset_spc.h"
+#include "analysis/chart_texts.h"
 #include "ui/analysis_settings.h"
+#include "ui/report_lists_dialog.h"
 
 namespace mv::ui {
 namespace {
@@ -221,43 +222,19 @@ void ReportSettingsDialog::ShowAttestation() {
   for (QWidget* w : std::initializer_list<QWidget*>{m_attestName, m_attestSummary, m_attestChange}) w->setEnabled(on);
 }
 
+// "Изменить" opens the dataset's lists of report and attestation kinds, where a kind can also be
+// added or edited; OK there chooses the selected one.
 void ReportSettingsDialog::ChooseKind() {
-  const TReportKindList list = ReadReportKinds(m_ds.settings);
-  QStringList names;
-  std::vector<std::uint16_t> ids;
-  int current = 0;
-  for (const TReportKind& k : list.items) {
-    if (!k.readable || k.dataKind != m_kind) continue;
-    if (k.id == m_setup.reportKindId) current = static_cast<int>(ids.size());
-    names << Q(k.name);
-    ids.push_back(k.id);
-  }
-  if (ids.empty()) return;
-  bool ok = false;
-  const QString chosen = QInputDialog::getItem(this, QStringLiteral("Шаблоны отчетов"), QStringLiteral("Шаблон отчета:"),
-                                               names, current, false, &ok);
-  if (!ok) return;
-  m_setup.reportKindId = ids[static_cast<std::size_t>(names.indexOf(chosen))];
+  std::uint16_t id = m_setup.reportKindId;
+  if (!ReportListsDialog::Choose(m_ds, m_kind, DatasetDisplayName(m_ds), 0, false, id, this)) return;
+  m_setup.reportKindId = id;
   ShowKind();
 }
 
 void ReportSettingsDialog::ChooseAttestation() {
-  const TAttestKindList list = ReadAttestKinds(m_ds.settings);
-  QStringList names;
-  std::vector<std::uint16_t> ids;
-  int current = 0;
-  for (const TAttestKind& k : list.items) {
-    if (!k.readable) continue;
-    if (k.id == m_setup.attestKindId) current = static_cast<int>(ids.size());
-    names << Q(k.name);
-    ids.push_back(k.id);
-  }
-  if (ids.empty()) return;
-  bool ok = false;
-  const QString chosen = QInputDialog::getItem(this, QStringLiteral("Виды аттестации"), QStringLiteral("Вид аттестации:"),
-                                               names, current, false, &ok);
-  if (!ok) return;
-  m_setup.attestKindId = ids[static_cast<std::size_t>(names.indexOf(chosen))];
+  std::uint16_t id = m_setup.attestKindId;
+  if (!ReportListsDialog::Choose(m_ds, m_kind, DatasetDisplayName(m_ds), 0, true, id, this)) return;
+  m_setup.attestKindId = id;
   ShowAttestation();
 }
 

@@ -6,7 +6,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
 #include <QScrollBar>
 #include <QTextBrowser>
 #include <QTimer>
@@ -167,6 +170,37 @@ TEST_F(ReportSettingsTest, TheDemoReportInTheViewer) {
   QApplication::processEvents();
   window.Browser()->verticalScrollBar()->setValue(0);  // the report's head
   test::SaveScreenshot(window, "report.png");
+}
+
+// "Изменить" opens the dataset's lists in choosing mode: Cancel keeps the kind, OK takes the
+// selected one.
+TEST_F(ReportSettingsTest, ChangeChoosesTheKindInTheLists) {
+  TReportSetup setup = ReadReportSetup(m_ds->settings, DataKind::Var);
+  const std::uint16_t demoKind = setup.reportKindId;
+  setup.reportKindId = 0;
+  WriteReportSetup(m_ds->settings, DataKind::Var, setup);
+  ui::ReportSettingsDialog dialog(*m_ds, DataKind::Var, 1);
+  auto* change = dialog.findChild<QPushButton*>("btnKindChange");
+  auto* name = dialog.findChild<QLabel*>("lblKindName");
+  ASSERT_TRUE(change && name);
+  const QString unchosen = name->text();
+
+  test::WhenModal([](QWidget* lists) {
+    EXPECT_EQ(lists->objectName(), QStringLiteral("dlgReportLists"));
+    static_cast<QDialog*>(lists)->reject();
+  });
+  change->click();
+  EXPECT_EQ(name->text(), unchosen);
+
+  test::WhenModal([](QWidget* lists) {
+    auto* kinds = lists->findChild<QTreeWidget*>("reportKinds");
+    ASSERT_TRUE(kinds);
+    EXPECT_NE(kinds->currentItem(), nullptr);  // the first kind when none was chosen
+    static_cast<QDialog*>(lists)->accept();
+  });
+  change->click();
+  const TReportKindList kinds = ReadReportKinds(m_ds->settings);
+  EXPECT_EQ(name->text(), QString::fromStdString(kinds.items.at(static_cast<std::size_t>(kinds.Find(demoKind) - 1)).name));
 }
 
 }  // namespace
