@@ -12,6 +12,9 @@ struct FileDialogRequest {
   std::string folder;      // initial folder; empty = the dialog's own choice
   std::string fileName;    // proposed name
   std::string defaultExt;  // without the dot, added when the user types none
+  int filterIndex = 0;     // the filter selected when the dialog opens, 0-based
+  // When given, receives the filter the user left selected (0-based) once a file is chosen.
+  int* chosenFilter = nullptr;
 };
 
 class IFileDialogs {

@@ -639,8 +639,14 @@ void FileImportDialog::ChooseFile() {
       "Текстовые файлы (*.txt);;Текстовые файлы с разделителями (*.csv *.tsv);;Файлы Excel (*.xlsx);;"
       "Файлы OpenDocument (*.ods);;Файл любого поддерживаемого формата (*.txt *.csv *.tsv *.xlsx *.ods)";
   request.fileName = m_settings.file;
+  // The filter chosen last time comes up again (the settings count it from 1).
+  request.filterIndex = std::max(0, m_settings.fileType - 1);
+  int filter = request.filterIndex;
+  request.chosenFilter = &filter;
   const auto chosen = platform::Current<platform::IFileDialogs>().ChooseOpen(request);
-  if (chosen) SetFile(*chosen);
+  if (!chosen) return;
+  m_settings.fileType = static_cast<std::uint8_t>(std::clamp(filter + 1, 1, 255));
+  SetFile(*chosen);
 }
 
 void FileImportDialog::SetFile(const std::string& path) {

@@ -1,5 +1,7 @@
 #include "ui/qt_file_dialogs.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -15,7 +17,11 @@ std::optional<std::string> Run(const platform::FileDialogRequest& request,
   dialog.setAcceptMode(mode);
   dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                      : QFileDialog::AnyFile);
-  if (!request.filter.empty()) dialog.setNameFilter(QString::fromStdString(request.filter));
+  if (!request.filter.empty()) {
+    dialog.setNameFilter(QString::fromStdString(request.filter));
+    const QStringList filters = dialog.nameFilters();
+    if (request.filterIndex > 0 && request.filterIndex < filters.size()) dialog.selectNameFilter(filters[request.filterIndex]);
+  }
   if (!request.folder.empty()) dialog.setDirectory(QString::fromStdString(request.folder));
   if (!request.fileName.empty()) dialog.selectFile(QString::fromStdString(request.fileName));
   // QFileDialog adds the suffix to a name typed without one, and does so before its own
@@ -25,6 +31,7 @@ std::optional<std::string> Run(const platform::FileDialogRequest& request,
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   const QStringList files = dialog.selectedFiles();
   if (files.isEmpty() || files.front().isEmpty()) return std::nullopt;
+  if (request.chosenFilter) *request.chosenFilter = std::max(0, static_cast<int>(dialog.nameFilters().indexOf(dialog.selectedNameFilter())));
   QString path = QDir::toNativeSeparators(files.front());
   // A platform dialog may hand back the bare typed name; the caller is promised the extension.
   if (mode == QFileDialog::AcceptSave && !request.defaultExt.empty() &&

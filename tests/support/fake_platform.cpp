@@ -32,7 +32,9 @@ std::optional<std::string> NextChoice(std::deque<std::optional<std::string>>& ch
 
 std::optional<std::string> FakeFileDialogs::ChooseOpen(const platform::FileDialogRequest& request) {
   asked.push_back(request);
-  return NextChoice(choices);
+  std::optional<std::string> chosen = NextChoice(choices);
+  if (chosen && request.chosenFilter && filterChosen >= 0) *request.chosenFilter = filterChosen;
+  return chosen;
 }
 
 std::optional<std::string> FakeFileDialogs::ChooseSave(const platform::FileDialogRequest& request) {

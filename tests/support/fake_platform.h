@@ -47,6 +47,7 @@ class FakeFileDialogs final : public platform::IFileDialogs {
   std::optional<std::string> ChooseSave(const platform::FileDialogRequest& request) override;
   std::vector<platform::FileDialogRequest> asked;
   std::deque<std::optional<std::string>> choices;  // empty: cancelled
+  int filterChosen = -1;  // >= 0: the filter the user leaves selected with a chosen file
 };
 
 class FakeSoundPlayer final : public platform::ISoundPlayer {

@@ -114,6 +114,30 @@ TEST(FileImportDialog, OkChecksKeepTheDialogOpen) {
   EXPECT_EQ(fake.messages.Texts().back(), "Не указано имя файла для импорта");
 }
 
+// The open-file dialog comes up with the filter the user chose last time; a cancelled choice
+// changes nothing.
+TEST(FileImportDialog, RemembersTheFileFilter) {
+  test::UiApp();
+  test::FakePlatform fake;
+  auto ds = Tagged();
+  FileImportSettings settings;
+  ui::FileImportDialog dialog(*ds, 1, settings);
+  auto* choose = dialog.findChild<QPushButton*>("chooseFile");
+  ASSERT_TRUE(choose);
+  fake.fileDialogs.choices = {std::string("/nonexistent/a.ods")};
+  fake.fileDialogs.filterChosen = 3;  // "Файлы OpenDocument"
+  choose->click();
+  ASSERT_EQ(fake.fileDialogs.asked.size(), 1u);
+  EXPECT_EQ(fake.fileDialogs.asked[0].filterIndex, 0);
+  EXPECT_EQ(settings.fileType, 4);
+  fake.fileDialogs.choices = {std::nullopt};
+  fake.fileDialogs.filterChosen = 1;
+  choose->click();
+  ASSERT_EQ(fake.fileDialogs.asked.size(), 2u);
+  EXPECT_EQ(fake.fileDialogs.asked[1].filterIndex, 3);
+  EXPECT_EQ(settings.fileType, 4);
+}
+
 TEST(ClipboardImportDialog, ShowsTheTableItsErrorsAndTheProfile) {
   test::UiApp();
   test::FakePlatform fake;
