@@ -636,7 +636,7 @@ constexpr std::string_view kTableImportDetails =
 constexpr std::string_view kPasteDetails =
     "      Clipboard text (from --text FILE, or standard input with -): rows at line ends, cells at\n"
     "      tabs. Each row becomes a sample by the import profile: the dataset's own, or the\n"
-    "      --prototype specs given (stored in OUT's profile). SPEC is TYPE[*COLUMNS][/EMPTY][:ARG]:\n"
+    "      --prototype columns given (stored in OUT's profile). PROTO is TYPE[*COLUMNS][/EMPTY][:ARG]:\n"
     "      TYPE param, date, time, datetime, note, event, size or skip; EMPTY usual, ignore or\n"
     "      sample (an empty cell excludes its row); ARG the parameter (name or position) of param,\n"
     "      the pattern of note and event (%n column n, @ the cell, %% a percent sign).\n"
@@ -700,7 +700,7 @@ const Command kCommands[] = {
      "an exchange file or an old sample file imported into a new dataset or an existing data file", RunImport,
      kImportAllDetails},
     {"paste",
-     "paste <EXISTING.mvl> --block N|NAME --out OUT.mvl [--text FILE|-] [--prototype SPEC]... [--samples add|insert] "
+     "paste <EXISTING.mvl> --block N|NAME --out OUT.mvl [--text FILE|-] [--prototype PROTO]... [--samples add|insert] "
      "[--swap] [--relative] [--merge none|all|N|dates|dates+notes]",
      "copied table text (tab-separated rows) put into a block by the import profile", RunPaste, kPasteDetails},
     {"report",

@@ -34,7 +34,7 @@ class PasteYesPrompts final : public platform::IPrompts {
   platform::IPrompts* m_previous;
 };
 
-struct PrototypeSpec {
+struct PrototypeEntry {
   ColumnPrototype prototype;
   std::string parameter;  // name or position, for param
 };
@@ -44,7 +44,7 @@ struct PasteArgs {
   std::string block;
   std::string out;
   std::string text;  // file or "-"
-  std::vector<PrototypeSpec> prototypes;
+  std::vector<PrototypeEntry> prototypes;
   std::optional<std::uint8_t> samplesMode;
   bool swap = false;
   bool relative = false;
@@ -52,8 +52,8 @@ struct PasteArgs {
 };
 
 // TYPE[*COLUMNS][/EMPTY][:ARG]
-bool ParsePrototype(std::string_view text, PrototypeSpec& spec) {
-  spec = PrototypeSpec{};
+bool ParsePrototype(std::string_view text, PrototypeEntry& entry) {
+  entry = PrototypeEntry{};
   std::string_view arg;
   if (const std::size_t colon = text.find(':'); colon != std::string_view::npos) {
     arg = text.substr(colon + 1);
@@ -76,30 +76,30 @@ bool ParsePrototype(std::string_view text, PrototypeSpec& spec) {
   bool known = false;
   for (const auto& [name, type] : kTypes) {
     if (text == name) {
-      spec.prototype.type = type;
+      entry.prototype.type = type;
       known = true;
     }
   }
   if (!known) return false;
   if (!columns.empty()) {
     const auto n = ParseInteger(columns, 1, 255);
-    if (!n || !TypeTakesColumns(spec.prototype.type)) return false;
-    spec.prototype.columns = static_cast<std::uint8_t>(*n);
+    if (!n || !TypeTakesColumns(entry.prototype.type)) return false;
+    entry.prototype.columns = static_cast<std::uint8_t>(*n);
   }
   if (!empty.empty()) {
-    if (empty == "usual") spec.prototype.emptyAction = 1;
-    else if (empty == "ignore") spec.prototype.emptyAction = 2;
-    else if (empty == "sample") spec.prototype.emptyAction = 3;
+    if (empty == "usual") entry.prototype.emptyAction = 1;
+    else if (empty == "ignore") entry.prototype.emptyAction = 2;
+    else if (empty == "sample") entry.prototype.emptyAction = 3;
     else return false;
   }
-  if (spec.prototype.type == ColumnType::Parameter) {
+  if (entry.prototype.type == ColumnType::Parameter) {
     if (arg.empty()) return false;
-    spec.parameter = std::string(arg);
-  } else if (TypeTakesPattern(spec.prototype.type)) {
+    entry.parameter = std::string(arg);
+  } else if (TypeTakesPattern(entry.prototype.type)) {
     if (CharCount(arg) > ColumnPrototype::kPatternMax) return false;
     ParamPattern pattern;
     if (!arg.empty() && !ParsePattern(arg, pattern)) return false;
-    spec.prototype.pattern = std::string(arg);
+    entry.prototype.pattern = std::string(arg);
   } else if (!arg.empty()) {
     return false;
   }
@@ -229,9 +229,9 @@ int RunPaste(Args args, std::ostream& out, std::ostream& err) {
     } else if (option == "--text") {
       a.text = value;
     } else if (option == "--prototype") {
-      PrototypeSpec spec;
-      if (!ParsePrototype(value, spec)) return BadValue(option, "TYPE[*COLUMNS][/EMPTY][:ARG]", value, e);
-      a.prototypes.push_back(std::move(spec));
+      PrototypeEntry entry;
+      if (!ParsePrototype(value, entry)) return BadValue(option, "TYPE[*COLUMNS][/EMPTY][:ARG]", value, e);
+      a.prototypes.push_back(std::move(entry));
     } else if (option == "--samples") {
       if (value != "add" && value != "insert") return BadValue(option, "add|insert", value, e);
       a.samplesMode = value == "add" ? 1 : 0;
@@ -287,14 +287,14 @@ int RunPaste(Args args, std::ostream& out, std::ostream& err) {
   ClipboardImportSettings& s = imp.Settings();
   if (!a.prototypes.empty()) {
     s.prototypes.clear();
-    for (const PrototypeSpec& spec : a.prototypes) {
-      ColumnPrototype p = spec.prototype;
+    for (const PrototypeEntry& entry : a.prototypes) {
+      ColumnPrototype p = entry.prototype;
       if (p.type == ColumnType::Parameter) {
         int found = 0;
-        if (const auto n = ParseInteger(spec.parameter, 1, ds.ParameterCount())) found = static_cast<int>(*n);
-        if (found == 0) found = ds.FindParameter(spec.parameter);
+        if (const auto n = ParseInteger(entry.parameter, 1, ds.ParameterCount())) found = static_cast<int>(*n);
+        if (found == 0) found = ds.FindParameter(entry.parameter);
         if (found == 0) {
-          err << "paste: no parameter '" << SafeUtf8(spec.parameter) << "'\n";
+          err << "paste: no parameter '" << SafeUtf8(entry.parameter) << "'\n";
           return kExitUsage;
         }
         p.parameterPosition = static_cast<std::uint8_t>(found);
