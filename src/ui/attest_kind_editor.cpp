@@ -16,22 +16,10 @@
 
 #include "core/messages.h"
 #include "ui/ui_text.h"
+#include "ui/editor_fields.h"
 #include "ui/window_teardown.h"
 
 namespace mv::ui {
-namespace {
-
-QDialogButtonBox* OkCancel(QDialog* dialog) {
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-  buttons->setObjectName(QStringLiteral("buttons"));
-  buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
-  buttons->button(QDialogButtonBox::Ok)->setDefault(true);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-  return buttons;
-}
-
-}  // namespace
 
 // --- the kind editor ---
 
@@ -61,9 +49,7 @@ AttestKindEditor::AttestKindEditor(const TDatasetSPC& dataset, const TAttestKind
 
   auto* buttons = new QVBoxLayout;
   const auto button = [&](const QString& text, const char* name, auto slot) {
-    auto* b = new QPushButton(text, this);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
+    auto* b = SideButton(name, text);
     connect(b, &QPushButton::clicked, this, slot);
     buttons->addWidget(b);
   };
@@ -93,7 +79,7 @@ AttestKindEditor::AttestKindEditor(const TDatasetSPC& dataset, const TAttestKind
   layout->addLayout(form);
   layout->addWidget(m_caption);
   layout->addLayout(row, 1);
-  layout->addWidget(OkCancel(this));
+  layout->addWidget(EditorButtons(this));
   Fill(0);
   resize(680, 400);
 }
@@ -220,7 +206,7 @@ ConditionEditor::ConditionEditor(const TDatasetSPC& dataset, DataKind kind, std:
   chartSetRow->addStretch(1);
   layout->addLayout(chartSetRow);
   layout->addStretch(1);
-  layout->addWidget(OkCancel(this));
+  layout->addWidget(EditorButtons(this));
 
   connect(m_characteristicRequired, &QRadioButton::toggled, this, &ConditionEditor::ShowChoices);
   connect(m_characteristic, &QComboBox::currentIndexChanged, this, &ConditionEditor::ShowChoices);

@@ -27,20 +27,11 @@
 #include "ui/histogram_options_dialog.h"
 #include "ui/report_font_dialog.h"
 #include "ui/ui_text.h"
+#include "ui/editor_fields.h"
 #include "ui/window_teardown.h"
 
 namespace mv::ui {
 namespace {
-
-QDialogButtonBox* OkCancel(QDialog* dialog) {
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-  buttons->setObjectName(QStringLiteral("buttons"));
-  buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
-  buttons->button(QDialogButtonBox::Ok)->setDefault(true);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-  return buttons;
-}
 
 QLineEdit* TextField(const std::string& text, const char* name, QWidget* parent) {
   auto* field = new QLineEdit(ToQ(text), parent);
@@ -54,13 +45,6 @@ QCheckBox* Switch(const QString& text, bool on, const char* name, QWidget* paren
   box->setObjectName(QLatin1String(name));
   box->setChecked(on);
   return box;
-}
-
-QPushButton* Button(const QString& text, const char* name, QWidget* parent) {
-  auto* button = new QPushButton(text, parent);
-  button->setObjectName(QLatin1String(name));
-  button->setAutoDefault(false);
-  return button;
 }
 
 }  // namespace
@@ -112,7 +96,7 @@ ReportKindEditor::ReportKindEditor(const TDatasetSPC& dataset, const TReportKind
     bottom->addWidget(label);
     bottom->addWidget(m_valueScale);
   }
-  auto* fonts = Button(QStringLiteral("Шри&фты отчета..."), "fonts", main);
+  auto* fonts = SideButton("fonts", QStringLiteral("Шри&фты отчета..."));
   connect(fonts, &QPushButton::clicked, this, &ReportKindEditor::EditFonts);
   bottom->addWidget(fonts);
   bottom->addStretch(1);
@@ -194,7 +178,7 @@ ReportKindEditor::ReportKindEditor(const TDatasetSPC& dataset, const TReportKind
   pictureRow->addWidget(m_pictures, 1);
   auto* pictureButtons = new QVBoxLayout;
   const auto pictureButton = [&](const QString& text, const char* name, void (ReportKindEditor::*slot)()) {
-    auto* b = Button(text, name, pictures);
+    auto* b = SideButton(name, text);
     connect(b, &QPushButton::clicked, this, slot);
     pictureButtons->addWidget(b);
   };
@@ -217,7 +201,7 @@ ReportKindEditor::ReportKindEditor(const TDatasetSPC& dataset, const TReportKind
   auto* remove = new QShortcut(QKeySequence(Qt::Key_Delete), m_pictures, nullptr, nullptr, Qt::WidgetShortcut);
   connect(remove, &QShortcut::activated, this, &ReportKindEditor::DeletePicture);
 
-  layout->addWidget(OkCancel(this));
+  layout->addWidget(EditorButtons(this));
   resize(620, 480);
 }
 
@@ -320,7 +304,7 @@ PictureDialog::PictureDialog(const TDatasetSPC& dataset, DataKind kind, const TR
   for (const std::string& name : m_logic.ParameterChoices()) m_parameter->addItem(ToQ(name));
   m_parameter->setCurrentIndex(m_logic.ParameterIndex());
   connect(m_parameter, &QComboBox::currentIndexChanged, this, [this](int index) { m_logic.SetParameterIndex(index); });
-  auto* options = Button(QStringLiteral("&Настройки рисунка..."), "options", this);
+  auto* options = SideButton("options", QStringLiteral("&Настройки рисунка..."));
   connect(options, &QPushButton::clicked, this, &PictureDialog::EditOptions);
   auto* form = new QFormLayout;
   form->addRow(QStringLiteral("&Вид рисунка:"), m_type);
@@ -328,7 +312,7 @@ PictureDialog::PictureDialog(const TDatasetSPC& dataset, DataKind kind, const TR
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
   layout->addWidget(options, 0, Qt::AlignLeft);
-  layout->addWidget(OkCancel(this));
+  layout->addWidget(EditorButtons(this));
 }
 
 PictureDialog::~PictureDialog() { DeleteChildrenFirst(*this); }
@@ -385,7 +369,7 @@ PictureSizeDialog::PictureSizeDialog(const TGraphOutOptions& options, QWidget* p
   layout->addLayout(form);
   layout->addWidget(m_centre);
   layout->addWidget(m_pixels);
-  layout->addWidget(OkCancel(this));
+  layout->addWidget(EditorButtons(this));
   for (QSpinBox* box : {m_width, m_height}) connect(box, &QSpinBox::valueChanged, this, &PictureSizeDialog::ShowPixels);
   connect(m_format, &QComboBox::currentIndexChanged, this, &PictureSizeDialog::ShowPixels);
   ShowPixels();
