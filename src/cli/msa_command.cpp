@@ -12,7 +12,9 @@
 #include "core/numbers.h"
 #include "core/text.h"
 #include "import/csv_table.h"
+#include "msa/msa_compute.h"
 #include "msa/msa_file.h"
+#include "msa/msa_report.h"
 #include "msa/study_builders.h"
 #include "platform/clock.h"
 #include "platform/services.h"
@@ -504,7 +506,18 @@ int RunMsaCreate(Args args, std::ostream& out, std::ostream& err) {
     if (!a.gauge.empty()) s.gauge = ds->FindOrAddElement(2, a.gauge);
     if (!a.responsible.empty()) s.responsible = ds->FindOrAddElement(1, a.responsible);
     s.AfterLoad();
+    s.dataset = ds.get();
     s.RefreshCache();
+    // The study is stored as the editor's OK stores it: computed, with its codes.
+    if (const auto results = msa::ComputeStudy(s, *ds)) {
+      if (results->blockingError) {
+        err << "msa-create: " << OneLine(results->messages.empty() ? std::string("the study cannot be computed")
+                                                                    : results->messages.front())
+            << "\n";
+        return kExitFailed;
+      }
+      for (const std::string& m : results->messages) err << "msa-create: " << OneLine(m) << "\n";
+    }
     if (!ds->AddStudy(std::move(built.study))) {
       err << "msa-create: " << SafeUtf8(a.out) << " holds 1000 studies already\n";
       return kExitFailed;
@@ -526,6 +539,112 @@ int RunMsaCreate(Args args, std::ostream& out, std::ostream& err) {
     w.Field("lastStudy", SafeUtf8(s.name));
     w.Field("dataSummary", s.DataSummary(true));
   }
+  w.EndObject();
+  w.Done();
+  return kExitOk;
+}
+
+int RunMsaStudy(Args args, std::ostream& out, std::ostream& err) {
+  static constexpr std::string_view kWithValue[] = {"--study", "--report", "--lang"};
+  std::string file, folder, error;
+  int study = 0, language = 0;
+  const auto take = [&](const std::string& option, const std::string& value, std::string& e) {
+    if (option == "--study") {
+      const auto n = ParseInteger(value, 1, TDatasetMSA::kMaxStudies);
+      if (!n) return BadValue(option, "a study number 1..1000", value, e);
+      study = static_cast<int>(*n);
+    } else if (option == "--report") {
+      folder = value;
+    } else if (value == "ru" || value == "en") {
+      language = value == "en" ? 2 : 1;
+    } else {
+      return BadValue(option, "ru or en", value, e);
+    }
+    return true;
+  };
+  if (!ParseCommandLine(args, kWithValue, {}, file, take, error) || file.empty() || study == 0) {
+    err << "msa-study: " << (error.empty() ? "expected FILE.msa --study N [--report DIR] [--lang ru|en]" : error)
+        << "\n";
+    return kExitUsage;
+  }
+  const auto ds = ReadMsa("msa-study", file, err);
+  if (!ds) return kExitFailed;
+  if (study > ds->StudyCount()) {
+    err << "msa-study: " << SafeUtf8(file) << " holds " << ds->StudyCount() << " studies, there is no study " << study
+        << "\n";
+    return kExitFailed;
+  }
+  TMSAInspection& s = ds->Study(study);
+  const MsaKindInfo* row = MsaKindRow(static_cast<int>(s.kind));
+  MessageCapture captured;
+  const auto results = msa::ComputeStudy(s, *ds);
+  if (!results) {
+    err << "msa-study: study " << study << " (" << (row ? row->word : "?") << ") has no computation\n";
+    return kExitFailed;
+  }
+  std::optional<std::string> document;
+  if (!folder.empty()) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec) && !std::filesystem::create_directories(folder, ec)) {
+      err << "msa-study: cannot make the folder " << SafeUtf8(folder) << ": " << ec.message() << "\n";
+      return kExitFailed;
+    }
+    document = msa::WriteMsaReport(*results, msa::MsaReportContextOf(*ds, s, language), s, folder);
+    if (!document) {
+      err << "msa-study: " << captured.First("the report could not be written") << "\n";
+      return kExitFailed;
+    }
+  }
+  JsonWriter w(out);
+  w.BeginObject();
+  w.Key("study");
+  w.BeginObject();
+  w.Field("position", study);
+  w.Field("kind", static_cast<int>(s.kind));
+  w.Field("kindWord", row ? row->word : "");
+  w.Field("name", SafeUtf8(s.name));
+  w.Field("standard", static_cast<int>(s.standard));
+  w.Field("standardName", std::string(StandardName(s.standard)));
+  w.Field("edition", s.Edition());
+  if (s.UsesTvApproach()) {
+    const auto parameter = msa::StudyApproachParameter(*ds, s);
+    w.Key("tvApproach");
+    w.BeginObject();
+    w.Field("mode", static_cast<int>(s.tvApproach.mode));
+    w.Field("description", SafeUtf8(TvApproachDescription(s.tvApproach, parameter)));
+    w.Field("check", SafeUtf8(TvApproachError(s.tvApproach, parameter)));
+    w.Field("usedTV", s.tvApproach.usedTV);
+    w.EndObject();
+  }
+  w.EndObject();
+  w.Field("computed", results->computed);
+  w.Key("messages");
+  w.BeginArray();
+  for (const std::string& m : results->messages) w.Value(SafeUtf8(m));
+  w.EndArray();
+  w.Field("code", static_cast<int>(results->code));
+  w.Field("class", ResultClass(results->code));
+  w.Field("longText", SafeUtf8(results->longText));
+  w.Field("shortText", SafeUtf8(results->shortText));
+  w.Field("codedText", SafeUtf8(results->codedText));
+  if (!results->hint.empty()) w.Field("hint", SafeUtf8(results->hint));
+  w.Key("results");
+  w.BeginObject();
+  results->WriteJson(w);
+  w.EndObject();
+  w.Field("caption", SafeUtf8(results->page.caption));
+  w.Key("rows");
+  w.BeginArray();
+  for (const msa::MsaResultRow& r : results->page.rows) {
+    w.BeginObject();
+    w.Field("name", SafeUtf8(r.name));
+    w.Field("class", r.cls);
+    w.Field("value", SafeUtf8(r.value));
+    w.Field("comment", SafeUtf8(r.comment));
+    w.EndObject();
+  }
+  w.EndArray();
+  if (document) w.Field("report", SafeUtf8(*document));
   w.EndObject();
   w.Done();
   return kExitOk;

@@ -12,6 +12,7 @@ namespace mv::cli {
 int RunMsaInfo(Args args, std::ostream& out, std::ostream& err);
 int RunMsaCreate(Args args, std::ostream& out, std::ostream& err);
 int RunMsaConvert(Args args, std::ostream& out, std::ostream& err);
+int RunMsaStudy(Args args, std::ostream& out, std::ostream& err);
 
 extern const std::string_view kMsaCreateDetails;
 

@@ -1,0 +1,42 @@
+#include "msa/msa_compute.h"
+
+#include "msa/dataset_msa.h"
+#include "msa/msa_inspection.h"
+#include "msa/uni_list.h"
+
+namespace mv::msa {
+
+const TDetailParameter* StudyParameter(const TDatasetMSA& dataset, const TMSAInspection& study) {
+  const TUniList& details = dataset.List(3);
+  const auto* detail = dynamic_cast<const TULE_MvlDetail*>(details.At(details.IndexOfId(study.detail.id)));
+  if (!detail) return nullptr;
+  for (const TDetailParameter& p : detail->params) {
+    if (p.id == static_cast<std::int32_t>(study.parameterId)) return &p;
+  }
+  return nullptr;
+}
+
+std::optional<ApproachParameter> StudyApproachParameter(const TDatasetMSA& dataset, const TMSAInspection& study) {
+  const TDetailParameter* p = StudyParameter(dataset, study);
+  if (!p) return std::nullopt;
+  ApproachParameter a;
+  a.name = p->name;
+  a.twoSided = p->Lsl().has_value() && p->Usl().has_value();
+  a.decimals = p->decimals;
+  a.toleranceText = ToleranceText(*p, true, true);
+  return a;
+}
+
+std::unique_ptr<MsaStudyResults> ComputeStudy(TMSAInspection& study, const TDatasetMSA& dataset) {
+  std::unique_ptr<MsaStudyResults> results;
+  // Each kind's computation is added here as it comes.
+  switch (study.kind) {
+    default:
+      break;
+  }
+  (void)dataset;
+  if (results) study.RefreshCache();
+  return results;
+}
+
+}  // namespace mv::msa

@@ -1,0 +1,139 @@
+#include "msa/msa_report.h"
+
+#include <string_view>
+
+#include "core/numbers.h"
+#include "core/short_text.h"
+#include "core/text.h"
+#include "msa/dataset_msa.h"
+#include "msa/msa_inspection.h"
+#include "msa/msa_tables.h"
+#include "msa/uni_list.h"
+#include "reports/report_fonts.h"
+
+namespace mv::msa {
+namespace {
+
+constexpr std::size_t kRepHeader = 0, kRepAuthor = 81, kRepComment = 411, kRepOperatorTables = 415,
+                      kRepReferenceTables = 416;
+
+std::string_view Pick(Lang lang, std::string_view ru, std::string_view en) { return lang == Lang::En ? en : ru; }
+
+std::string SettingsText(const TDatasetMSA& ds, std::size_t off) {
+  const std::string_view block(reinterpret_cast<const char*>(ds.reportSettings.data()), ds.reportSettings.size());
+  return std::string(Trim(GetShortText(block, off, 80)));
+}
+
+// A two-cell row: the caption as the program writes it, the value escaped.
+void FactRow(THTMLList& html, std::string_view caption, std::string_view value) {
+  html.AddLine("  <tr>");
+  html.AddCell("class=\"caption\"", caption);
+  html.AddCell("", HtmlText(value));
+  html.AddLine("  </tr>");
+}
+
+std::string BookName(const TDatasetMSA& ds, int listNo, const UniRef& ref) { return ds.RefName(listNo, ref); }
+
+}  // namespace
+
+MsaReportContext MsaReportContextOf(const TDatasetMSA& dataset, const TMSAInspection& study, int languageOverride) {
+  (void)study;
+  MsaReportContext c;
+  c.dataset = &dataset;
+  const int language = languageOverride == 1 || languageOverride == 2 ? languageOverride : dataset.ReportLanguage();
+  c.lang = language == 2 ? Lang::En : Lang::Ru;
+  c.header = SettingsText(dataset, kRepHeader);
+  c.author = SettingsText(dataset, kRepAuthor);
+  c.showComment = dataset.reportSettings[kRepComment] != 0;
+  c.operatorTables = dataset.reportSettings[kRepOperatorTables] != 0;
+  c.referenceTables = dataset.reportSettings[kRepReferenceTables] != 0;
+  return c;
+}
+
+std::string MsaReportDocumentName(const TMSAInspection& study) { return "msa_" + std::to_string(study.id) + ".htm"; }
+
+void WriteMsaStudyInformation(THTMLList& html, const MsaReportContext& ctx, const TMSAInspection& study,
+                              const MsaStudyResults& results, const MsaStudySizes& sizes) {
+  const Lang L = ctx.lang;
+  const TDatasetMSA& ds = *ctx.dataset;
+  const TDetailParameter* param = StudyParameter(ds, study);
+  if (study.standard == 1) {
+    html.AddElement("h2", "", std::string(Pick(L, "Форма по ГОСТ Р 51814.5-2005", "GOST R 51814.5-2005 form")));
+    html.AddLine("<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">");
+    FactRow(html, Pick(L, "Параметр", "Characteristic"), param ? param->name : std::string());
+    auto limit = [&](std::optional<double> v) {
+      return v && param ? FormatFixed(*v, param->decimals) + (param->units.empty() ? "" : " " + param->units) : "";
+    };
+    FactRow(html, Pick(L, "Нижняя граница допуска (LSL):  ", "Lower specification limit (LSL):  "),
+            param ? limit(param->Lsl()) : "");
+    FactRow(html, Pick(L, "Верхняя граница допуска (USL):  ", "Upper specification limit (USL):  "),
+            param ? limit(param->Usl()) : "");
+    FactRow(html, Pick(L, "Автомобильный компонент", "Part"), BookName(ds, 3, study.detail));
+    FactRow(html, Pick(L, "Номер", "Number"), study.FieldText(24));
+    FactRow(html, Pick(L, "Средство измерения", "Gage"), BookName(ds, 2, study.gauge));
+    FactRow(html, Pick(L, "Номер", "Number"), study.FieldText(43));
+    FactRow(html, Pick(L, "Кол-во образцов (N): ", "Number of parts (N): "), std::to_string(sizes.parts));
+    FactRow(html, Pick(L, "Кол-во контролеров (M): ", "Number of appraisers (M): "), std::to_string(sizes.operators));
+    FactRow(html, Pick(L, "Кол-во попыток (Q): ", "Number of trials (Q): "), std::to_string(sizes.trials));
+    FactRow(html, Pick(L, "Условия отбора образцов", "Sampling conditions"), study.samplingConditions);
+    FactRow(html,
+            Pick(L, "Условия определения предполагаемых истинных значений измеряемого параметра образцов",
+                 "Conditions of the reference values of the parts"),
+            study.referenceConditions);
+    html.AddLine("</table>");
+  } else {
+    html.AddLine("<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">");
+    FactRow(html, Pick(L, "Источник", "Data source"), ds.fileName.substr(ds.fileName.find_last_of('/') + 1));
+    FactRow(html, Pick(L, "Обследование", "Study"), study.name);
+    FactRow(html, Pick(L, "Дата обследования", "Study date"), study.FieldText(10));
+    FactRow(html, Pick(L, "Ответственный", "Responsible"), BookName(ds, 1, study.responsible));
+    FactRow(html, Pick(L, "Изделие (часть)", "Part"), BookName(ds, 3, study.detail));
+    FactRow(html, Pick(L, "Параметр (характеристика)", "Characteristic"), param ? param->name : std::string());
+    FactRow(html, Pick(L, "Допуск", "Specification"), param ? ToleranceText(*param, true, false) : std::string());
+    FactRow(html, Pick(L, "Название прибора", "Gage name"), BookName(ds, 2, study.gauge));
+    FactRow(html, Pick(L, "Номер прибора", "Gage number"), study.FieldText(43));
+    FactRow(html, Pick(L, "Тип прибора", "Gage type"), study.FieldText(44));
+    FactRow(html, Pick(L, "Основание для расчетов", "Basis"),
+            EditionName(study.Edition(), L == Lang::En ? 1 : 0));
+    if (ctx.showComment) FactRow(html, Pick(L, "Комментарий", "Comment"), study.comment);
+    FactRow(html, Pick(L, "Составитель отчета", "Report created by"), ctx.author);
+    html.AddLine("  <tr>");
+    html.AddCell("class=\"caption\"", Pick(L, "Результат обследования", "Result"));
+    html.AddCell("", HtmlBold(HtmlText(results.longText)));
+    html.AddLine("  </tr>");
+    html.AddLine("</table>");
+  }
+  if (!results.alert.empty()) {
+    html.AddParagraph("", HtmlBold(std::string(Pick(L, "Предупреждение", "Warning"))) + ": " + HtmlText(results.alert));
+  }
+}
+
+THTMLList BuildMsaReport(const MsaStudyResults& results, const MsaReportContext& ctx, const TMSAInspection& study) {
+  THTMLList html;
+  const std::string title = ctx.header.empty() ? std::string(Pick(ctx.lang, "Отчет MSA", "MSA report")) : ctx.header;
+  html.BeginDocument(title, false);
+  TReportFonts fonts;
+  const std::string_view block(reinterpret_cast<const char*>(ctx.dataset->reportSettings.data()),
+                               ctx.dataset->reportSettings.size());
+  if (!fonts.Decode(block.substr(TDatasetMSA::kRepFonts))) fonts = TReportFonts();
+  html.AddLine(ReportStyleSheet(fonts));
+  html.EndHead();
+  html.AddElement("h1", "align=\"center\" class=\"mainhdr\"", HtmlText(title));
+  const MsaKindInfo* kind = MsaKindRow(static_cast<int>(study.kind));
+  if (kind) html.AddCenteredParagraph(HtmlBold(HtmlText(kind->name)));
+  results.WriteReport(html, ctx);
+  html.EndDocument();
+  return html;
+}
+
+std::optional<std::string> WriteMsaReport(const MsaStudyResults& results, const MsaReportContext& ctx,
+                                          const TMSAInspection& study, const std::string& folder) {
+  const THTMLList html = BuildMsaReport(results, ctx, study);
+  std::string path = folder;
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += MsaReportDocumentName(study);
+  if (!html.SaveToFile(path)) return std::nullopt;
+  return path;
+}
+
+}  // namespace mv::msa
