@@ -203,6 +203,16 @@ std::vector<ExtendedRow> HistogramWindowLogic::ExtendedRowsOf(std::size_t i) con
   return ExtendedRows(a, figures);
 }
 
+HistogramOptions HistogramWindowLogic::TransformedOptions() const {
+  HistogramOptions o = m_options;
+  o.normalCurve = true;
+  o.statistics = false;
+  o.boxPlot = false;
+  o.tailAnalysis = false;
+  o.toleranceCentre = false;
+  return o;
+}
+
 HistogramWindowLogic::Transformed HistogramWindowLogic::TransformedHistograms() const {
   Transformed out;
   const CapMethod method = m_options.extendedMethod;

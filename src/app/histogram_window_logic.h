@@ -85,6 +85,9 @@ class HistogramWindowLogic {
     std::string note;
   };
   Transformed TransformedHistograms() const;
+  // The options the transformed histograms are drawn with: shown to judge their normality, so
+  // the normal curve always and no statistics, box plot, tail analysis or set-up advice.
+  HistogramOptions TransformedOptions() const;
   // The lines of histogram i's statistics box: (caption, value) for every indicator chosen in
   // the options (the parameter table's columns, in the order chosen), captions in the language
   // asked. The painter shows them when the options' "Статистика" is on. Empty for an i that

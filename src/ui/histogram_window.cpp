@@ -44,11 +44,7 @@ render::HistogramPaintOptions PaintOptionsOf(const HistogramWindowLogic& logic, 
 // The transformed values are shown to judge their normality: the curve always, no statistics.
 render::HistogramPaintOptions TransformedPaintOptions(const HistogramWindowLogic& logic, bool monochrome) {
   render::HistogramPaintOptions o = PaintOptionsOf(logic, monochrome);
-  o.histogram.normalCurve = true;
-  o.histogram.statistics = false;
-  o.histogram.boxPlot = false;
-  o.histogram.tailAnalysis = false;
-  o.histogram.toleranceCentre = false;
+  o.histogram = logic.TransformedOptions();
   return o;
 }
 
