@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "import/csv_table.h"
+#include "app/study_table_csv.h"
 #include "msa/dataset_msa.h"
 #include "msa/msa_compute.h"
 #include "msa/msa_file.h"
@@ -18,23 +18,16 @@
 #include "platform/log_sink.h"
 #include "platform/messages.h"
 #include "platform/services.h"
+#include "quiet_platform.h"
 
 namespace {
+
+using mv::fuzz::QuietLog;
+using mv::fuzz::QuietWindows;
 
 void Check(bool ok) {
   if (!ok) std::abort();
 }
-
-class QuietLog final : public mv::platform::ILog {
- public:
-  void LogLine(std::string_view, int) override {}
-  void LogError(std::string_view, int) override {}
-};
-
-class QuietWindows final : public mv::platform::IMessageWindows {
- public:
-  bool Show(mv::platform::TMsgWinParams&) override { return true; }
-};
 
 void CheckCapacities(const mv::TMSAInspection& s) {
   if (const auto* g = dynamic_cast<const mv::TMSAInspection_GRR*>(&s)) {
@@ -69,22 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The rows as the batch command takes them: the first is the headings.
   mv::StudyTable table;
-  {
-    mv::CsvTable csv(bytes);
-    mv::CsvRow row;
-    bool first = true;
-    while (csv.NextRow(row)) {
-      std::vector<std::string> cells(row.cells.begin(), row.cells.end());
-      if (first) {
-        table.headings = std::move(cells);
-        first = false;
-      } else {
-        table.rows.push_back(std::move(cells));
-        table.lines.push_back(row.line);
-      }
-    }
-    if (first) return 0;
-  }
+  std::string error;
+  if (!mv::StudyTableFromCsv(bytes, table, error)) return 0;
 
   mv::StudyBuildOptions options;
   options.method = size % 2 == 0 ? 2 : 1;
