@@ -363,6 +363,8 @@ std::unique_ptr<GrrResults> ComputeGrr(TMSAInspection_GRR& study, const TDataset
   if (d.method == 3) d.method = 2;
   if (d.method < 1 || d.method > 3) d.method = 1;
   d.sigmaConvention = study.Edition();
+  // The measured values carry the parameter's decimals (the file does not keep them).
+  if (const TDetailParameter* p = StudyParameter(dataset, study)) d.decimals = p->decimals;
   r.study = &study;
   r.method = d.method;
   r.decimals = d.decimals;
