@@ -123,7 +123,9 @@ std::uint8_t GrrPercentCode(double pct) {
 
 GrrNdc GrrNdcOf(double ndc) {
   GrrNdc n;
-  n.whole = static_cast<int>(std::trunc(ndc));
+  // A damaged file can hold values that make ndc huge or NaN: those count as no categories.
+  const double whole = std::trunc(ndc);
+  n.whole = std::isfinite(whole) && std::fabs(whole) < 1e9 ? static_cast<int>(whole) : 0;
   n.code = n.whole >= 5 ? 1 : 3;
   return n;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 
 #include "msa/dataset_msa.h"
@@ -137,6 +138,8 @@ TEST(GrrCompute, CodesAndCategoriesAtTheirThresholds) {
   EXPECT_EQ(GrrNdcOf(4.99).code, 3);
   EXPECT_EQ(GrrNdcOf(5.0).whole, 5);
   EXPECT_EQ(GrrNdcOf(5.0).code, 1);
+  EXPECT_EQ(GrrNdcOf(std::nan("")).whole, 0);  // values of a damaged file
+  EXPECT_EQ(GrrNdcOf(1e300).whole, 0);
   EXPECT_EQ(GrrCodedText(3), "Приемлемо (GRR < 10%)");
   EXPECT_EQ(GrrCodedText(4), "Условно приемлемо (10% <= GRR <= 30%)");
   EXPECT_EQ(GrrCodedText(7), "Расчетная TV меньше GRR");
