@@ -1,6 +1,7 @@
 #include "msa/msa_compute.h"
 
 #include "msa/dataset_msa.h"
+#include "msa/grr_study.h"
 #include "msa/msa_inspection.h"
 #include "msa/uni_list.h"
 
@@ -31,6 +32,7 @@ std::unique_ptr<MsaStudyResults> ComputeStudy(TMSAInspection& study, const TData
   std::unique_ptr<MsaStudyResults> results;
   // Each kind's computation is added here as it comes.
   switch (study.kind) {
+    case MsaKind::Grr: results = ComputeGrr(static_cast<TMSAInspection_GRR&>(study), dataset); break;
     default:
       break;
   }
