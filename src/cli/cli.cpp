@@ -655,7 +655,7 @@ const Command kCommands[] = {
      "make an MSA file, or add a study made from a table of measurements", RunMsaCreate, kMsaCreateDetails},
     {"msa-convert", "msa-convert <in.msa> <out.msa>", "write an MSA file of any version as the current version",
      RunMsaConvert},
-    {"msa-study", "msa-study <file.msa> --study N [--report DIR] [--lang ru|en]",
+    {"msa-study", "msa-study <file.msa> --study N [--report DIR] [--lang ru|en] [--anova]",
      "compute one study as the study editor does and print every figure, verdict and row", RunMsaStudy},
     {"info", "info <file.mvl>", "describe a data file: process, parameters, blocks", RunInfo},
     {"create", "create <out.mvl> --from-csv <in.csv> [options]", "make a data file from a table of measurements",

@@ -14,6 +14,7 @@
 #include "app/study_table_csv.h"
 #include "import/csv_table.h"
 #include "msa/msa_compute.h"
+#include "msa/grr_study.h"
 #include "msa/msa_file.h"
 #include "msa/msa_report.h"
 #include "msa/study_builders.h"
@@ -530,10 +531,14 @@ int RunMsaCreate(Args args, std::ostream& out, std::ostream& err) {
 
 int RunMsaStudy(Args args, std::ostream& out, std::ostream& err) {
   static constexpr std::string_view kWithValue[] = {"--study", "--report", "--lang"};
+  static constexpr std::string_view kFlags[] = {"--anova"};
   std::string file, folder, error;
   int study = 0, language = 0;
+  bool anova = false;
   const auto take = [&](const std::string& option, const std::string& value, std::string& e) {
-    if (option == "--study") {
+    if (option == "--anova") {
+      anova = true;
+    } else if (option == "--study") {
       const auto n = ParseInteger(value, 1, TDatasetMSA::kMaxStudies);
       if (!n) return BadValue(option, "a study number 1..1000", value, e);
       study = static_cast<int>(*n);
@@ -546,8 +551,9 @@ int RunMsaStudy(Args args, std::ostream& out, std::ostream& err) {
     }
     return true;
   };
-  if (!ParseCommandLine(args, kWithValue, {}, file, take, error) || file.empty() || study == 0) {
-    err << "msa-study: " << (error.empty() ? "expected FILE.msa --study N [--report DIR] [--lang ru|en]" : error)
+  if (!ParseCommandLine(args, kWithValue, kFlags, file, take, error) || file.empty() || study == 0) {
+    err << "msa-study: "
+        << (error.empty() ? "expected FILE.msa --study N [--report DIR] [--lang ru|en] [--anova]" : error)
         << "\n";
     return kExitUsage;
   }
@@ -566,6 +572,15 @@ int RunMsaStudy(Args args, std::ostream& out, std::ostream& err) {
     err << "msa-study: study " << study << " (" << (row ? row->word : "?") << ") has no computation\n";
     return kExitFailed;
   }
+  if (anova) {
+    auto* grr = dynamic_cast<msa::GrrResults*>(results.get());
+    if (!grr) {
+      err << "msa-study: --anova applies to GRR studies; study " << study << " is " << (row ? row->word : "?")
+          << "\n";
+      return kExitFailed;
+    }
+    grr->showAnova = true;
+  }
   std::optional<std::string> document;
   if (!folder.empty()) {
     std::error_code ec;
@@ -573,7 +588,9 @@ int RunMsaStudy(Args args, std::ostream& out, std::ostream& err) {
       err << "msa-study: cannot make the folder " << SafeUtf8(folder) << ": " << ec.message() << "\n";
       return kExitFailed;
     }
-    document = msa::WriteMsaReport(*results, msa::MsaReportContextOf(*ds, s, language), s, folder);
+    msa::MsaReportContext context = msa::MsaReportContextOf(*ds, s, language);
+    context.anova = context.anova || anova;
+    document = msa::WriteMsaReport(*results, context, s, folder);
     if (!document) {
       err << "msa-study: " << captured.First("the report could not be written") << "\n";
       return kExitFailed;

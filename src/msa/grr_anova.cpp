@@ -5,6 +5,7 @@
 
 #include <specialfunctions.h>
 
+#include "core/numbers.h"
 #include "msa/msa_compute.h"
 #include "msa/msa_inspection.h"
 
@@ -197,6 +198,87 @@ void WriteGrrAnovaJson(JsonWriter& w, const GrrAnova& a) {
   }
   w.EndArray();
   w.Field("ndc", a.ndc);
+}
+
+namespace {
+
+std::string Fig(double v, int decimals) { return FormatFixed(v, decimals); }
+
+// The English names of the sources (the Russian ones are the data's own).
+std::string SourceName(const std::string& ru, Lang lang) {
+  if (lang != Lang::En) return ru;
+  static const std::pair<const char*, const char*> kNames[] = {
+      {"Оператор", "Operator"}, {"Образец", "Part"}, {"Оператор × Образец", "Operator × Part"},
+      {"Повторяемость", "Repeatability"}, {"Итого", "Total"}, {"Сходимость (EV)", "Repeatability (EV)"},
+      {"Воспроизводимость (AV)", "Reproducibility (AV)"}, {"  Оператор", "  Operator"},
+      {"  Оператор × Образец", "  Operator × Part"}, {"Сходимость и воспроизводимость (GRR)", "Total Gage R&R"},
+      {"Изменчивость образцов (PV)", "Part-to-part (PV)"}, {"Полная изменчивость (TV)", "Total variation (TV)"}};
+  for (const auto& [r, e] : kNames) {
+    if (ru == r) return e;
+  }
+  return ru;
+}
+
+void AnovaTable(THTMLList& html, const std::vector<AnovaRow>& rows, Lang lang) {
+  html.AddLine("<table class=\"tab\" border=\"1\" cellspacing=\"0\" cellpadding=\"4\">");
+  html.AddLine(" <tr>");
+  for (const char* h : {lang == Lang::En ? "Source" : "Источник", "DF", "SS", "MS", "F", "P"}) html.AddBoldCenteredCell(h);
+  html.AddLine(" </tr>");
+  for (const AnovaRow& r : rows) {
+    const bool total = r.source == "Итого";
+    html.AddLine(" <tr>");
+    html.AddCell("", HtmlText(SourceName(r.source, lang)));
+    html.AddCenteredCell(std::to_string(r.df));
+    html.AddCenteredCell(Fig(r.ss, 5));
+    html.AddCenteredCell(total ? "&nbsp;" : Fig(r.ms, 6));
+    html.AddCenteredCell(r.tested ? Fig(r.f, 4) : "&nbsp;");
+    html.AddCenteredCell(r.tested ? Fig(r.p, 4) : "&nbsp;");
+    html.AddLine(" </tr>");
+  }
+  html.AddLine("</table>");
+}
+
+}  // namespace
+
+void WriteGrrAnovaReport(THTMLList& html, const GrrAnova& a, Lang lang) {
+  const bool en = lang == Lang::En;
+  html.AddElement("h2", "", en ? "Gage R&amp;R by ANOVA" : "Сходимость и воспроизводимость: дисперсионный анализ");
+  if (!a.computed) {
+    html.AddParagraph("class=\"text\"", HtmlText(a.message));
+    return;
+  }
+  html.AddParagraph("class=\"text\"", en ? "Two-way ANOVA table with interaction" : "Двухфакторный дисперсионный анализ с взаимодействием");
+  AnovaTable(html, a.withInteraction, lang);
+  if (a.pooled) {
+    html.AddParagraph("class=\"text\"",
+                      (en ? "The interaction is not significant (P = " : "Взаимодействие незначимо (P = ") +
+                          Fig(a.interactionP, 4) + " &gt; " + FormatTrimmed(a.alphaPool, 4) +
+                          (en ? "): the table without it" : "): таблица без взаимодействия"));
+    AnovaTable(html, a.withoutInteraction, lang);
+  }
+  html.AddParagraph("class=\"text\"", en ? "Variance components" : "Компоненты дисперсии");
+  html.AddLine("<table class=\"tab\" border=\"1\" cellspacing=\"0\" cellpadding=\"4\">");
+  html.AddLine(" <tr>");
+  const std::string sv = FormatTrimmed(a.spreadFactor, 2) + "&sigma;";
+  std::vector<std::string> heads = {en ? "Source" : "Источник", en ? "Variance" : "Дисперсия",
+                                    en ? "% Contribution" : "% вклада", "&sigma;", sv, en ? "% Study Var" : "% изменчивости"};
+  if (a.hasTolerance) heads.push_back(en ? "% Tolerance" : "% допуска");
+  for (const std::string& h : heads) html.AddCell("align=\"center\"", HtmlBold(h));
+  html.AddLine(" </tr>");
+  for (const AnovaComponent& c : a.components) {
+    html.AddLine(" <tr>");
+    html.AddCell("", HtmlText(SourceName(c.source, lang)));
+    html.AddCenteredCell(Fig(c.variance, 6));
+    html.AddCenteredCell(Fig(c.pctContribution, 2));
+    html.AddCenteredCell(Fig(c.sigma, 6));
+    html.AddCenteredCell(Fig(c.studyVariation, 6));
+    html.AddCenteredCell(Fig(c.pctStudyVariation, 2));
+    if (a.hasTolerance) html.AddCenteredCell(Fig(c.pctTolerance, 2));
+    html.AddLine(" </tr>");
+  }
+  html.AddLine("</table>");
+  html.AddParagraph("class=\"text\"", (en ? "Number of distinct categories: " : "Число различимых категорий: ") +
+                                          std::to_string(a.ndc));
 }
 
 }  // namespace mv::msa

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "core/json_writer.h"
+#include "core/text.h"
+#include "reports/html_list.h"
 
 namespace mv {
 
@@ -71,6 +73,9 @@ GrrAnova ComputeGrrAnova(const TOperators& data, int edition, double tolerance, 
 
 // The ANOVA as JSON members ("computed", "tableWithInteraction", "pooled", ...).
 void WriteGrrAnovaJson(JsonWriter& w, const GrrAnova& a);
+
+// The report section: the tables and the variance components, or why there are none.
+void WriteGrrAnovaReport(THTMLList& html, const GrrAnova& a, Lang lang);
 
 }  // namespace msa
 }  // namespace mv

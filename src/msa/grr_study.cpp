@@ -604,6 +604,7 @@ std::unique_ptr<GrrResults> ComputeGrr(TMSAInspection_GRR& study, const TDataset
   } else {
     row("Результат", 3, std::string(ResultShortText(r.code)), std::string(ResultTextRu(r.code)));
   }
+  r.anova = ComputeGrrAnova(d, r.edition, r.toleranceWidth);
   return res;
 }
 
@@ -742,6 +743,12 @@ void GrrResults::WriteJson(JsonWriter& w) const {
   }
   w.EndArray();
   if (!alert.empty()) w.Field("alert", alert);
+  if (showAnova) {
+    w.Key("anova");
+    w.BeginObject();
+    WriteGrrAnovaJson(w, anova);
+    w.EndObject();
+  }
 }
 
 }  // namespace msa

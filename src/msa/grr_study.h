@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "msa/grr_anova.h"
 #include "msa/msa_compute.h"
 #include "msa/msa_inspection.h"
 
@@ -155,6 +156,11 @@ class GrrResults : public MsaStudyResults {
   std::array<GrrMethodResult, 3> methods{};
   std::array<GrrSigmaBlock, 3> sigma{};
   double gostFactor = 5.15;
+
+  // Beside the methods, never replacing them: the ANOVA of the same data, written into the JSON
+  // and the report only when asked for (`showAnova`, MsaReportContext::anova).
+  GrrAnova anova;
+  bool showAnova = false;
 
   // The result field of the catalogue (1..5, 11..26) as text, "" for another number.
   std::string ValueText(int field) const;

@@ -62,6 +62,7 @@ struct MsaReportContext {
   bool showComment = true;
   bool operatorTables = false;  // contingency tables operator x operator
   bool referenceTables = false;  // contingency tables operator x REF
+  bool anova = false;  // GRR studies: the analysis of variance after the method's results
   // Pictures of the charts chosen in the settings (file names beside the document), in chart
   // number order; empty while no chart painter is installed.
   std::vector<std::string> pictures;

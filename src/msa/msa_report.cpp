@@ -16,6 +16,10 @@ namespace {
 
 constexpr std::size_t kRepHeader = 0, kRepAuthor = 81, kRepComment = 411, kRepOperatorTables = 415,
                       kRepReferenceTables = 416;
+// Our extension in the reserved bytes 430..457: "XA", its version 1, then flags (bit 0: the GRR
+// analysis of variance in the report). Read only behind the marker.
+constexpr std::size_t kRepExtension = 430;
+constexpr std::uint8_t kRepExtensionAnova = 1;
 
 std::string_view Pick(Lang lang, std::string_view ru, std::string_view en) { return lang == Lang::En ? en : ru; }
 
@@ -47,6 +51,10 @@ MsaReportContext MsaReportContextOf(const TDatasetMSA& dataset, const TMSAInspec
   c.showComment = dataset.reportSettings[kRepComment] != 0;
   c.operatorTables = dataset.reportSettings[kRepOperatorTables] != 0;
   c.referenceTables = dataset.reportSettings[kRepReferenceTables] != 0;
+  const auto& r = dataset.reportSettings;
+  if (r[kRepExtension] == 'X' && r[kRepExtension + 1] == 'A' && r[kRepExtension + 2] == 1) {
+    c.anova = (r[kRepExtension + 3] & kRepExtensionAnova) != 0;
+  }
   return c;
 }
 
