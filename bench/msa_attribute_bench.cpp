@@ -46,6 +46,37 @@ void BM_AttributeCompute(benchmark::State& state) {
 }
 BENCHMARK(BM_AttributeCompute)->Unit(benchmark::kMicrosecond);
 
+// The floor: one plain pass over every decision for each of the 36 tables (the pairs and REF),
+// counting agreements, with nothing else computed.
+void BM_AttributePlainPass(benchmark::State& state) {
+  const TMSAInspection_Range s = LargestAttributeStudy();
+  for (auto _ : state) {
+    int agree = 0;
+    for (int i = 0; i < 8; ++i) {
+      for (int j = i; j < 8; ++j) {
+        for (const RangePart& p : s.parts) {
+          const unsigned other = i == j ? (p.refDecision ? 0xFFu : 0u) : p.masks[static_cast<std::size_t>(j)];
+          agree += __builtin_popcount(~(p.masks[static_cast<std::size_t>(i)] ^ other) & 0xFFu);
+        }
+      }
+    }
+    benchmark::DoNotOptimize(agree);
+  }
+}
+BENCHMARK(BM_AttributePlainPass)->Unit(benchmark::kMicrosecond);
+
+// One agreement block's exact bounds (two inverse F quantiles); the study needs 18 of them.
+void BM_FinishAgreement(benchmark::State& state) {
+  msa::AgreementStat a;
+  a.inspected = 100;
+  a.matched = 85;
+  for (auto _ : state) {
+    msa::FinishAgreement(a);
+    benchmark::DoNotOptimize(a.lower);
+  }
+}
+BENCHMARK(BM_FinishAgreement)->Unit(benchmark::kMicrosecond);
+
 void BM_AttributeReport(benchmark::State& state) {
   TDatasetMSA ds;
   ds.reportSettings[415] = 1;

@@ -42,6 +42,7 @@ class AttributeStudy : public ::testing::Test {
   TDatasetMSA dataset;
 };
 
+// Clopper-Pearson bounds computed independently from the beta distribution's quantiles.
 TEST(AttributeAgreement, ExactBounds) {
   const struct {
     int n, x;
