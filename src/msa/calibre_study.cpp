@@ -6,6 +6,7 @@
 #include "analysis/normal_distribution.h"
 #include "core/numbers.h"
 #include "msa/dataset_msa.h"
+#include "msa/uni_list.h"
 
 namespace mv::msa {
 namespace {
@@ -132,6 +133,20 @@ std::string CalibreLimitError(int sideNo, std::string_view text, double& value) 
   if (n.status != TypedNumberStatus::Ok) return "Неверно указана " + stem + "няя граница допуска:  " + std::string(text);
   value = n.value;
   return {};
+}
+
+std::string CalibreLimitsQuestion(const TDetailParameter& parameter) {
+  return "Установить пределы калибров в соответствии с границами допуска выбранного параметра (" +
+         ToleranceText(parameter, true, false) + ") ?";
+}
+
+void ApplyParameterLimits(TMSAInspection_Calibr& study, const TDetailParameter& parameter) {
+  study.decimals = parameter.decimals;
+  const std::optional<double> limits[2] = {parameter.Lsl(), parameter.Usl()};
+  for (std::size_t i = 0; i < 2; ++i) {
+    study.sides[i].active = limits[i].has_value();
+    if (limits[i]) study.sides[i].limit = *limits[i];
+  }
 }
 
 CalibreCheck CheckCalibreBeforeCompute(const TMSAInspection_Calibr& study) {

@@ -89,6 +89,12 @@ std::string CalibreMeasureTitle(int sideNo, int position);
 // The check of one limit field: the error, or "" with the value.
 std::string CalibreLimitError(int sideNo, std::string_view text, double& value);
 
+// Choosing a detail parameter in the editor: the question, and on Yes the limits taken from the
+// parameter's tolerance (a side is in use exactly when the parameter has its limit) with its
+// decimals.
+std::string CalibreLimitsQuestion(const TDetailParameter& parameter);
+void ApplyParameterLimits(TMSAInspection_Calibr& study, const TDetailParameter& parameter);
+
 // The check before computing over the stored study: the messages in order, whether one of them
 // is an error (which stops the computation), and the counts it sets.
 struct CalibreCheck {

@@ -242,5 +242,17 @@ TEST(CalibreMeasurement, DialogRules) {
   EXPECT_EQ(v, 0.5);
 }
 
+TEST_F(CalibreStudy, LimitsFromTheChosenParameter) {
+  TDetailParameter p;
+  p.SetTolerance(2, std::nullopt, 10.25, std::nullopt);
+  EXPECT_EQ(CalibreLimitsQuestion(p).rfind("Установить пределы калибров в соответствии с границами допуска выбранного параметра (", 0), 0u);
+  EXPECT_EQ(CalibreLimitsQuestion(p).substr(CalibreLimitsQuestion(p).size() - 3), ") ?");
+  ApplyParameterLimits(study, p);
+  EXPECT_EQ(study.decimals, 2);
+  EXPECT_FALSE(study.sides[0].active);
+  EXPECT_TRUE(study.sides[1].active);
+  EXPECT_EQ(study.sides[1].limit, 10.25);
+}
+
 }  // namespace
 }  // namespace mv::msa
