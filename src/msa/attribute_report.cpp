@@ -170,7 +170,10 @@ void AttributeResults::WriteReport(THTMLList& html, const MsaReportContext& ctx)
   const int ops = std::min<int>(s.operatorCount, TMSAInspection_Range::kMaxOperators);
   const int trials = std::min<int>(s.trials, TMSAInspection_Range::kMaxTrials);
   const int n = static_cast<int>(s.parts.size());
-  WriteMsaStudyInformation(html, ctx, s, *this, {n, ops, trials});
+  // The result sentence in the report's language.
+  AttributeResults shown = *this;
+  if (computed || L == Lang::En) shown.longText = AttributeResultText(code, true, L);
+  WriteMsaStudyInformation(html, ctx, s, shown, {n, ops, trials});
   if (computed && n < kAttributeRecommendedParts) {
     const std::string count = std::to_string(n), rec = std::to_string(kAttributeRecommendedParts);
     const std::string text =

@@ -88,7 +88,10 @@ void CalibreResults::WriteReport(THTMLList& html, const MsaReportContext& ctx) c
   const int fs = firstSide >= 1 && firstSide <= 2 ? firstSide : 1;
   const CalibreSide& first = s.sides[static_cast<std::size_t>(fs - 1)];
   sizes.trials = first.parts.empty() ? 0 : first.parts.front().trials;
-  WriteMsaStudyInformation(html, ctx, s, *this, sizes);
+  // The result sentence in the report's language.
+  CalibreResults shown = *this;
+  shown.longText = CalibreResultText(s, true, L);
+  WriteMsaStudyInformation(html, ctx, s, shown, sizes);
   const int dec = s.decimals;
 
   html.AddElement("h2", "", std::string(Pick(L, "Подбор образцов", "Parts")));

@@ -176,6 +176,17 @@ CalibreCheck CheckCalibreBeforeCompute(const TMSAInspection_Calibr& study) {
                            std::to_string(n) + "), должно быть не менее 8");
     }
     if (n == 0) continue;
+    // A part the measurement dialog would refuse (a file may hold one) is refused here with the
+    // dialog's message: 0 trials leave nothing to count.
+    for (const CalibrePart& p : s.parts) {
+      if (p.trials == 0 || p.accepts > p.trials || !std::isfinite(p.reference)) {
+        c.messages.push_back(p.trials == 0 ? "Количество проверок введено неверно - 0"
+                             : p.accepts > p.trials ? "Количество принятий не может превышать количества проверок"
+                                                    : "Опорное значение введено неверно - " + FormatTrimmed(p.reference, dec));
+        c.error = true;
+        return c;
+      }
+    }
     const auto rule = [&](const CalibrePart& p, bool first) {
       const bool wantZero = lower == first;
       const bool ok = wantZero ? p.accepts == 0 : p.accepts == p.trials;

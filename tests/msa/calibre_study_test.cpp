@@ -136,6 +136,13 @@ TEST_F(CalibreStudy, ChecksBeforeComputing) {
       EXPECT_EQ(study.ResultCode(), 1);  // no earlier verdict survives
     }
   }
+  // Parts the dialog would refuse, as a damaged or foreign file may hold them.
+  study.sides[0] = MakeSide(1, -0.050, LowerParts());
+  study.sides[0].parts[3].trials = 0;
+  EXPECT_EQ(CheckCalibreBeforeCompute(study).messages.back(), "Количество проверок введено неверно - 0");
+  study.sides[0].parts[3] = {-0.055, 0, 5, 8};
+  EXPECT_EQ(CheckCalibreBeforeCompute(study).messages.back(), "Количество принятий не может превышать количества проверок");
+  EXPECT_FALSE(Compute()->computed);
   study.sides[0].active = false;
   EXPECT_EQ(CheckCalibreBeforeCompute(study).messages, std::vector<std::string>{"Нет данных ни по одному из пределов калибра"});
   EXPECT_FALSE(Compute()->computed);
