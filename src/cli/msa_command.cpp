@@ -496,9 +496,9 @@ int RunMsaCreate(Args args, std::ostream& out, std::ostream& err) {
     // The study is stored as the editor's OK stores it: computed, with its codes.
     if (const auto results = msa::ComputeStudy(s, *ds)) {
       if (results->blockingError) {
-        err << "msa-create: " << OneLine(results->messages.empty() ? std::string("the study cannot be computed")
-                                                                    : results->messages.front())
-            << "\n";
+        // The editor's messages in their order, the error that stops it among them.
+        if (results->messages.empty()) err << "msa-create: the study cannot be computed\n";
+        for (const std::string& m : results->messages) err << "msa-create: " << OneLine(m) << "\n";
         return kExitFailed;
       }
       for (const std::string& m : results->messages) err << "msa-create: " << OneLine(m) << "\n";

@@ -1,5 +1,7 @@
 #include "msa/msa_compute.h"
 
+#include "msa/attribute_study.h"
+#include "msa/calibre_study.h"
 #include "msa/dataset_msa.h"
 #include "msa/grr_study.h"
 #include "msa/msa_inspection.h"
@@ -33,6 +35,8 @@ std::unique_ptr<MsaStudyResults> ComputeStudy(TMSAInspection& study, const TData
   // Each kind's computation is added here as it comes.
   switch (study.kind) {
     case MsaKind::Grr: results = ComputeGrr(static_cast<TMSAInspection_GRR&>(study), dataset); break;
+    case MsaKind::Calibre: results = ComputeCalibreStudy(static_cast<TMSAInspection_Calibr&>(study), dataset); break;
+    case MsaKind::Range: results = ComputeAttributeStudy(static_cast<TMSAInspection_Range&>(study), dataset); break;
     default:
       break;
   }

@@ -465,6 +465,7 @@ TMSAInspection_Calibr::TMSAInspection_Calibr() : TMSAInspection(MsaKind::Calibre
 }
 
 std::uint8_t TMSAInspection_Calibr::ResultCode() const {
+  if (!sides[0].active && !sides[1].active) return 1;
   if (standard != 1) return code;
   if (firstSide < 1 || firstSide > 2) return 1;
   return sides[static_cast<std::size_t>(firstSide - 1)].code;

@@ -275,6 +275,8 @@ class TMSAInspection_Calibr : public TMSAInspection {
   std::array<CalibreSide, 2> sides;
   int firstSide = 0;  // 1-based side whose code counts under standard 1; set on load and by computing
   std::uint8_t ResultCode() const override;
+  // The calibre's own sentences for codes 3..5 (under standard 1 those of side firstSide).
+  std::string ResultText(bool longForm) const override;
   std::string DataSummary(bool longForm) const override;
   bool IsEmpty() const override { return !sides[0].active && !sides[1].active; }
   void AfterLoad() override;
@@ -315,6 +317,8 @@ class TMSAInspection_Range : public TMSAInspection {
   std::uint8_t refMethod = 0;  // 0 from the reference value and tolerance, 1 expert
   std::vector<RangePart> parts;
   std::uint8_t ResultCode() const override { return code; }
+  // The study's own sentences for codes 3 and 5.
+  std::string ResultText(bool longForm) const override;
   std::string DataSummary(bool longForm) const override;
   bool IsEmpty() const override { return parts.empty(); }
   void AfterLoad() override { UpdateAgreement(); }

@@ -212,7 +212,7 @@ TEST(MsaStudy, CalibreResultUnderGostFollowsTheFirstActiveSide) {
   c.AfterLoad();
   EXPECT_EQ(c.ResultCode(), 1);  // no side in use: not enough data
   c.standard = 0;
-  EXPECT_EQ(c.ResultCode(), 3);
+  EXPECT_EQ(c.ResultCode(), 1);  // under either standard: a stored verdict of no side is none
 }
 
 }  // namespace

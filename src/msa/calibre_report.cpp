@@ -1,0 +1,183 @@
+// The calibre study's JSON record and its report sections.
+
+#include <cmath>
+
+#include "core/numbers.h"
+#include "msa/calibre_study.h"
+#include "msa/msa_report.h"
+
+namespace mv::msa {
+namespace {
+
+std::string_view Pick(Lang lang, std::string_view ru, std::string_view en) { return lang == Lang::En ? en : ru; }
+std::string Sz(double v, int decimals) { return FormatTrimmed(v, decimals); }
+
+constexpr std::string_view kTable = "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">";
+
+void Row(THTMLList& html, std::string_view caption, const std::string& value) {
+  html.AddLine("  <tr>");
+  html.AddCell("class=\"caption\"", caption);
+  html.AddCell("", value);
+  html.AddLine("  </tr>");
+}
+
+}  // namespace
+
+void CalibreResults::WriteJson(JsonWriter& w) const {
+  w.Field("decimals", study ? static_cast<int>(study->decimals) : 0);
+  w.Field("activeSides", activeSides);
+  w.Field("bothSides", bothSides);
+  w.Field("firstSide", firstSide);
+  w.Field("width", width);
+  w.Field("trialsForT", trialsForT);
+  w.Key("sides");
+  w.BeginArray();
+  for (std::size_t i = 0; i < 2; ++i) {
+    const CalibreSideResult& o = sides[i];
+    w.BeginObject();
+    w.Field("side", o.sideNo);
+    w.Field("sideCode", std::string(CalibreSideCode(o.sideNo)));
+    w.Field("active", o.active);
+    w.Field("limit", o.limit);
+    w.Field("code", static_cast<int>(o.code));
+    w.Key("parts");
+    w.BeginArray();
+    if (study) {
+      for (const CalibrePart& p : study->sides[i].parts) {
+        w.BeginObject();
+        w.Field("reference", p.reference);
+        w.Field("accepts", static_cast<int>(p.accepts));
+        w.Field("trials", static_cast<int>(p.trials));
+        w.Field("pAccept", p.probability);
+        w.Field("inFit", p.probability > 0 && p.probability < 1);
+        w.EndObject();
+      }
+    }
+    w.EndArray();
+    if (o.active && computed) {
+      w.Field("fitCount", o.fitCount);
+      w.Field("degenerate", o.degenerate);
+      w.Field("x50", o.x50);
+      w.Field("sigma", o.sigma);
+      w.Field("x005", o.x005);
+      w.Field("x995", o.x995);
+      w.Field("spread", o.spread);
+      w.Field("bias", o.bias);
+      w.Field("pctSpreadTol", o.pctSpreadTol);
+      w.Field("pctBiasTol", o.pctBiasTol);
+      w.Field("inside", o.inside);
+      w.Field("repeatability", o.repeatability);
+      w.Field("t", o.t);
+      w.Field("tCrit", o.tCrit);
+      w.Field("significant", o.significant);
+      w.Field("zeroBiasLimit", o.zeroBiasLimit);
+    }
+    w.EndObject();
+  }
+  w.EndArray();
+}
+
+void CalibreResults::WriteReport(THTMLList& html, const MsaReportContext& ctx) const {
+  const Lang L = ctx.lang;
+  const TMSAInspection_Calibr& s = *study;
+  MsaStudySizes sizes;
+  for (const CalibreSide& side : s.sides) {
+    if (side.active) sizes.parts += static_cast<int>(side.parts.size());
+  }
+  sizes.operators = 1;
+  const int fs = firstSide >= 1 && firstSide <= 2 ? firstSide : 1;
+  const CalibreSide& first = s.sides[static_cast<std::size_t>(fs - 1)];
+  sizes.trials = first.parts.empty() ? 0 : first.parts.front().trials;
+  // The result sentence in the report's language.
+  CalibreResults shown = *this;
+  shown.longText = CalibreResultText(s, true, L);
+  WriteMsaStudyInformation(html, ctx, s, shown, sizes);
+  const int dec = s.decimals;
+
+  html.AddElement("h2", "", std::string(Pick(L, "Подбор образцов", "Parts")));
+  for (const CalibreSide& side : s.sides) {
+    if (!side.active) continue;
+    const int no = side.side == 2 ? 2 : 1;
+    html.AddElement("h3", "",
+                    L == Lang::En ? std::string(CalibreSideEnglish(no)) + " limit (" + std::string(CalibreSideCode(no)) + ")"
+                                  : std::string(CalibreSideTitle(no)));
+    html.AddLine(kTable);
+    html.AddLine("  <tr>");
+    html.AddCell("class=\"caption\"", "#");
+    html.AddCell("class=\"caption\"", Pick(L, "Опорные значения", "Reference values"));
+    html.AddCell("class=\"caption\"", Pick(L, "Принято", "Number of accepts"));
+    html.AddCell("class=\"caption\"", Pick(L, "Проверено", "Number of inspections"));
+    html.AddCell("class=\"caption\"", Pick(L, "Вероятность (P)", "Probabilities of acceptance (P)"));
+    html.AddLine("  </tr>");
+    for (std::size_t k = 0; k < side.parts.size(); ++k) {
+      const CalibrePart& p = side.parts[k];
+      html.AddLine("  <tr>");
+      html.AddCell("align=\"right\"", std::to_string(k + 1));
+      html.AddCell("align=\"right\"", Sz(p.reference, dec + 2));
+      html.AddCell("align=\"right\"", std::to_string(p.accepts));
+      html.AddCell("align=\"right\"", std::to_string(p.trials));
+      html.AddCell("align=\"right\"", FormatFixed(p.probability, 4));
+      html.AddLine("  </tr>");
+    }
+    html.AddLine("</table>");
+  }
+  if (!computed) return;
+
+  if (s.standard == 1) {
+    // The GOST form: the curve, then the figures of the side that decides.
+    html.AddElement("h2", "", "Кривая вероятности признания образца соответствующим");
+    for (const std::string& picture : ctx.pictures) html.AddCenteredParagraph(HtmlImage(picture));
+    const CalibreSideResult& o = sides[static_cast<std::size_t>(fs - 1)];
+    html.AddParagraph("", "Аппроксимирующее нормальное распределение с параметрами (" + Sz(o.x50, dec + 2) + ";" +
+                              Sz(o.sigma, dec + 2) + ")");
+    html.AddElement("h2", "", "Расчеты");
+    const std::string gap = "&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;";
+    html.AddParagraph("", "P(X)=0.5; Xист=" + Sz(o.x50, dec + 2) + gap + "P(X)=0.005; Xист=" + Sz(o.x005, dec + 2) + gap +
+                              "P(X)=0.995; Xист=" + Sz(o.x995, dec + 2));
+    html.AddParagraph("", "Сходимость = " + Sz(o.repeatability, dec + 2) + "<br>" + "Смещение = " + Sz(o.bias, dec + 2));
+    html.AddElement("h3", "", "Проверка гипотезы о значимом отличии смещения от нуля");
+    std::string verdict;
+    if (o.degenerate) {
+      verdict = std::string(ResultTextRu(2));
+    } else {
+      verdict = std::string("Смещение ") + (o.significant ? "значительно отличается от нуля, необходима модификация средства контроля"
+                                                           : "незначительно отличается от нуля");
+    }
+    html.AddParagraph("", "t = " + Sz(o.t, 4) + ", t предел.= " + Sz(o.tCrit, 4) + "<br>" + verdict);
+    return;
+  }
+
+  html.AddElement("h2", "", std::string(Pick(L, "Расчеты", "Counts")));
+  for (const CalibreSideResult& o : sides) {
+    if (!o.active) continue;
+    const std::string sideCode(CalibreSideCode(o.sideNo));
+    html.AddLine(kTable);
+    Row(html, std::string(Pick(L, "Граница допуска", "Specifications")) + " (" + sideCode + ")", Sz(o.limit, dec));
+    Row(html, Pick(L, "Среднее", "Average"), Sz(o.x50, dec + 2));
+    Row(html, Pick(L, "Смещение", "Bias"), Sz(o.bias, dec + 2));
+    Row(html, std::string(Pick(L, "Сходимость", "Repeatability")) + " (EV)", Sz(o.repeatability, dec + 2));
+    Row(html, Pick(L, "Сигма", "Sigma"), Sz(std::fabs(o.sigma), dec + 3));
+    std::string differs;
+    if (o.degenerate) {
+      differs = std::string(L == Lang::En ? ResultTextEn(2) : ResultTextRu(2));
+    } else {
+      differs = std::string(o.significant ? Pick(L, "С", "S") : Pick(L, "Нес", "Uns")) +
+                std::string(Pick(L, "ущественно", "ignificantly")) + " (t=" + Sz(o.t, 4) + (o.significant ? "&gt;" : "&lt;") +
+                Sz(o.tCrit, 4) + ")";
+    }
+    Row(html, Pick(L, "Отличие смещения от нуля", "Bias is different from zero"), differs);
+    if (extras) {
+      Row(html, Pick(L, "Предел нулевого смещения", "Zero bias limit"), Sz(o.zeroBiasLimit, dec + 2));
+      if (bothSides) {
+        Row(html, Pick(L, "%смещения от допуска (USL-LSL)", "%[USL-LSL]"),
+            CalibrePercent(o.pctBiasTol) +
+                std::string(o.inside ? Pick(L, " (внутри допуска)", " (inside)") : Pick(L, " (вне допуска)", " (outside)")));
+      }
+    }
+    html.AddLine("</table>");
+    html.AddLine("<br>");
+  }
+  for (const std::string& picture : ctx.pictures) html.AddCenteredParagraph(HtmlImage(picture));
+}
+
+}  // namespace mv::msa
