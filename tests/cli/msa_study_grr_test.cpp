@@ -114,5 +114,30 @@ TEST_F(MsaStudyGrr, BadStudyNumberOrFolderFails) {
   EXPECT_EQ(blocked.out, "");
 }
 
+// The analysis of variance beside the methods: only when asked for, and only of a GRR study.
+TEST_F(MsaStudyGrr, AnovaOnRequest) {
+  ASSERT_EQ(Create({}).code, kExitOk);
+  EXPECT_FALSE(Study()["results"].contains("anova"));
+  const nlohmann::json j = Study({"--anova", "--report", folder.Path("r")});
+  const nlohmann::json& a = j["results"]["anova"];
+  ASSERT_TRUE(a["computed"]) << a.dump();
+  EXPECT_EQ(a["operators"], 2);
+  EXPECT_EQ(a["tableWithInteraction"].size(), 5u);
+  EXPECT_EQ(a["tableWithInteraction"][3]["df"], 10);  // 2 x 5 x (2 - 1)
+  EXPECT_EQ(a["components"].size(), 7u);
+  EXPECT_EQ(j["code"], 5);  // the methods' verdict stays what it was
+  const std::string report = test::ReadFileBytes(j["report"].get<std::string>());
+  EXPECT_NE(report.find("DF"), std::string::npos);
+
+  const std::string bias = folder.Path("bias.csv");
+  test::WriteFileBytes(bias, "value\n1.01\n1.02\n0.99\n1.00\n1.01\n1.02\n1.00\n0.99\n1.01\n1.02\n");
+  const CliRun added = Cli({"msa-create", msa, "--append", "--kind", "bias", "--from-csv", bias, "--reference", "1"});
+  ASSERT_EQ(added.code, kExitOk) << added.err;
+  const CliRun refused = Cli({"msa-study", msa, "--study", "2", "--anova"});
+  EXPECT_EQ(refused.code, kExitFailed);
+  EXPECT_NE(refused.err.find("--anova applies to GRR studies"), std::string::npos) << refused.err;
+  EXPECT_TRUE(refused.out.empty());
+}
+
 }  // namespace
 }  // namespace mv::cli
