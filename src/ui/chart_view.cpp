@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "analysis/chart_texts.h"
+#include "render/time_weighted_painter.h"
 #include "ui/analysis_settings.h"
 #include "ui/settings_window.h"
 #include "ui/ui_text.h"
@@ -44,6 +45,16 @@ render::ChartPairLayout ChartView::Paint(QPainter& painter, const QRectF& area, 
     painter.setFont(QFontOf(GraphicsFontSetting()));
     painter.drawText(area, Qt::AlignCenter, ToQ(kNoDisplayableParameters));
     painter.restore();
+    return layout;
+  }
+  if (const TimeWeightedChart* weighted = logic.WeightedChart()) {
+    render::PaintStyle style;
+    style.font = GraphicsFontSetting();
+    style.monochrome = monochrome;
+    const std::uint32_t chosen = markChosen && logic.Chosen().chart == 1 ? logic.Chosen().index : 0;
+    render::PaintTimeWeightedChart(painter, area, caption, *weighted,
+                                   TimeWeightedSettingsText(weighted->kind, logic.WeightedOptions()), style, chosen,
+                                   &layout);
     return layout;
   }
   render::PaintChartPair(painter, area, caption, *upper, logic.Chart(2),
