@@ -616,9 +616,15 @@ int RunTimeWeighted(const ChartArgs& a, const TDatasetSPC& ds, const TSPCParamet
   TimeWeightedChart chart;
   ChartBuildResult built =
       BuildTimeWeightedChart(chart, task, *a.weighted, a.overValues.value_or(false), a.options, a.weightedOptions, limit);
-  // Subgroups of one value have no σ of their means: without --over the chart takes the values.
-  if (!built.ok && !a.overValues && chart.base.Current() && chart.base.Current()->meanSubgroupSize < 2) {
-    built = BuildTimeWeightedChart(chart, task, *a.weighted, true, a.options, a.weightedOptions, limit);
+  // Without --over a chart the means cannot give (subgroups of one value, fewer than two
+  // samples) takes the individual values; when they cannot give one either, the means' reason
+  // is the one told.
+  if (!built.ok && !a.overValues) {
+    TimeWeightedChart values;
+    if (BuildTimeWeightedChart(values, task, *a.weighted, true, a.options, a.weightedOptions, limit).ok) {
+      chart = std::move(values);
+      built = {true, {}, {}};
+    }
   }
   if (!built.ok) {
     err << "chart: " << OneLine(built.message, built.details) << "\n";
@@ -660,8 +666,8 @@ const std::string_view kChartDetails =
     "        --no-filter                  as if both sample filters were off (by default the\n"
     "                                     dataset's filter of the parameter's kind applies)\n"
     "      Time-weighted charts (--kind EWMA or CUSUM, over the X or x chart's values):\n"
-    "        --over means|values          subgroup means (default; values when the subgroups\n"
-    "                                     hold one value) or individual values\n"
+    "        --over means|values          subgroup means (default; values when the means give\n"
+    "                                     no chart, e.g. subgroups of one) or individual values\n"
     "        --target T                   the centre mu0 (default: the mean of the values)\n"
     "        --sigma S                    a known sigma of the plotted values (default: R/d2/sqrt(n)\n"
     "                                     of the subgroups, MR/d2 of individual values)\n"

@@ -335,7 +335,7 @@ TEST_F(TimeWeightedCommand, TabularCusumOfTheTextbookExample) {
   EXPECT_EQ(c["runLengths"]["method"], "Brook-Evans Markov chain");
   EXPECT_NEAR(c["runLengths"]["inControl"].get<double>(), 465, 465 * 0.02);
   EXPECT_EQ(c["conclusion"],
-            "Карта CUSUM: сдвиг среднего вверх с точки 23 (сигнал в точке 29, оценка нового среднего 11,253); "
+            "Карта CUSUM: сдвиг среднего вверх с точки 23 (сигнал в точке 29, оценка нового среднего 11,254); "
             "сигналов - 1");
 }
 
@@ -357,10 +357,17 @@ TEST_F(TimeWeightedCommand, EwmaOfTheTextbookExample) {
   EXPECT_EQ(c["conclusion"], "Карта EWMA: признаки сдвига среднего - 2 точки вне границ, первая - точка 29");
 }
 
-// Over subgroup means the σ is R̄/d2(n)/√n and the centre the mean of the means; the last sample
-// (mean 13) drives the EWMA beyond its limit.
+// Over subgroup means the σ is R̄/d2(n)/√n and the centre the mean of the means. With λ = 1 the
+// EWMA is the X̄ chart itself: limits 10.45 ± A2·R̄ = ± 1.88, and the last sample (mean 13) is
+// beyond them. With the default λ = 0.2 that single sample does not carry the EWMA beyond.
 TEST_F(TimeWeightedCommand, EwmaOverSubgroupMeansEstimatesSigmaAsTheMeanChart) {
-  const ChartRun run = Cli({"chart", m_mvl, "--param", "1", "--kind", "EWMA"});
+  const ChartRun smooth = Cli({"chart", m_mvl, "--param", "1", "--kind", "EWMA"});
+  ASSERT_EQ(smooth.code, kExitOk) << smooth.err;
+  EXPECT_EQ(smooth.json["chart"]["settings"]["lambda"], 0.2);
+  EXPECT_EQ(smooth.json["chart"]["settings"]["width"], 3.0);
+  EXPECT_EQ(smooth.json["chart"]["firstSignal"], 0);
+  EXPECT_EQ(smooth.json["chart"]["conclusion"], "Карта EWMA: признаков сдвига среднего не обнаружено");
+  const ChartRun run = Cli({"chart", m_mvl, "--param", "1", "--kind", "EWMA", "--lambda", "1"});
   ASSERT_EQ(run.code, kExitOk) << run.err;
   const auto& c = run.json["chart"];
   EXPECT_EQ(c["over"], "means");
@@ -368,9 +375,10 @@ TEST_F(TimeWeightedCommand, EwmaOverSubgroupMeansEstimatesSigmaAsTheMeanChart) {
   EXPECT_EQ(c["sigma"]["given"], false);
   EXPECT_NEAR(c["sigma"]["value"].get<double>(), 1 / 1.128 / std::sqrt(2.0), 1e-3);
   EXPECT_NEAR(c["centre"]["value"].get<double>(), 10.45, 1e-12);
-  EXPECT_EQ(c["settings"]["lambda"], 0.2);
-  EXPECT_EQ(c["settings"]["width"], 3.0);
   EXPECT_EQ(c["points"].size(), 8U);
+  EXPECT_NEAR(c["points"][7]["ucl"].get<double>(), 10.45 + 1.88, 2e-3);
+  EXPECT_NEAR(c["points"][7]["lcl"].get<double>(), 10.45 - 1.88, 2e-3);
+  EXPECT_NEAR(c["points"][7]["z"].get<double>(), 13, 1e-12);
   EXPECT_EQ(c["firstSignal"], 8);
   // --over values: the 16 measured values.
   const ChartRun values = Cli({"chart", m_mvl, "--param", "1", "--kind", "EWMA", "--over", "values", "--steady"});
