@@ -65,6 +65,13 @@ render::ChartPairLayout ChartView::Paint(QPainter& painter, const QRectF& area, 
 
 ChartView::Hit ChartView::HitAt(const QPoint& at) const {
   const QPointF p(at);
+  // A time-weighted chart plots its own statistic: the entry is the one whose column is under
+  // the mouse.
+  if (m_logic.WeightedChart() != nullptr) {
+    const render::ChartLayout& lay = m_layout.upper;
+    if (lay.plot.contains(p)) return {1, lay.entries.EntryAt(p.x()), false};
+    return lay.rect.contains(p) ? Hit{1, 0, false} : Hit{};
+  }
   for (int n = 1; n <= 2; ++n) {
     const render::ChartLayout& lay = n == 1 ? m_layout.upper : m_layout.lower;
     const TChart* chart = m_logic.Chart(n);
