@@ -193,9 +193,11 @@ EwmaResult ComputeEwma(std::span<const double> values, std::span<const std::uint
     EwmaPoint& p = r.points[i];
     ++step;
     z = lambda * values[i] + keep * z;
-    decay *= keep2;
-    const double half =
-        settings.steadyLimits ? r.steadyHalf : settings.width * sigma * std::sqrt(ratio * (1 - decay));
+    // Once (1 − λ)^(2i) is below the last digit of 1 the exact limit is the steady one: no
+    // root per point for the long rest of a series.
+    const bool steady = settings.steadyLimits || decay < 1e-17;
+    if (!steady) decay *= keep2;
+    const double half = steady ? r.steadyHalf : settings.width * sigma * std::sqrt(ratio * (1 - decay));
     p.plotted = true;
     p.step = step;
     p.z = z;
