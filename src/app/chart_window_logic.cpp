@@ -346,6 +346,12 @@ int ChartWindowLogic::ActivateAll() {
 std::string ChartWindowLogic::Caption() const { return ChartWindowCaption(m_upper, m_lower, m_task.selection); }
 
 ChartConclusion ChartWindowLogic::Conclusion(int chart) const {
+  // The time-weighted chart is the one shown: its line, and none for a chart underneath.
+  if (const TimeWeightedChart* weighted = WeightedChart()) {
+    if (chart != 1) return {};
+    return {TimeWeightedConclusion(*weighted),
+            weighted->BeyondCount() == 0 ? ConclusionMark::Good : ConclusionMark::Bad};
+  }
   const TChart* c = Chart(chart);
   if (!c || !m_options.conclusion) return {};
   return ConclusionLine(*c, m_options.criteria.CriteriaCount());

@@ -141,6 +141,7 @@ class ChartWindowLogic {
   // --- texts ---
   std::string Caption() const;
   std::string PairText() const { return ChartPairText(m_upper, m_lower); }
+  // With a time-weighted chart: its conclusion as chart 1, nothing as chart 2.
   ChartConclusion Conclusion(int chart) const;
   std::string Calculations() const;
   std::string ChosenPointInformation() const;

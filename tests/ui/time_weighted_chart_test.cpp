@@ -53,6 +53,8 @@ TEST_F(TimeWeightedWindowTest, ToolbarChoosesTheTimeWeightedCharts) {
   EXPECT_TRUE(w->Command("weightedEWMA")->isChecked());
   EXPECT_FALSE(w->Command("upperM")->isChecked());
   EXPECT_FALSE(w->Command("lowerR")->isEnabled());
+  EXPECT_EQ(w->Logic().Conclusion(1).text.rfind("Карта EWMA: ", 0), 0U);
+  EXPECT_TRUE(w->Logic().Conclusion(2).text.empty());
 
   w->resize(1000, 700);
   w->show();
