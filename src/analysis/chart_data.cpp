@@ -129,16 +129,10 @@ bool AttributeLimitsComputed(ChartKind kind, const TChartDataX& data) {
   return data.minSize == data.maxSize;
 }
 
-namespace {
-
-// "Ошибка при при создании графика "<title>":" (the system's doubled word), the reason and the
-// advice.
 std::string ChartErrorText(std::string_view title, std::string_view reason) {
   return "Ошибка при при создании графика \"" + std::string(title) + "\":\n\n" + std::string(reason) +
          "\nВызовите функцию с другими исходными данными или измените вид графика";
 }
-
-}  // namespace
 
 ChartRefusal FiguresNotFiniteRefusal(std::string_view title) {
   return {ChartErrorText(title, "Невозможно построить график: " + std::string(kValuesTooLarge) + "."), {}};

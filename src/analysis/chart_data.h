@@ -109,6 +109,9 @@ struct ChartRefusal {
 // built ("Ошибка при при создании графика "<title>": ..." with the system's doubled word).
 std::optional<ChartRefusal> CheckChartData(const TChartDataX& data, const SampleSelection& selection, ChartKind kind,
                                            std::string_view title);
+// "Ошибка при при создании графика "<title>":" (the system's doubled word), the reason and the
+// advice: the frame of every message that refuses a chart.
+std::string ChartErrorText(std::string_view title, std::string_view reason);
 // The message that the chart cannot be built because its figures (mean, sigma, limits, axis)
 // are not finite numbers.
 ChartRefusal FiguresNotFiniteRefusal(std::string_view title);

@@ -143,8 +143,33 @@ bool ChartWindowLogic::Rebuild() {
     if (!lower.ok) ShowRefusal(lower);
     m_lowerBuilt = lower.ok;
   }
+  m_weightedBuilt = false;
+  if (m_weighted) {
+    const ChartBuildResult weighted = BuildTimeWeightedChart(
+        m_weightedChart, m_task, *m_weighted, m_type == ChartWindowType::Individuals, m_options, m_weightedOptions);
+    if (!weighted.ok) ShowRefusal(weighted);
+    m_weightedBuilt = weighted.ok;
+  }
   ClampChosen();
   return true;
+}
+
+bool ChartWindowLogic::SetTimeWeighted(std::optional<TimeWeightedKind> kind) {
+  if (kind && !TimeWeightedOffered()) return false;
+  m_weighted = kind;
+  // The chart underneath is the window's X̄ or x chart.
+  if (kind) {
+    m_upper = m_type == ChartWindowType::Individuals ? ChartKind::Individuals : ChartKind::Mean;
+    if (m_lower && !LowerKindAllowed(m_upper, *m_lower)) m_lower.reset();
+    if (m_chosen.chart == 2) m_chosen = {};
+  }
+  Rebuild();
+  return true;
+}
+
+void ChartWindowLogic::SetTimeWeightedOptions(const TimeWeightedOptions& options, bool rebuild) {
+  m_weightedOptions = options;
+  if (rebuild) Rebuild();
 }
 
 void ChartWindowLogic::RememberKinds() {
@@ -157,6 +182,7 @@ bool ChartWindowLogic::SetUpper(ChartKind upper) {
   const auto offered = UpperKindsOf(m_type);
   if (std::find(offered.begin(), offered.end(), upper) == offered.end()) return false;
   m_upper = upper;
+  m_weighted.reset();
   if (m_lower && !LowerKindAllowed(m_upper, *m_lower)) m_lower.reset();
   RememberKinds();
   Rebuild();
@@ -320,6 +346,12 @@ int ChartWindowLogic::ActivateAll() {
 std::string ChartWindowLogic::Caption() const { return ChartWindowCaption(m_upper, m_lower, m_task.selection); }
 
 ChartConclusion ChartWindowLogic::Conclusion(int chart) const {
+  // The time-weighted chart is the one shown: its line, and none for a chart underneath.
+  if (const TimeWeightedChart* weighted = WeightedChart()) {
+    if (chart != 1) return {};
+    return {TimeWeightedConclusion(*weighted),
+            weighted->BeyondCount() == 0 ? ConclusionMark::Good : ConclusionMark::Bad};
+  }
   const TChart* c = Chart(chart);
   if (!c || !m_options.conclusion) return {};
   return ConclusionLine(*c, m_options.criteria.CriteriaCount());

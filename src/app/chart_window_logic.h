@@ -12,6 +12,7 @@
 
 #include "analysis/chart_texts.h"
 #include "analysis/control_chart.h"
+#include "analysis/ewma_cusum.h"
 #include "analysis/param_columns.h"
 #include "analysis/param_stat.h"
 
@@ -86,6 +87,21 @@ class ChartWindowLogic {
   bool RemoveParameter(std::size_t index);
   bool SetCurrent(std::size_t index);
 
+  // --- the time-weighted charts (subgroup and individuals windows) ---
+  // EWMA or CUSUM over the window's X̄ (subgroup window) or x chart (individuals window) instead
+  // of the Shewhart pair; the Shewhart charts are still built underneath and keep serving the
+  // chosen point, the texts and the activation of samples.
+  bool TimeWeightedOffered() const { return m_type != ChartWindowType::Attribute; }
+  std::optional<TimeWeightedKind> TimeWeighted() const { return m_weighted; }
+  // False (nothing changes) where the window type does not offer them. Choosing a Shewhart
+  // kind (SetUpper) leaves the time-weighted chart.
+  bool SetTimeWeighted(std::optional<TimeWeightedKind> kind);
+  const TimeWeightedOptions& WeightedOptions() const { return m_weightedOptions; }
+  // With `rebuild` false the options wait for the next build (a window not built yet).
+  void SetTimeWeightedOptions(const TimeWeightedOptions& options, bool rebuild = true);
+  // The time-weighted chart of the last build; nullptr when none is chosen or it was refused.
+  const TimeWeightedChart* WeightedChart() const { return m_weighted && m_weightedBuilt ? &m_weightedChart : nullptr; }
+
   // --- the chosen point ---
   struct ChosenPoint {
     int chart = 1;            // 1 upper, 2 lower
@@ -125,6 +141,7 @@ class ChartWindowLogic {
   // --- texts ---
   std::string Caption() const;
   std::string PairText() const { return ChartPairText(m_upper, m_lower); }
+  // With a time-weighted chart: its conclusion as chart 1, nothing as chart 2.
   ChartConclusion Conclusion(int chart) const;
   std::string Calculations() const;
   std::string ChosenPointInformation() const;
@@ -154,6 +171,10 @@ class ChartWindowLogic {
   bool m_upperBuilt = false;
   bool m_lowerBuilt = false;
   ChosenPoint m_chosen;
+  std::optional<TimeWeightedKind> m_weighted;
+  TimeWeightedOptions m_weightedOptions;
+  TimeWeightedChart m_weightedChart;
+  bool m_weightedBuilt = false;
   std::vector<TParamStat> m_stats;
   ParamTable m_table;
 };

@@ -51,6 +51,10 @@ constexpr Field kLoadPrevious{4670, 1};
 constexpr Field kSystemFont{4671, TFontDescr::kSize};
 constexpr Field kGraphicsFont{4712, TFontDescr::kSize};
 constexpr Field kWindowArea{4753, 20};
+// The options of the time-weighted charts, in bytes that earlier builds wrote as zeros and did
+// not read: a record of its own with its marker and version, so that the chart options' record
+// stays as it is.
+constexpr Field kTimeWeightedChartOptions{4773, 64};
 constexpr Field kMailMessage{5009, 394};
 constexpr Field kHistoryListCount{5403, 1};
 constexpr Field kTextImportOptions{5404, 294};
@@ -83,7 +87,7 @@ constexpr Field kRows[] = {kSignature,         kVersion,         kInstallation, 
                            kDialogPositions,   kColumnWidths,    kMailServer,          kSenderAddress,
                            kPreviousCount,     kViewOptions,     kChartOptions,        kHistogramOptions,
                            kPrintOptions,      kAutoSave,        kLoadPrevious,        kSystemFont,
-                           kGraphicsFont,      kWindowArea,      kMailMessage,         kHistoryListCount,
+                           kGraphicsFont,      kWindowArea,      kTimeWeightedChartOptions, kMailMessage,         kHistoryListCount,
                            kTextImportOptions, kBlockASize,      kBlockBSize,          kDistributionName,
                            kLevelUnit,         kDatasetListArea, kKeepPrevious,        kMainWindowFlag,
                            kObsoleteSize,      kSession1Size,    kSession2Size,        kOne,
@@ -147,8 +151,9 @@ constexpr AreaPlace kAreaPlaces[kOwnedAreaCount] = {{true, hdr::kInstallation},
                                                     {false, {0, 426}},   // session block 1
                                                     {false, {0, 1136}},  // session block 2
                                                     {false, {0, 2699}},  // block C
-                                                    {false, {0, 169}}};  // block D
-static_assert(static_cast<std::size_t>(OwnedArea::kDistributionDownload) + 1 == kOwnedAreaCount);
+                                                    {false, {0, 169}},   // block D
+                                                    {true, hdr::kTimeWeightedChartOptions}};
+static_assert(static_cast<std::size_t>(OwnedArea::kTimeWeightedChartOptions) + 1 == kOwnedAreaCount);
 
 constexpr std::size_t Index(OwnedArea area) { return static_cast<std::size_t>(area); }
 constexpr std::size_t SizeOf(OwnedArea area) { return kAreaPlaces[Index(area)].field.size; }

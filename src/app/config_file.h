@@ -50,9 +50,10 @@ enum class OwnedArea : int {
   kSessionBlock1 = 20,        // 426: the previous run as the periphery keeps it
   kSessionBlock2 = 21,        // 1136
   kUsageStatistics = 22,      // block C, 2699
-  kDistributionDownload = 23  // block D, 169
+  kDistributionDownload = 23,  // block D, 169
+  kTimeWeightedChartOptions = 24  // 4773, 64: EWMA and CUSUM options, beside the chart options
 };
-inline constexpr std::size_t kOwnedAreaCount = 24;
+inline constexpr std::size_t kOwnedAreaCount = 25;
 
 class ConfigFile {
  public:

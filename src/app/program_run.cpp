@@ -107,6 +107,7 @@ void ProgramRun::Start(const Options& options) {
   m_config = std::make_unique<ConfigFile>(options.appFolder, m_sounds, m_profiles);
   m_config->SetAreaDefaults(OwnedArea::kChartOptions, DefaultChartOptionsImage());
   m_config->SetAreaDefaults(OwnedArea::kHistogramOptions, DefaultHistogramOptionsImage());
+  m_config->SetAreaDefaults(OwnedArea::kTimeWeightedChartOptions, DefaultTimeWeightedOptionsImage());
   m_config->SetAreaDefaults(OwnedArea::kPrintOptions, DefaultPrintOptionsImage());
   m_config->SetAreaDefaults(OwnedArea::kTextImportOptions, DefaultImportOptionsImage());
   m_config->Defaults();  // the owners' images, also when the file is not read (switch X)
@@ -152,6 +153,7 @@ void ProgramRun::DecodeOptionAreas() {
     m_log->LogLine("Chart options: defaults used where the stored ones were not valid");
   }
   m_histogramOptions = DecodeHistogramOptions(m_config->Area(OwnedArea::kHistogramOptions));
+  m_timeWeightedOptions = DecodeTimeWeightedOptions(m_config->Area(OwnedArea::kTimeWeightedChartOptions));
   m_history.showOpen = !m_config->Area(OwnedArea::kHistoryWindowOption).empty() &&
                        m_config->Area(OwnedArea::kHistoryWindowOption)[0] != '\0';
   m_history.windowArea = DecodeHistoryWindowArea(m_config->Area(OwnedArea::kHistoryWindowArea));
@@ -163,6 +165,7 @@ void ProgramRun::DecodeOptionAreas() {
 void ProgramRun::EncodeOptionAreas() {
   m_config->SetArea(OwnedArea::kChartOptions, EncodeChartOptions(m_chartOptions));
   m_config->SetArea(OwnedArea::kHistogramOptions, EncodeHistogramOptions(m_histogramOptions));
+  m_config->SetArea(OwnedArea::kTimeWeightedChartOptions, EncodeTimeWeightedOptions(m_timeWeightedOptions));
   m_config->SetArea(OwnedArea::kPrintOptions, EncodePrintOptions(m_printOptions));
   m_config->SetArea(OwnedArea::kHistoryWindowOption, std::string(1, m_history.showOpen ? '\1' : '\0'));
   m_config->SetArea(OwnedArea::kHistoryWindowArea, EncodeHistoryWindowArea(m_history.windowArea));

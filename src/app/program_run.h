@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis/chart_options.h"
+#include "analysis/ewma_cusum.h"
 #include "analysis/histogram_options.h"
 #include "app/config_file.h"
 #include "app/dataset_history.h"
@@ -73,6 +74,7 @@ class ProgramRun {
   // The options of every chart and histogram window, kept in the configuration.
   TChartOptions& ChartOptions() { return m_chartOptions; }
   HistogramOptions& HistogramSettings() { return m_histogramOptions; }
+  TimeWeightedOptions& TimeWeightedSettings() { return m_timeWeightedOptions; }
   // The page settings of chart and histogram printing, kept in the configuration.
   PrintOptions& PrintSettings() { return m_printOptions; }
   // The datasets opened on this computer with the history window's option and area, read
@@ -101,6 +103,7 @@ class ProgramRun {
   bool m_configLoaded = false;
   TChartOptions m_chartOptions;
   HistogramOptions m_histogramOptions;
+  TimeWeightedOptions m_timeWeightedOptions;
   PrintOptions m_printOptions;
   DatasetHistory m_history;
   ReportSession m_reports;

@@ -65,7 +65,12 @@ bool TakeChartOption(const std::string& option, const std::string& value, ChartA
     a.noFilter = true;
   } else if (option == "--kind") {
     a.kindText = value;
-    if (!ParseKinds(value, a)) return bad("X-R, X-S, X, M-R, x-MR, x, p, np, c or u");
+    a.weighted = TimeWeightedKindOfCode(value);
+    if (a.weighted) {
+      a.kindText = std::string(TimeWeightedCode(*a.weighted));
+    } else if (!ParseKinds(value, a)) {
+      return bad("X-R, X-S, X, M-R, x-MR, x, p, np, c, u, EWMA or CUSUM");
+    }
   } else if (option == "--criteria") {
     if (!ParseCriteria(value, a.options.criteria)) return bad("a set 1..4 or criteria like C1,C2,C5");
     a.criteriaGiven = true;
@@ -89,16 +94,68 @@ bool TakeChartOption(const std::string& option, const std::string& value, ChartA
 
 namespace {
 
+// --lambda, --width, --k, --h, --target, --sigma, --over, --steady, --head-start.
+bool TakeTimeWeightedOption(const std::string& option, const std::string& value, ChartArgs& a, std::string& error) {
+  const auto bad = [&](std::string_view form) { return BadValue(option, form, value, error); };
+  TimeWeightedOptions& o = a.weightedOptions;
+  const auto number = TypedNumberValue(value);
+  if (option == "--steady") {
+    o.ewma.steadyLimits = true;
+  } else if (option == "--head-start") {
+    o.cusum.headStart = true;
+  } else if (option == "--over") {
+    if (value != "means" && value != "values") return bad("means or values");
+    a.overValues = value == "values";
+  } else if (option == "--target") {
+    if (!number) return bad("a number");
+    o.target = *number;
+  } else if (option == "--sigma") {
+    if (!number || !(*number > 0)) return bad("a number above 0");
+    o.sigma = *number;
+  } else if (option == "--lambda") {
+    if (!number || !EwmaSettingsValid({*number, o.ewma.width, false})) return bad("a number above 0, at most 1");
+    o.ewma.lambda = *number;
+  } else if (option == "--width") {
+    if (!number || !EwmaSettingsValid({o.ewma.lambda, *number, false})) return bad("a number above 0, at most 10");
+    o.ewma.width = *number;
+  } else if (option == "--k") {
+    if (!number || !CusumSettingsValid({*number, o.cusum.h, false})) return bad("a number from 0 to 5");
+    o.cusum.k = *number;
+  } else {  // --h
+    if (!number || !CusumSettingsValid({o.cusum.k, *number, false})) return bad("a number above 0, at most 50");
+    o.cusum.h = *number;
+  }
+  return true;
+}
+
+bool IsTimeWeightedOption(const std::string& option) {
+  for (const std::string_view o : {"--lambda", "--width", "--k", "--h", "--target", "--sigma", "--over", "--steady",
+                                   "--head-start"}) {
+    if (option == o) return true;
+  }
+  return false;
+}
+
 bool ParseChartArgs(Args args, ChartArgs& a, std::string& error) {
-  static constexpr std::string_view kWithValue[] = {"--param", "--block",    "--blocks", "--samples",
-                                                    "--kind",  "--criteria", "--span",   "--scale"};
-  static constexpr std::string_view kFlags[] = {"--regulation", "--all", kNoFilterOption};
-  const auto take = [&a](const std::string& option, const std::string& value, std::string& e) {
+  static constexpr std::string_view kWithValue[] = {
+      "--param", "--block", "--blocks", "--samples", "--kind", "--criteria", "--span",  "--scale",
+      "--lambda", "--width", "--k",     "--h",       "--target", "--sigma", "--over"};
+  static constexpr std::string_view kFlags[] = {"--regulation", "--all", kNoFilterOption, "--steady", "--head-start"};
+  bool weightedOptionGiven = false;
+  const auto take = [&a, &weightedOptionGiven](const std::string& option, const std::string& value, std::string& e) {
     if (IsSelectionOption(option)) return TakeSelectionOption(option, value, a.selection, e);
+    if (IsTimeWeightedOption(option)) {
+      weightedOptionGiven = true;
+      return TakeTimeWeightedOption(option, value, a, e);
+    }
     return TakeChartOption(option, value, a, e);
   };
   if (!ParseCommandLine(args, kWithValue, kFlags, a.file, take, error)) return false;
-  if (a.file.empty() || a.selection.param.empty() || !a.upper) {
+  if (weightedOptionGiven && !a.weighted) {
+    error = "--lambda, --width, --k, --h, --target, --sigma, --over, --steady and --head-start need --kind EWMA or CUSUM";
+    return false;
+  }
+  if (a.file.empty() || a.selection.param.empty() || (!a.upper && !a.weighted)) {
     error = "expected FILE.mvl --param NAME|POSITION --kind KIND";
     return false;
   }
@@ -390,6 +447,207 @@ void WriteChart(JsonWriter& w, const TChart& chart, std::string_view role, const
   w.EndObject();
 }
 
+void WriteParameter(JsonWriter& w, int position, const TSPCParameter& param) {
+  w.Key("parameter");
+  w.BeginObject();
+  w.Field("position", position);
+  w.Field("name", SafeUtf8(param.name));
+  w.Field("unit", SafeUtf8(param.unit));
+  w.Field("decimals", param.decimals);
+  w.Field("kind", KindCode(param.kind));
+  w.EndObject();
+}
+
+void WriteSelection(JsonWriter& w, const TDatasetSPC& ds, const SampleSelection& selection) {
+  w.Key("selection");
+  w.BeginObject();
+  w.Key("blocks");
+  w.BeginArray();
+  for (const int b : selection.blocks) {
+    w.BeginObject();
+    w.Field("position", b);
+    w.Field("name", SafeUtf8(ds.Block(b)->name));
+    w.EndObject();
+  }
+  w.EndArray();
+  w.Key("samples");
+  if (selection.wholeBlocks) {
+    w.String("all");
+  } else {
+    w.BeginObject();
+    w.Field("from", selection.from);
+    w.Field("to", selection.to);
+    w.EndObject();
+  }
+  w.EndObject();
+}
+
+// Every plotted value of a time-weighted chart with its limits and marks, one object per entry
+// of the point list underneath.
+void WriteTimeWeightedPoints(JsonWriter& w, const TimeWeightedChart& chart) {
+  const CDataSet& set = chart.base.Current()->set;
+  w.BeginArray();
+  for (std::uint32_t i = 1; i <= set.Count(); ++i) {
+    const TDataSetPoint& p = *set.Point(i);
+    const bool present = (p.flags & dsp_flag::kPresent) != 0;
+    w.BeginObject();
+    w.Field("index", i);
+    w.Field("block", p.block);
+    w.Field("sample", p.sample);
+    w.Field("point", p.point);
+    w.Optional("value", p.value, present);
+    w.Field("analysed", set.IsAnalysed(i));
+    w.Key("entryFlags");
+    WriteEntryFlags(w, chart.base.data.points[i - 1].flags);
+    if (chart.kind == TimeWeightedKind::Ewma) {
+      const EwmaPoint& e = chart.ewma.points[i - 1];
+      if (e.plotted) {
+        w.Field("step", e.step);
+        w.Field("z", e.z);
+        w.Field("lcl", e.lcl);
+        w.Field("ucl", e.ucl);
+        w.Field("beyond", e.beyond);
+      }
+    } else {
+      const CusumPoint& c = chart.cusum.points[i - 1];
+      if (c.plotted) {
+        w.Field("upper", c.upper);
+        w.Field("lower", c.lower);
+        w.Field("upperRun", c.upperRun);
+        w.Field("lowerRun", c.lowerRun);
+        w.Field("beyondUpper", c.beyondUpper);
+        w.Field("beyondLower", c.beyondLower);
+      }
+    }
+    w.EndObject();
+  }
+  w.EndArray();
+}
+
+void WriteTimeWeightedChart(JsonWriter& w, const TimeWeightedChart& chart, const TimeWeightedOptions& o) {
+  const ChartSeries& s = *chart.base.Current();
+  w.BeginObject();
+  w.Field("code", TimeWeightedCode(chart.kind));
+  w.Field("title", chart.title);
+  w.Field("titleEnglish", TimeWeightedTitle(chart.kind, Lang::En));
+  w.Field("unit", SafeUtf8(chart.base.unit));
+  w.Field("decimals", chart.base.decimals);
+  w.Field("over", chart.individuals ? "values" : "means");
+  w.Field("pointCount", s.set.Count());
+  w.Field("selectionPoints", chart.base.data.selectionCount);
+  w.Field("limited", chart.base.data.Limited());
+  w.Key("sigma");
+  w.BeginObject();
+  w.Field("value", chart.sigma);
+  w.Field("estimator", chart.sigmaText);
+  w.Field("given", o.sigma.has_value());
+  if (chart.individuals) {
+    w.Field("span", chart.base.span);
+    w.Field("averageMovingRange", s.averageMovingRange);
+  } else {
+    w.Field("meanSubgroupSize", s.meanSubgroupSize);
+    w.Field("averageRange", s.averageRange);
+  }
+  w.EndObject();
+  w.Key("centre");
+  w.BeginObject();
+  w.Field("value", chart.centre);
+  w.Field("source", chart.targetGiven ? "target" : "mean");
+  w.Field("mean", s.set.mean);
+  w.EndObject();
+  w.Key("settings");
+  w.BeginObject();
+  if (chart.kind == TimeWeightedKind::Ewma) {
+    w.Field("lambda", o.ewma.lambda);
+    w.Field("width", o.ewma.width);
+    w.Field("limits", o.ewma.steadyLimits ? "steady" : "exact");
+    w.Field("steadyLower", chart.centre - chart.ewma.steadyHalf);
+    w.Field("steadyUpper", chart.centre + chart.ewma.steadyHalf);
+  } else {
+    w.Field("k", o.cusum.k);
+    w.Field("h", o.cusum.h);
+    w.Field("K", chart.cusum.k);
+    w.Field("H", chart.cusum.h);
+    w.Field("headStart", o.cusum.headStart);
+  }
+  w.EndObject();
+  w.Key("runLengths");
+  w.BeginObject();
+  w.Field("method", "Brook-Evans Markov chain");
+  w.Field("inControl", chart.runLengths.inControl);
+  w.Field("shift1Sigma", chart.runLengths.shifted);
+  w.EndObject();
+  w.Field("beyondCount", chart.BeyondCount());
+  if (chart.kind == TimeWeightedKind::Ewma) {
+    w.Field("firstSignal", chart.ewma.firstSignal);
+  } else {
+    w.Key("signals");
+    w.BeginArray();
+    for (const CusumSignal& sig : chart.cusum.signals) {
+      w.BeginObject();
+      w.Field("index", sig.index);
+      w.Field("side", sig.side > 0 ? "upper" : "lower");
+      w.Field("sum", sig.sum);
+      w.Field("run", sig.run);
+      w.Field("shiftStart", sig.shiftStart);
+      w.Field("newMean", sig.newMean);
+      w.EndObject();
+    }
+    w.EndArray();
+  }
+  w.Key("axis");
+  w.BeginObject();
+  w.Field("min", chart.axisMin);
+  w.Field("max", chart.axisMax);
+  w.EndObject();
+  w.Field("conclusion", TimeWeightedConclusion(chart));
+  w.Key("points");
+  WriteTimeWeightedPoints(w, chart);
+  w.EndObject();
+}
+
+int RunTimeWeighted(const ChartArgs& a, const TDatasetSPC& ds, const TSPCParameter& param, int parameter,
+                    const TChartTask& task, std::ostream& out, std::ostream& err) {
+  if (!ParameterFitsChart(param, ChartKind::Mean)) {
+    err << "chart: the parameter '" << SafeUtf8(param.name) << "' cannot be shown on a " << a.kindText << " chart\n";
+    return kExitFailed;
+  }
+  const std::size_t limit = a.all ? std::numeric_limits<std::size_t>::max() : kMaxChartPoints;
+  TimeWeightedChart chart;
+  ChartBuildResult built =
+      BuildTimeWeightedChart(chart, task, *a.weighted, a.overValues.value_or(false), a.options, a.weightedOptions, limit);
+  // Without --over a chart the means cannot give (subgroups of one value, fewer than two
+  // samples) takes the individual values; when they cannot give one either, the means' reason
+  // is the one told.
+  if (!built.ok && !a.overValues) {
+    TimeWeightedChart values;
+    if (BuildTimeWeightedChart(values, task, *a.weighted, true, a.options, a.weightedOptions, limit).ok) {
+      chart = std::move(values);
+      built = {true, {}, {}};
+    }
+  }
+  if (!built.ok) {
+    err << "chart: " << OneLine(built.message, built.details) << "\n";
+    return kExitFailed;
+  }
+  if (chart.base.data.Limited()) {
+    err << "chart: the selection holds " << chart.base.data.selectionCount << " points; the chart shows the first "
+        << kMaxChartPoints << " of them, as a chart window does (--all charts every point)\n";
+  }
+  JsonWriter w(out);
+  w.BeginObject();
+  w.Field("file", SafeUtf8(a.file));
+  WriteParameter(w, parameter, param);
+  WriteFilterField(w, ds, param.kind, a.noFilter);
+  WriteSelection(w, ds, task.selection);
+  w.Field("kind", a.kindText);
+  w.Key("chart");
+  WriteTimeWeightedChart(w, chart, a.weightedOptions);
+  w.EndObject();
+  w.Done();
+  return kExitOk;
+}
+
 }  // namespace
 
 const std::string_view kChartDetails =
@@ -406,7 +664,18 @@ const std::string_view kChartDetails =
     "        --all                        every point of the selection (a chart window, and\n"
     "                                     the command without it, show the first 1000)\n"
     "        --no-filter                  as if both sample filters were off (by default the\n"
-    "                                     dataset's filter of the parameter's kind applies)\n";
+    "                                     dataset's filter of the parameter's kind applies)\n"
+    "      Time-weighted charts (--kind EWMA or CUSUM, over the X or x chart's values):\n"
+    "        --over means|values          subgroup means (default; values when the means give\n"
+    "                                     no chart, e.g. subgroups of one) or individual values\n"
+    "        --target T                   the centre mu0 (default: the mean of the values)\n"
+    "        --sigma S                    a known sigma of the plotted values (default: R/d2/sqrt(n)\n"
+    "                                     of the subgroups, MR/d2 of individual values)\n"
+    "        --lambda L --width K         EWMA weight 0<L<=1 (0.2) and limit width (3 sigma)\n"
+    "        --steady                     EWMA: the steady-state limits, not the exact ones\n"
+    "        --k K --h H                  CUSUM reference value (0.5) and decision interval (4)\n"
+    "                                     in sigmas\n"
+    "        --head-start                 CUSUM: fast initial response, both sums start at H/2\n";
 
 int RunChart(Args args, std::ostream& out, std::ostream& err) {
   ChartArgs a;
@@ -439,7 +708,7 @@ int RunChart(Args args, std::ostream& out, std::ostream& err) {
     err << "chart: " << error << "\n";
     return kExitFailed;
   }
-  const std::vector<int>& blocks = task.selection.blocks;
+  if (a.weighted) return RunTimeWeighted(a, ds, param, parameter, task, out, err);
 
   // Every chart is built before anything is printed: a chart that cannot be built prints none.
   std::vector<std::pair<TChart, std::string_view>> charts;
@@ -463,36 +732,9 @@ int RunChart(Args args, std::ostream& out, std::ostream& err) {
   JsonWriter w(out);
   w.BeginObject();
   w.Field("file", SafeUtf8(a.file));
-  w.Key("parameter");
-  w.BeginObject();
-  w.Field("position", parameter);
-  w.Field("name", SafeUtf8(param.name));
-  w.Field("unit", SafeUtf8(param.unit));
-  w.Field("decimals", param.decimals);
-  w.Field("kind", KindCode(param.kind));
-  w.EndObject();
+  WriteParameter(w, parameter, param);
   WriteFilterField(w, ds, param.kind, a.noFilter);
-  w.Key("selection");
-  w.BeginObject();
-  w.Key("blocks");
-  w.BeginArray();
-  for (const int b : blocks) {
-    w.BeginObject();
-    w.Field("position", b);
-    w.Field("name", SafeUtf8(ds.Block(b)->name));
-    w.EndObject();
-  }
-  w.EndArray();
-  w.Key("samples");
-  if (task.selection.wholeBlocks) {
-    w.String("all");
-  } else {
-    w.BeginObject();
-    w.Field("from", task.selection.from);
-    w.Field("to", task.selection.to);
-    w.EndObject();
-  }
-  w.EndObject();
+  WriteSelection(w, ds, task.selection);
   w.Field("kind", a.kindText);
   w.Key("criteria");
   w.BeginObject();

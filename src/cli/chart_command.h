@@ -9,6 +9,7 @@
 
 #include "analysis/chart_data.h"
 #include "analysis/chart_options.h"
+#include "analysis/ewma_cusum.h"
 #include "cli/cli_support.h"
 
 namespace mv::cli {
@@ -25,6 +26,10 @@ struct ChartArgs {
   bool criteriaGiven = false;
   bool all = false;  // every point of the selection, not a window's first 1000
   bool noFilter = false;  // as if both sample filters were off
+  // --kind EWMA or CUSUM: a time-weighted chart instead of the Shewhart kinds.
+  std::optional<TimeWeightedKind> weighted;
+  TimeWeightedOptions weightedOptions;
+  std::optional<bool> overValues;  // --over values|means; nothing: means, values for subgroups of one
 };
 
 // Takes one of --kind, --criteria, --span, --scale, --regulation, --all; false with `error`.

@@ -10,6 +10,7 @@ namespace {
 
 struct Own {
   TChartOptions chart;
+  TimeWeightedOptions timeWeighted;
   HistogramOptions histogram;
   PrintOptions print;
   TFontDescr graphicsFont;
@@ -31,6 +32,9 @@ AnalysisSettings& Used() {
 
 void UseAnalysisSettings(const AnalysisSettings& settings) { Used() = settings; }
 TChartOptions& ChartSettings() { return Used().chart ? *Used().chart : OwnSettings().chart; }
+TimeWeightedOptions& TimeWeightedSettings() {
+  return Used().timeWeighted ? *Used().timeWeighted : OwnSettings().timeWeighted;
+}
 HistogramOptions& HistogramWindowSettings() { return Used().histogram ? *Used().histogram : OwnSettings().histogram; }
 PrintOptions& PrintSettings() { return Used().print ? *Used().print : OwnSettings().print; }
 ReportSession& ReportFolders() {

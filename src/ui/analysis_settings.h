@@ -4,6 +4,7 @@
 // module (widget tests, a window opened before the start-up ends).
 
 #include "analysis/chart_options.h"
+#include "analysis/ewma_cusum.h"
 #include "analysis/histogram_options.h"
 #include "app/print_options.h"
 #include "core/font_descr.h"
@@ -18,11 +19,13 @@ struct AnalysisSettings {
   const TFontDescr* graphicsFont = nullptr;  // the configuration's, changed by the settings window
   ReportSession* reports = nullptr;          // the run's report folders
   std::string reportsFolder;                 // the root of permanent report copies
+  TimeWeightedOptions* timeWeighted = nullptr;  // the EWMA and CUSUM options
 };
 
 // Points the windows at the run's options (nullptr members: this module's own).
 void UseAnalysisSettings(const AnalysisSettings& settings);
 TChartOptions& ChartSettings();
+TimeWeightedOptions& TimeWeightedSettings();
 HistogramOptions& HistogramWindowSettings();
 PrintOptions& PrintSettings();
 // The font charts and histograms are drawn with.

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "analysis/chart_texts.h"
+#include "render/time_weighted_painter.h"
 #include "ui/analysis_settings.h"
 #include "ui/settings_window.h"
 #include "ui/ui_text.h"
@@ -46,6 +47,16 @@ render::ChartPairLayout ChartView::Paint(QPainter& painter, const QRectF& area, 
     painter.restore();
     return layout;
   }
+  if (const TimeWeightedChart* weighted = logic.WeightedChart()) {
+    render::PaintStyle style;
+    style.font = GraphicsFontSetting();
+    style.monochrome = monochrome;
+    const std::uint32_t chosen = markChosen && logic.Chosen().chart == 1 ? logic.Chosen().index : 0;
+    render::PaintTimeWeightedChart(painter, area, caption, *weighted,
+                                   TimeWeightedSettingsText(weighted->kind, logic.WeightedOptions()), style, chosen,
+                                   &layout);
+    return layout;
+  }
   render::PaintChartPair(painter, area, caption, *upper, logic.Chart(2),
                          ChartPaintOptionsOf(logic, 1, markChosen, monochrome),
                          ChartPaintOptionsOf(logic, 2, markChosen, monochrome), &layout);
@@ -54,6 +65,13 @@ render::ChartPairLayout ChartView::Paint(QPainter& painter, const QRectF& area, 
 
 ChartView::Hit ChartView::HitAt(const QPoint& at) const {
   const QPointF p(at);
+  // A time-weighted chart plots its own statistic: the entry is the one whose column is under
+  // the mouse.
+  if (m_logic.WeightedChart() != nullptr) {
+    const render::ChartLayout& lay = m_layout.upper;
+    if (lay.plot.contains(p)) return {1, lay.entries.EntryAt(p.x()), false};
+    return lay.rect.contains(p) ? Hit{1, 0, false} : Hit{};
+  }
   for (int n = 1; n <= 2; ++n) {
     const render::ChartLayout& lay = n == 1 ? m_layout.upper : m_layout.lower;
     const TChart* chart = m_logic.Chart(n);

@@ -32,6 +32,7 @@
 #include "ui/analysis_settings.h"
 #include "ui/print_setup.h"
 #include "ui/chart_options_dialog.h"
+#include "ui/time_weighted_options_dialog.h"
 #include "ui/chart_view.h"
 #include "ui/criteria_dialog.h"
 #include "ui/parameter_choice_dialog.h"
@@ -194,6 +195,7 @@ ChartWindow::~ChartWindow() { DeleteChildrenFirst(*this); }
 ChartWindow* ChartWindow::Open(TDatasetSPC& dataset, const SampleSelection& selection, ChartKind upper,
                                std::optional<ChartKind> lower, const std::vector<int>& parameters, QWidget* parent) {
   auto logic = std::make_unique<ChartWindowLogic>(dataset, selection, upper, lower, parameters, ChartSettings());
+  logic->SetTimeWeightedOptions(TimeWeightedSettings(), false);
   if (logic->Parameters().empty()) {
     ShowError(kNoDisplayableParameters);
     return nullptr;
@@ -240,6 +242,25 @@ void ChartWindow::BuildCommands() {
     });
     m_upperActions.emplace_back(action, kind);
   }
+  // The time-weighted charts over the window's X̄ or x chart, in the same group as the kinds.
+  if (m_logic->TimeWeightedOffered()) {
+    for (const TimeWeightedKind kind : {TimeWeightedKind::Ewma, TimeWeightedKind::Cusum}) {
+      const QString code = ToQ(TimeWeightedCode(kind));
+      auto* action = new QAction(code, this);
+      action->setObjectName(QStringLiteral("weighted") + code);
+      action->setCheckable(true);
+      action->setToolTip(ToQ(TimeWeightedTitle(kind, Lang::Ru)));
+      action->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | (kind == TimeWeightedKind::Ewma ? Qt::Key_E : Qt::Key_C)));
+      m_upperKinds->addAction(action);
+      kinds->addAction(action);
+      addAction(action);
+      connect(action, &QAction::triggered, this, [this, kind] {
+        m_logic->SetTimeWeighted(kind);
+        Refresh();
+      });
+      m_weightedActions.emplace_back(action, kind);
+    }
+  }
   kinds->addSeparator();
   m_lowerKinds = new QActionGroup(this);
   key = 0;
@@ -277,6 +298,10 @@ void ChartWindow::BuildCommands() {
   tools->setObjectName("commands");
   tools->addAction(AddCommand("options", QStringLiteral("Параметры карт..."), QKeySequence(Qt::Key_F6),
                               &ChartWindow::EditOptions));
+  if (m_logic->TimeWeightedOffered()) {
+    tools->addAction(AddCommand("weightedOptions", QStringLiteral("Параметры EWMA и CUSUM..."),
+                                QKeySequence(Qt::CTRL | Qt::Key_F6), &ChartWindow::EditTimeWeightedOptions));
+  }
   tools->addAction(AddCommand("criteria", QStringLiteral("Критерии..."), QKeySequence(Qt::CTRL | Qt::Key_K),
                               &ChartWindow::EditCriteria));
   tools->addSeparator();
@@ -313,8 +338,14 @@ void ChartWindow::BuildCommands() {
 
 void ChartWindow::Refresh() {
   setWindowTitle(ToQ(m_logic->Caption()));
-  for (auto& [action, kind] : m_upperActions) action->setChecked(kind == m_logic->Upper());
-  for (auto& [action, kind] : m_lowerActions) action->setChecked(kind == m_logic->Lower());
+  const auto weighted = m_logic->TimeWeighted();
+  for (auto& [action, kind] : m_upperActions) action->setChecked(!weighted && kind == m_logic->Upper());
+  for (auto& [action, kind] : m_weightedActions) action->setChecked(weighted == kind);
+  // The time-weighted chart is drawn alone: no lower chart to choose.
+  for (auto& [action, kind] : m_lowerActions) {
+    action->setChecked(!weighted && kind == m_logic->Lower());
+    action->setEnabled(!weighted);
+  }
   const bool offered = m_logic->ActivationOffered();
   QAction* activation = Command("activation");
   activation->setVisible(offered);
@@ -371,6 +402,14 @@ void ChartWindow::EditOptions() {
   if (!ChartOptionsDialog::Edit(options, m_logic->Upper(), this)) return;
   m_logic->SetOptions(options);
   ChartSettings() = m_logic->Options();
+  Refresh();
+}
+
+void ChartWindow::EditTimeWeightedOptions() {
+  TimeWeightedOptions options = m_logic->WeightedOptions();
+  if (!TimeWeightedOptionsDialog::Edit(options, this)) return;
+  m_logic->SetTimeWeightedOptions(options);
+  TimeWeightedSettings() = options;
   Refresh();
 }
 

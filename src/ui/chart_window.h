@@ -72,6 +72,7 @@ class ChartWindow : public QMainWindow {
 
   void EditOptions();
   void EditCriteria();
+  void EditTimeWeightedOptions();
   void AddParameters();
   void RemoveParameter();
   void ShowCalculations();
@@ -97,6 +98,7 @@ class ChartWindow : public QMainWindow {
   QActionGroup* m_lowerKinds = nullptr;
   std::vector<std::pair<QAction*, ChartKind>> m_upperActions;
   std::vector<std::pair<QAction*, std::optional<ChartKind>>> m_lowerActions;
+  std::vector<std::pair<QAction*, TimeWeightedKind>> m_weightedActions;
   TextWindow* m_information = nullptr;
 };
 

@@ -153,7 +153,8 @@ int main(int argc, char* argv[]) {
       program.WindowShown(static_cast<std::uint64_t>(frmMain.winId()), frmMain.devicePixelRatioF() > 1.0);
       mv::ui::UseAnalysisSettings({&program.ChartOptions(), &program.HistogramSettings(), &program.PrintSettings(),
                                    &program.Config().graphicsFont, &program.Reports(),
-                                   program.Config().Folder(mv::ConfigFile::kReportFolder)});
+                                   program.Config().Folder(mv::ConfigFile::kReportFolder),
+                                   &program.TimeWeightedSettings()});
 
       mv::Shell& shell = frmMain.Shell();
       shell.debugMode = commandLine.debugMode;

@@ -386,3 +386,36 @@ TEST(ProgramRun, EveryRunHasASessionReportFolderOfItsOwnUntilItEnds) {
 
 }  // namespace
 }  // namespace mv
+
+namespace mv {
+namespace {
+
+// The EWMA and CUSUM options travel in an area of their own: the chart options' record is the
+// same bytes whatever they are.
+TEST(ProgramRun, TimeWeightedOptionsAreKeptBesideTheChartOptions) {
+  test::FakePlatform fake;
+  test::TempFolder dir;
+  EXPECT_EQ(ConfigFile::AreaSize(OwnedArea::kTimeWeightedChartOptions), TimeWeightedOptions::kRecordSize);
+  std::string chartRecord;
+  {
+    ProgramRun program;
+    program.Start(In(dir.path()));
+    EXPECT_EQ(program.TimeWeightedSettings(), TimeWeightedOptions{});
+    program.TimeWeightedSettings().ewma.lambda = 0.1;
+    program.TimeWeightedSettings().cusum = {0.25, 8, true};
+    program.TimeWeightedSettings().target = 12.5;
+    chartRecord = EncodeChartOptions(program.ChartOptions());
+    program.Finish();
+  }
+  ProgramRun next;
+  next.Start(In(dir.path()));
+  EXPECT_EQ(next.TimeWeightedSettings().ewma.lambda, 0.1);
+  EXPECT_EQ(next.TimeWeightedSettings().cusum, (CusumSettings{0.25, 8, true}));
+  EXPECT_EQ(next.TimeWeightedSettings().target, 12.5);
+  EXPECT_EQ(EncodeChartOptions(next.ChartOptions()), chartRecord);
+  EXPECT_EQ(chartRecord, DefaultChartOptionsImage());
+  next.Finish();
+}
+
+}  // namespace
+}  // namespace mv

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -155,8 +156,8 @@ TEST_F(ChartCommand, BadInput) {
     std::string err;
   } kCases[] = {
       {{}, kExitUsage, "chart: expected FILE.mvl --param NAME|POSITION --kind KIND"},
-      {{"--kind", "X-MR"}, kExitUsage, "chart: --kind expects X-R, X-S, X, M-R, x-MR, x, p, np, c or u, got 'X-MR'"},
-      {{"--kind", "MR"}, kExitUsage, "chart: --kind expects X-R, X-S, X, M-R, x-MR, x, p, np, c or u, got 'MR'"},
+      {{"--kind", "X-MR"}, kExitUsage, "chart: --kind expects X-R, X-S, X, M-R, x-MR, x, p, np, c, u, EWMA or CUSUM, got 'X-MR'"},
+      {{"--kind", "MR"}, kExitUsage, "chart: --kind expects X-R, X-S, X, M-R, x-MR, x, p, np, c, u, EWMA or CUSUM, got 'MR'"},
       {{"--span", "11"}, kExitUsage, "chart: --span expects a span from 2 to 10, got '11'"},
       {{"--criteria", "5"}, kExitUsage, "chart: --criteria expects a set 1..4 or criteria like C1,C2,C5, got '5'"},
       {{"--scale", "half"}, kExitUsage, "chart: --scale expects share, percent or ppm, got 'half'"},
@@ -282,6 +283,133 @@ TEST_F(ChartCommand, ValuesNearTheLimitOfADoubleAreRefused) {
               std::string::npos)
         << err.str();
     EXPECT_EQ(out.str(), "");
+  }
+}
+
+}  // namespace
+}  // namespace mv::cli
+
+namespace mv::cli {
+namespace {
+
+// D. C. Montgomery, "Introduction to Statistical Quality Control", 6th ed., Example 9.1 (Table
+// 9.1): 30 individual observations, μ₀ = 10 and σ = 1 known.
+constexpr std::string_view kMontgomeryTable =
+    "x\n9.45\n7.99\n9.29\n11.66\n12.16\n10.18\n8.04\n11.46\n9.20\n10.34\n9.03\n11.47\n10.51\n9.40\n10.08\n"
+    "9.37\n10.62\n10.31\n8.52\n10.84\n10.90\n9.33\n12.29\n11.50\n10.60\n11.08\n10.38\n11.62\n11.31\n10.52\n";
+
+class TimeWeightedCommand : public ChartCommand {
+ protected:
+  void SetUp() override {
+    ChartCommand::SetUp();
+    test::WriteFileBytes(m_tableCsv, std::string(kMontgomeryTable));
+    ASSERT_EQ(Cli({"create", m_table, "--from-csv", m_tableCsv, "--individual"}).code, kExitOk);
+  }
+  std::string m_tableCsv = m_dir.Path("example.csv");
+  std::string m_table = m_dir.Path("example.mvl");
+};
+
+// Montgomery, Example 9.1 / Table 9.2 (k = 1/2, h = 5): C⁺ first exceeds H = 5 at period 29
+// with C⁺ = 5.28 and N⁺ = 7; the shift began after period 22; the new mean is 11.25. Subgroups of
+// one value: without --over the chart takes the individual values.
+TEST_F(TimeWeightedCommand, TabularCusumOfTheTextbookExample) {
+  const ChartRun run = Cli({"chart", m_table, "--param", "1", "--kind", "cusum", "--target", "10", "--sigma", "1",
+                            "--h", "5"});
+  ASSERT_EQ(run.code, kExitOk) << run.err;
+  const auto& c = run.json["chart"];
+  EXPECT_EQ(run.json["kind"], "CUSUM");
+  EXPECT_EQ(c["over"], "values");
+  EXPECT_EQ(c["centre"]["source"], "target");
+  EXPECT_EQ(c["settings"]["H"], 5.0);
+  ASSERT_EQ(c["points"].size(), 30U);
+  EXPECT_NEAR(c["points"][28]["upper"].get<double>(), 5.28, 0.005);
+  EXPECT_EQ(c["points"][28]["upperRun"], 7);
+  EXPECT_EQ(c["points"][28]["beyondUpper"], true);
+  EXPECT_NEAR(c["points"][1]["lower"].get<double>(), 1.56, 0.005);
+  ASSERT_EQ(c["signals"].size(), 1U);
+  EXPECT_EQ(c["signals"][0]["index"], 29);
+  EXPECT_EQ(c["signals"][0]["side"], "upper");
+  EXPECT_EQ(c["signals"][0]["shiftStart"], 23);
+  EXPECT_NEAR(c["signals"][0]["newMean"].get<double>(), 11.25, 0.005);
+  EXPECT_EQ(c["beyondCount"], 2);
+  EXPECT_EQ(c["runLengths"]["method"], "Brook-Evans Markov chain");
+  EXPECT_NEAR(c["runLengths"]["inControl"].get<double>(), 465, 465 * 0.02);
+  EXPECT_EQ(c["conclusion"],
+            "Карта CUSUM: сдвиг среднего вверх с точки 23 (сигнал в точке 29, оценка нового среднего 11,254); "
+            "сигналов - 1");
+}
+
+// Montgomery, Example 9.2 (λ = 0.10, L = 2.7): z₁ = 9.945 with limits 9.73 .. 10.27; the chart
+// signals first at observation 29; the steady limits are 9.38 .. 10.62.
+TEST_F(TimeWeightedCommand, EwmaOfTheTextbookExample) {
+  const ChartRun run = Cli({"chart", m_table, "--param", "1", "--kind", "EWMA", "--target", "10", "--sigma", "1",
+                            "--lambda", "0.1", "--width", "2.7"});
+  ASSERT_EQ(run.code, kExitOk) << run.err;
+  const auto& c = run.json["chart"];
+  EXPECT_EQ(c["settings"]["limits"], "exact");
+  EXPECT_NEAR(c["settings"]["steadyUpper"].get<double>(), 10.62, 0.005);
+  EXPECT_NEAR(c["points"][0]["z"].get<double>(), 9.945, 1e-9);
+  EXPECT_NEAR(c["points"][0]["ucl"].get<double>(), 10.27, 0.005);
+  EXPECT_NEAR(c["points"][0]["lcl"].get<double>(), 9.73, 0.005);
+  EXPECT_EQ(c["firstSignal"], 29);
+  EXPECT_EQ(c["points"][28]["beyond"], true);
+  EXPECT_EQ(c["points"][27]["beyond"], false);
+  EXPECT_EQ(c["conclusion"], "Карта EWMA: признаки сдвига среднего - 2 точки вне границ, первая - точка 29");
+}
+
+// Over subgroup means the σ is R̄/d2(n)/√n and the centre the mean of the means. With λ = 1 the
+// EWMA is the X̄ chart itself: limits 10.45 ± A2·R̄ = ± 1.88, and the last sample (mean 13) is
+// beyond them. With the default λ = 0.2 that single sample does not carry the EWMA beyond.
+TEST_F(TimeWeightedCommand, EwmaOverSubgroupMeansEstimatesSigmaAsTheMeanChart) {
+  const ChartRun smooth = Cli({"chart", m_mvl, "--param", "1", "--kind", "EWMA"});
+  ASSERT_EQ(smooth.code, kExitOk) << smooth.err;
+  EXPECT_EQ(smooth.json["chart"]["settings"]["lambda"], 0.2);
+  EXPECT_EQ(smooth.json["chart"]["settings"]["width"], 3.0);
+  EXPECT_EQ(smooth.json["chart"]["firstSignal"], 0);
+  EXPECT_EQ(smooth.json["chart"]["conclusion"], "Карта EWMA: признаков сдвига среднего не обнаружено");
+  const ChartRun run = Cli({"chart", m_mvl, "--param", "1", "--kind", "EWMA", "--lambda", "1"});
+  ASSERT_EQ(run.code, kExitOk) << run.err;
+  const auto& c = run.json["chart"];
+  EXPECT_EQ(c["over"], "means");
+  EXPECT_EQ(c["sigma"]["estimator"], "R̄/d2/√n");
+  EXPECT_EQ(c["sigma"]["given"], false);
+  EXPECT_NEAR(c["sigma"]["value"].get<double>(), 1 / 1.128 / std::sqrt(2.0), 1e-3);
+  EXPECT_NEAR(c["centre"]["value"].get<double>(), 10.45, 1e-12);
+  EXPECT_EQ(c["points"].size(), 8U);
+  EXPECT_NEAR(c["points"][7]["ucl"].get<double>(), 10.45 + 1.88, 2e-3);
+  EXPECT_NEAR(c["points"][7]["lcl"].get<double>(), 10.45 - 1.88, 2e-3);
+  EXPECT_NEAR(c["points"][7]["z"].get<double>(), 13, 1e-12);
+  EXPECT_EQ(c["firstSignal"], 8);
+  // --over values: the 16 measured values.
+  const ChartRun values = Cli({"chart", m_mvl, "--param", "1", "--kind", "EWMA", "--over", "values", "--steady"});
+  ASSERT_EQ(values.code, kExitOk) << values.err;
+  EXPECT_EQ(values.json["chart"]["points"].size(), 16U);
+  EXPECT_EQ(values.json["chart"]["sigma"]["estimator"], "MR̄/d2");
+  EXPECT_EQ(values.json["chart"]["settings"]["limits"], "steady");
+}
+
+TEST_F(TimeWeightedCommand, BadSettingsAreRefused) {
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } kCases[] = {
+      {{"--kind", "EWMA", "--lambda", "0"}, "chart: --lambda expects a number above 0, at most 1, got '0'"},
+      {{"--kind", "EWMA", "--lambda", "1.5"}, "chart: --lambda expects a number above 0, at most 1, got '1.5'"},
+      {{"--kind", "EWMA", "--width", "-3"}, "chart: --width expects a number above 0, at most 10, got '-3'"},
+      {{"--kind", "CUSUM", "--h", "0"}, "chart: --h expects a number above 0, at most 50, got '0'"},
+      {{"--kind", "CUSUM", "--k", "x"}, "chart: --k expects a number from 0 to 5, got 'x'"},
+      {{"--kind", "CUSUM", "--sigma", "0"}, "chart: --sigma expects a number above 0, got '0'"},
+      {{"--kind", "CUSUM", "--over", "both"}, "chart: --over expects means or values, got 'both'"},
+      {{"--kind", "X-R", "--lambda", "0.3"},
+       "chart: --lambda, --width, --k, --h, --target, --sigma, --over, --steady and --head-start need --kind EWMA "
+       "or CUSUM"},
+  };
+  for (const auto& c : kCases) {
+    std::vector<std::string> args = {"chart", m_mvl, "--param", "1"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ChartRun run = Cli(args);
+    EXPECT_EQ(run.code, kExitUsage) << c.err;
+    EXPECT_EQ(run.err, c.err + "\n");
   }
 }
 

@@ -1,0 +1,73 @@
+// The time-weighted charts over the largest list a command charts: 200 000 individual values
+// (one in 97 out of the analysis), the EWMA with its exact limits and the tabular CUSUM, each
+// against one plain pass summing the same values. The average run lengths that the options
+// dialog shows for every change of a setting are measured too.
+
+#include <benchmark/benchmark.h>
+
+#include <numeric>
+#include <vector>
+
+#include "analysis/ewma_cusum.h"
+#include "large_dataset.h"
+
+namespace {
+
+constexpr std::uint32_t kValues = 200000;
+
+struct Values {
+  std::vector<double> values;
+  std::vector<std::uint8_t> analysed;
+  Values() : values(kValues), analysed(kValues) {
+    for (std::uint32_t i = 0; i < kValues; ++i) {
+      values[i] = mv::bench::WholeBlockValue(i + 1);
+      analysed[i] = mv::bench::WholeBlockActive(i + 1) ? 1 : 0;
+    }
+  }
+};
+
+const Values& Data() {
+  static const Values data;
+  return data;
+}
+
+void Items(benchmark::State& state) { state.SetItemsProcessed(state.iterations() * kValues); }
+
+void BM_PlainPass(benchmark::State& state) {
+  const Values& d = Data();
+  for (auto _ : state) benchmark::DoNotOptimize(std::accumulate(d.values.begin(), d.values.end(), 0.0));
+  Items(state);
+}
+BENCHMARK(BM_PlainPass)->Unit(benchmark::kMicrosecond);
+
+void BM_Ewma(benchmark::State& state) {
+  const Values& d = Data();
+  for (auto _ : state) {
+    const mv::EwmaResult r = mv::ComputeEwma(d.values, d.analysed, 25, 0.003, {});
+    benchmark::DoNotOptimize(r.beyondCount);
+  }
+  Items(state);
+}
+BENCHMARK(BM_Ewma)->Unit(benchmark::kMicrosecond);
+
+void BM_Cusum(benchmark::State& state) {
+  const Values& d = Data();
+  for (auto _ : state) {
+    const mv::CusumResult r = mv::ComputeCusum(d.values, d.analysed, 25, 0.003, {});
+    benchmark::DoNotOptimize(r.beyondCount);
+  }
+  Items(state);
+}
+BENCHMARK(BM_Cusum)->Unit(benchmark::kMicrosecond);
+
+void BM_EwmaRunLengths(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(mv::EwmaRunLengths({}).shifted);
+}
+BENCHMARK(BM_EwmaRunLengths)->Unit(benchmark::kMillisecond);
+
+void BM_CusumRunLengths(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(mv::CusumRunLengths({}).shifted);
+}
+BENCHMARK(BM_CusumRunLengths)->Unit(benchmark::kMillisecond);
+
+}  // namespace
