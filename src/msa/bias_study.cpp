@@ -84,6 +84,10 @@ std::string BiasResults::RelativeBiasText(Lang lang) const {
          (code == 3 ? Pick(lang, "приемлемо)", "acceptable)") : Pick(lang, "неприемлемо)", "unacceptable)"));
 }
 
+std::string BiasChartBiasText(const BiasResults& r) {
+  return "Смещение = " + FormatTrimmed(r.series.bias, r.decimals + 3);
+}
+
 std::unique_ptr<BiasResults> ComputeBias(TMSAInspection_Bias& study, const TDatasetMSA& dataset) {
   auto r = std::make_unique<BiasResults>();
   r->standard = study.standard;

@@ -59,6 +59,13 @@ class BiasResults : public MsaStudyResults {
   void WriteReport(THTMLList& html, const MsaReportContext& ctx) const override;
 };
 
+// The bias chart's texts (the chart itself is drawn elsewhere). The third letter of the title
+// is a Latin "a", as the program has always written it.
+inline constexpr const char* kBiasChartTitle = "Гр\x61фик смещения";
+inline constexpr const char* kBiasChartNoData = "Недостаточно данных для построения графика";
+// "Смещение = " + the bias with decimals + 3, trimmed.
+std::string BiasChartBiasText(const BiasResults& r);
+
 // Computes the bias study as the editor does after its readiness check: resolves the study's TV
 // approach, sets the study's code and gives every figure, the texts and the results rows. A study
 // that is not ready is not computed: code 1, the message as a blocking error.

@@ -128,6 +128,19 @@ std::string LinearityResults::EvText(Lang lang) const {
   return MsaClassText(evCode - 2, lang) + " (" + FormatTrimmed(pctEV, 1) + "%)";
 }
 
+std::string LinearityChartSubtitle(const LinearityResults& r) {
+  return r.equation + "  R-Sq=" + FormatTrimmed(r.rSquared, 3);
+}
+
+std::string LinearityChartConclusion(bool bandHoldsZero) {
+  std::string s = std::string("График демонстрирует, что линейность ИС ") + (bandHoldsZero ? "приемлема" : "неприемлема") +
+                  " - линия \"смещение=0\" " + (bandHoldsZero ? "" : "не ") +
+                  "полностью находится в доверительном интервале линии регрессии. \r\n"
+                  "Для окончательного вывода требуется изучение других факторов";
+  if (bandHoldsZero) s += ".\r\n Окончательный вывод требует изучения других факторов";
+  return s;
+}
+
 // --- the computation ---
 
 bool ComputeLinearityFigures(TMSAInspection_Linearity& study, double tv, double toleranceWidth, LinearityResults& r) {
@@ -303,8 +316,8 @@ std::unique_ptr<LinearityResults> ComputeLinearity(TMSAInspection_Linearity& stu
   r->shortText = study.ResultText(false);
   r->study = study.Clone();
   if (!r->computed) {
-    r->messages.push_back("Недостаточно данных для проверки линейности");
-    r->page.caption = "Недостаточно данных для проверки линейности";
+    r->messages.push_back(kLinearityNoData);
+    r->page.caption = kLinearityNoData;
     return r;
   }
   r->equation = LinearityEquation(r->slope, r->intercept);

@@ -94,6 +94,15 @@ class LinearityResults : public MsaStudyResults {
   void WriteReport(THTMLList& html, const MsaReportContext& ctx) const override;
 };
 
+// The linearity chart's texts (the chart itself is drawn elsewhere). The third letter of the
+// title is a Latin "a", as the program has always written it.
+inline constexpr const char* kLinearityChartTitle = "Гр\x61фик линейности";
+inline constexpr const char* kLinearityNoData = "Недостаточно данных для проверки линейности";
+// The equation + "  R-Sq=" + R² (3 decimals, trimmed).
+std::string LinearityChartSubtitle(const LinearityResults& r);
+// The conclusion the chart writes when its option is on, by whether the band holds 0 everywhere.
+std::string LinearityChartConclusion(bool bandHoldsZero);
+
 // The computation itself over the study's parts with the resolved TV: sets the study's
 // `options`, `code`, `evCode` and `pctEV`; false when fewer than 5 parts are active or an active
 // part holds fewer than 10 values (flag 1 then clear, every figure 0).

@@ -75,6 +75,11 @@ TEST_F(BiasStudyTest, FiguresOfTheWorkedExample) {
   EXPECT_EQ(r->longText, "Измерительная система может быть принята в зависимости от важности применения");
   EXPECT_EQ(r->shortText, "Условно приемлемо");
   EXPECT_EQ(r->page.caption, r->longText);
+  EXPECT_EQ(BiasChartBiasText(*r), "Смещение = 0.007");
+  // The chart title's third letter is the Latin a.
+  const std::string title = kBiasChartTitle;
+  EXPECT_EQ(title.substr(0, 4), "Гр");
+  EXPECT_EQ(title.substr(4), "aфик смещения");
 }
 
 // Standard 0: the interval and %EV against the surrogate sigma decide.

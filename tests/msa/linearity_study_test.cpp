@@ -114,6 +114,15 @@ TEST_F(LinearityStudyTest, FiguresOfTheFixture) {
   };
   EXPECT_EQ(r->page.rows, expected);
   EXPECT_EQ(r->page.caption, r->longText);
+  EXPECT_EQ(LinearityChartSubtitle(*r), "Y=-0.0743X+0.3737  R-Sq=0.993");
+  EXPECT_EQ(std::string(kLinearityChartTitle).substr(4), "aфик линейности");  // a Latin a
+  EXPECT_EQ(LinearityChartConclusion(false),
+            "График демонстрирует, что линейность ИС неприемлема - линия \"смещение=0\" не полностью находится в "
+            "доверительном интервале линии регрессии. \r\nДля окончательного вывода требуется изучение других факторов");
+  EXPECT_EQ(LinearityChartConclusion(true),
+            "График демонстрирует, что линейность ИС приемлема - линия \"смещение=0\" полностью находится в "
+            "доверительном интервале линии регрессии. \r\nДля окончательного вывода требуется изучение других "
+            "факторов.\r\n Окончательный вывод требует изучения других факторов");
 }
 
 TEST_F(LinearityStudyTest, PerfectGaugeIsAcceptedUnderBothStandards) {
