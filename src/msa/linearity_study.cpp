@@ -42,8 +42,17 @@ bool AddPart(TMSAInspection_Linearity& study) {
 }
 
 void SortParts(TMSAInspection_Linearity& study) {
-  std::stable_sort(study.parts.begin(), study.parts.end(),
-                   [](const MsaPart& a, const MsaPart& b) { return a.reference < b.reference; });
+  // Adjacent swaps until no pair is out of order: stable, and it ends whatever a file holds
+  // (a NaN compares false both ways), which a library sort does not promise. Ten parts at most.
+  auto& p = study.parts;
+  for (std::size_t i = 1; i < p.size();) {
+    if (p[i].reference < p[i - 1].reference) {
+      std::swap(p[i], p[i - 1]);
+      i = 1;
+    } else {
+      ++i;
+    }
+  }
 }
 
 int CountActive(const TMSAInspection_Linearity& study) {

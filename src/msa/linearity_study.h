@@ -20,8 +20,8 @@ namespace mv::msa {
 
 // Appends an empty active part; false when the study holds 10.
 [[nodiscard]] bool AddPart(TMSAInspection_Linearity& study);
-// Brings the parts into ascending order of their reference values (a stable order: parts of
-// equal reference keep theirs).
+// Brings the parts into ascending order of their reference values (parts of equal reference
+// keep their order).
 void SortParts(TMSAInspection_Linearity& study);
 // The number of active parts (bit 0 of the part's flags clear).
 int CountActive(const TMSAInspection_Linearity& study);
