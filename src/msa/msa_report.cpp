@@ -24,6 +24,7 @@ std::string SettingsText(const TDatasetMSA& ds, std::size_t off) {
   return std::string(Trim(GetShortText(block, off, 80)));
 }
 
+// A two-cell row: the caption as the program writes it, the value escaped.
 void FactRow(THTMLList& html, std::string_view caption, std::string_view value) { MsaFactRow(html, caption, value); }
 
 std::string BookName(const TDatasetMSA& ds, int listNo, const UniRef& ref) { return ds.RefName(listNo, ref); }
