@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(results != nullptr);
   Check(results->code <= 7);
   Check(s.ResultCode() == results->code);
-  if (s.standard == 0 && results->code == 3) Check(std::fabs(s.tvApproach.usedTV) >= 1e-12);
+  if (s.standard == 0 && results->code == 3) Check(mv::msa::UsableTV(s.tvApproach.usedTV));
   if (linearity) {
     const auto& l = static_cast<const mv::TMSAInspection_Linearity&>(s);
     Check(l.parts.size() <= 10);

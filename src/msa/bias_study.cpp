@@ -16,13 +16,14 @@ constexpr std::size_t kMinBiasValues = 10;
 
 // Comparisons with the system's tolerance: a figure that rounding put a hair's breadth past a
 // threshold does not cross it.
-bool Above(double x, double limit) { return x > limit + kMsaEps; }
+// A figure that is not a number passes no threshold.
+bool AtMost(double x, double limit) { return x <= limit + kMsaEps; }
 bool AtLeast(double x, double limit) { return x >= limit - kMsaEps; }
 
 std::string Pick(Lang lang, const char* ru, const char* en) { return lang == Lang::En ? en : ru; }
 
-// The class of %EV: 3 above 30, 2 from 10, else 1.
-int EvClass(double pct) { return Above(pct, 30) ? 3 : AtLeast(pct, 10) ? 2 : 1; }
+// The class of %EV: 3 above 30 (or not a number), 2 from 10, else 1.
+int EvClass(double pct) { return !(pct <= 30 + kMsaEps) ? 3 : AtLeast(pct, 10) ? 2 : 1; }
 
 }  // namespace
 
@@ -101,7 +102,7 @@ std::unique_ptr<BiasResults> ComputeBias(TMSAInspection_Bias& study, const TData
     r->units = param->units;
     const auto lsl = param->Lsl();
     const auto usl = param->Usl();
-    if (lsl && usl) r->toleranceWidth = *usl - *lsl;
+    if (lsl && usl && std::isfinite(*usl - *lsl)) r->toleranceWidth = *usl - *lsl;
   }
   // A bias study measures no process: its TV comes from the approach alone.
   study.tvApproach.computedTV = 0;
@@ -130,7 +131,7 @@ std::unique_ptr<BiasResults> ComputeBias(TMSAInspection_Bias& study, const TData
     r->sigmaR = GuardedSqrt(GuardedDiv(ss, n - 1));
     r->sigmaB = GuardedDiv(r->sigmaR, GuardedSqrt(n));
     // %EV means nothing against a TV of 0: it is left unjudged rather than called acceptable.
-    r->evJudged = !(std::fabs(r->usedTV) < kMsaEps);
+    r->evJudged = UsableTV(r->usedTV);
     r->pctEV = GuardedDiv(100 * r->sigmaR, r->usedTV);
     r->evClass = r->evJudged ? EvClass(r->pctEV) : 0;
     r->t = GuardedDiv(r->series.bias, r->sigmaB);
@@ -142,7 +143,7 @@ std::unique_ptr<BiasResults> ComputeBias(TMSAInspection_Bias& study, const TData
     if (r->toleranceWidth > 0) r->pctBiasTol = GuardedDiv(100 * std::fabs(r->series.bias), r->toleranceWidth);
     std::uint8_t code = 1;
     if (study.standard == 1) {
-      if (r->toleranceWidth > 0) code = Above(r->pctBiasTol, 10) ? 5 : 3;
+      if (r->toleranceWidth > 0) code = AtMost(r->pctBiasTol, 10) ? 3 : 5;
     } else if (!r->evJudged) {
       code = approachError.empty() ? 1 : 6;
     } else if (r->ciVerdict == 1 && r->evClass == 1) {

@@ -232,7 +232,7 @@ bool ComputeLinearityFigures(TMSAInspection_Linearity& study, double tv, double 
   r.s = GuardedSqrt(GuardedDiv(syy - b * sy - a * sxy, bigN - 2));
 
   // %EV against a TV of 0 would read 0 and pass: it is not judged, and the MSA verdict waits.
-  const bool evJudged = !(std::fabs(tv) < kMsaEps);
+  const bool evJudged = UsableTV(tv);
   r.pctEV = GuardedDiv(100 * r.s, tv);
   r.evCode = evJudged ? EvCode(r.pctEV) : 0;
   if (!evJudged) flags |= TL::kNoTotalVariation;
@@ -258,7 +258,9 @@ bool ComputeLinearityFigures(TMSAInspection_Linearity& study, double tv, double 
     pr.biasInBand = pr.series.bias >= pr.bandLow - kMsaEps && pr.series.bias <= pr.bandHigh + kMsaEps;
     r.minBiasAll = std::min(r.minBiasAll, pr.bandLow);
     r.maxBiasAll = std::max(r.maxBiasAll, pr.bandHigh);
-    if (pr.bandLow > kMsaEps || pr.bandHigh < -kMsaEps) flags = static_cast<std::uint16_t>(flags & ~TL::kBandHoldsZero);
+    if (!(pr.bandLow <= kMsaEps && pr.bandHigh >= -kMsaEps)) {
+      flags = static_cast<std::uint16_t>(flags & ~TL::kBandHoldsZero);
+    }
   }
 
   const double rootMX = GuardedSqrt(mX);
@@ -305,7 +307,7 @@ std::unique_ptr<LinearityResults> ComputeLinearity(TMSAInspection_Linearity& stu
     r->units = param->units;
     const auto lsl = param->Lsl();
     const auto usl = param->Usl();
-    if (lsl && usl) width = *usl - *lsl;
+    if (lsl && usl && std::isfinite(*usl - *lsl)) width = *usl - *lsl;
   }
   // A linearity study measures no process: its TV comes from the approach alone.
   study.tvApproach.computedTV = 0;

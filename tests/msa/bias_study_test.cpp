@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -152,6 +153,8 @@ TEST_F(BiasStudyTest, ZeroTotalVariationIsNeverAcceptable) {
       {1, 0, 1, false},    // no surrogate sigma given yet
       {3, 0, 6, true},     // tolerance approach without a tolerance
       {2, 0, 6, true},
+      {1, -0.2, 1, false},          // a negative sigma from a file
+      {1, std::nan(""), 1, false},  // not a number from a file
   };
   TMSAInspection_Bias& s = Study();
   for (const auto& c : kCases) {
@@ -170,6 +173,19 @@ TEST_F(BiasStudyTest, ZeroTotalVariationIsNeverAcceptable) {
     EXPECT_EQ(!r->messages.empty(), c.warned);
     EXPECT_EQ(!r->alert.empty(), c.warned);
     EXPECT_FALSE(r->blockingError);
+  }
+}
+
+// A measurement that is not a number (a damaged file) makes no verdict acceptable.
+TEST_F(BiasStudyTest, ValuesThatAreNotNumbersAreNeverAcceptable) {
+  for (const std::uint8_t standard : {0, 1}) {
+    SCOPED_TRACE(static_cast<int>(standard));
+    TMSAInspection_Bias& s = Study(0.1);
+    s.standard = standard;
+    s.part.values[3] = std::nan("");
+    const auto r = ComputeBias(s, ds);
+    EXPECT_TRUE(r->computed);
+    EXPECT_EQ(r->code, 5);
   }
 }
 
