@@ -6,6 +6,8 @@
 #include <malloc.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "core/file_routines.h"
 #include "msa/msa_file.h"
@@ -40,6 +42,23 @@ const mv::TDatasetMSA& LargeDataset() {
 const std::string& LargeFileBytes() {
   static const std::string bytes = mv::EncodeMsaFile(LargeDataset(), 45352.5, 45352.5);
   return bytes;
+}
+
+// A field of /proc/self/status in bytes ("VmRSS", "VmHWM"); 0 when it cannot be read.
+std::size_t StatusBytes(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field + ":", 0) == 0) return static_cast<std::size_t>(std::stoull(line.substr(field.size() + 1))) * 1024;
+  }
+  return 0;
+}
+
+// Starts the peak resident size over from the current one (Linux: clear_refs 5).
+bool ResetPeak() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+  return static_cast<bool>(clear);
 }
 
 std::string TempPath() { return (std::filesystem::temp_directory_path() / "mv-bench-large.msa").string(); }
@@ -85,11 +104,26 @@ BENCHMARK(BM_MsaSaveToDisk)->Unit(benchmark::kMillisecond);
 void BM_MsaLoadFromDisk(benchmark::State& state) {
   std::string error;
   if (!mv::WriteMsaFile(LargeDataset(), TempPath(), error)) state.SkipWithError(error.c_str());
+  std::size_t model = 0, peak = 0;
   for (auto _ : state) {
+    state.PauseTiming();
+    malloc_trim(0);
+    const bool measured = ResetPeak();
+    const std::size_t rss = StatusBytes("VmRSS");
+    const std::size_t before = mallinfo2().uordblks;
+    state.ResumeTiming();
     mv::MsaReadResult r = mv::ReadMsaFile(TempPath());
     if (!r.Ok()) state.SkipWithError("load failed");
+    state.PauseTiming();
+    model = mallinfo2().uordblks - before;
+    peak = measured ? StatusBytes("VmHWM") - rss : 0;
+    r.dataset.reset();
+    state.ResumeTiming();
   }
   Report(state, LargeFileBytes().size());
+  // Measured: the growth of the peak resident size while loading, over the model it built.
+  state.counters["model_MB"] = static_cast<double>(model) / 1e6;
+  state.counters["peak_to_model"] = static_cast<double>(peak) / static_cast<double>(model);
 }
 BENCHMARK(BM_MsaLoadFromDisk)->Unit(benchmark::kMillisecond);
 

@@ -21,8 +21,13 @@
 #include "platform/services.h"
 #include "import/table_dataset.h"
 #include "spc/spc_file.h"
+#include "quiet_platform.h"
 
 namespace {
+
+using mv::fuzz::QuietLog;
+using mv::fuzz::QuietWindows;
+using mv::fuzz::YesPrompts;
 
 volatile unsigned char g_sink = 0;  // what reading the cells' bytes gives, kept from the optimizer
 
@@ -70,24 +75,6 @@ void Build(std::string_view bytes, const mv::TableDatasetOptions& options) {
     Check(again.dataset->Block(b)->SampleCount() == samples[static_cast<std::size_t>(b - 1)]);
   }
 }
-
-class QuietLog final : public mv::platform::ILog {
- public:
-  void LogLine(std::string_view, int) override {}
-  void LogError(std::string_view, int) override {}
-};
-
-class QuietWindows final : public mv::platform::IMessageWindows {
- public:
-  bool Show(mv::platform::TMsgWinParams&) override { return true; }
-};
-
-class YesPrompts final : public mv::platform::IPrompts {
- public:
-  int Choose(const mv::platform::ChoiceRequest&) override { return 0; }
-  bool AskPassword(const mv::platform::PasswordRequest&) override { return false; }
-  bool SetPassword(const mv::platform::SetPasswordRequest&) override { return false; }
-};
 
 // The text-file import into a block of a dataset whose two parameters take tag T (D1 and D2).
 void ImportIntoBlock(std::string_view bytes, std::uint8_t mode, bool stopOnBad) {

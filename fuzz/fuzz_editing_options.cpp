@@ -17,30 +17,17 @@
 #include "platform/prompts.h"
 #include "spc/editing_options.h"
 #include "spc/sample_operations.h"
+#include "quiet_platform.h"
 
 namespace {
+
+using mv::fuzz::QuietLog;
+using mv::fuzz::QuietWindows;
+using mv::fuzz::YesPrompts;
 
 void Check(bool ok) {
   if (!ok) std::abort();
 }
-
-class QuietLog final : public mv::platform::ILog {
- public:
-  void LogLine(std::string_view, int) override {}
-  void LogError(std::string_view, int) override {}
-};
-
-class QuietWindows final : public mv::platform::IMessageWindows {
- public:
-  bool Show(mv::platform::TMsgWinParams&) override { return true; }
-};
-
-class YesPrompts final : public mv::platform::IPrompts {
- public:
-  int Choose(const mv::platform::ChoiceRequest&) override { return 0; }
-  bool AskPassword(const mv::platform::PasswordRequest&) override { return false; }
-  bool SetPassword(const mv::platform::SetPasswordRequest&) override { return false; }
-};
 
 // One parameter; a dated block of six samples of 1, 40, 90, 7, 3 and 60 points over three days.
 void AddSmallBlock(mv::TDatasetSPC& ds) {

@@ -55,15 +55,17 @@ std::uint8_t EncodeExtended(const HistogramOptions& o) {
     if (kLevels[i] == o.confidenceLevel) level = i;
   }
   const auto method = static_cast<std::uint8_t>(o.extendedMethod) & 3u;
-  return static_cast<std::uint8_t>((o.extendedAnalysis ? 1 : 0) | method << 2 | level << 4);
+  return static_cast<std::uint8_t>((o.extendedAnalysis ? 1 : 0) | (o.transformedHistogram ? 2 : 0) | method << 2 |
+                                   level << 4);
 }
 
 // A byte with a bit beyond the layout or an unknown level is not ours: every field keeps its
 // default.
 void DecodeExtended(std::uint8_t b, HistogramOptions& o) {
   const unsigned level = (b >> 4) & 3u;
-  if ((b & 0xC2u) != 0 || level >= std::size(kLevels)) return;
+  if ((b & 0xC0u) != 0 || level >= std::size(kLevels)) return;
   o.extendedAnalysis = (b & 1u) != 0;
+  o.transformedHistogram = (b & 2u) != 0;
   o.extendedMethod = static_cast<CapMethod>((b >> 2) & 3u);
   o.confidenceLevel = kLevels[level];
 }

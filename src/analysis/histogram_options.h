@@ -12,7 +12,8 @@
 //   16  1  extended analysis (version 3; versions 1 and 2 held the box-plot options here as a
 //           2-byte number whose high byte is 0, which reads as "off"): bit 0 the panel shown,
 //           bits 2-3 the capability method (0 normal, 1 Box-Cox, 2 Johnson, 3 percentile),
-//           bits 4-5 the confidence level (0: 95 %, 1: 90 %, 2: 99 %); bits 1, 6, 7 zero
+//           bits 4-5 the confidence level (0: 95 %, 1: 90 %, 2: 99 %), bit 1 the histogram
+//           of the transformed values shown in the panel; bits 6, 7 zero
 //   17 .. 23  one byte each: tolerance in full, LSL/USL, nominal, mean, tolerance centre,
 //             normal curve, sigma levels
 //   24  1  sigma level k (1..9)
@@ -84,6 +85,7 @@ struct HistogramOptions {
   bool extendedAnalysis = false;
   CapMethod extendedMethod = CapMethod::Normal;
   std::uint8_t confidenceLevel = 95;  // percent: 90, 95 or 99
+  bool transformedHistogram = false;  // the panel draws the transformed values' histograms
   // Printing ("Печать гистограммы"): the header above the histograms and the caption under them.
   std::string printHeader;
   std::string printCaption;

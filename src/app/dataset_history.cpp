@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "core/byte_order.h"
+#include "msa/dataset_msa.h"
 #include "core/cp1251.h"
 #include "core/date_time.h"
 #include "core/file_facts.h"
@@ -233,7 +234,7 @@ void DatasetHistory::Assign(std::vector<DatasetHistoryEntry> entries) {
   if (m_entries.size() > kMaxEntries) m_entries.resize(kMaxEntries);
 }
 
-int DatasetHistory::Find(const TDatasetSPC& ds) const {
+int DatasetHistory::Find(const TDatasetBasic& ds) const {
   const int n = Count();
   if (ds.historyKey != 0) {
     for (int i = 0; i < n; ++i) {
@@ -260,7 +261,7 @@ int DatasetHistory::Find(const TDatasetSPC& ds) const {
   return -1;
 }
 
-void DatasetHistory::Fill(DatasetHistoryEntry& e, const TDatasetSPC& ds) const {
+void DatasetHistory::Fill(DatasetHistoryEntry& e, const TDatasetBasic& ds) const {
   e.flags = static_cast<std::uint16_t>((ds.passwordHash != 0 ? DatasetHistoryEntry::kHasPassword : 0) |
                                        ((ds.accessFlags & 0x00000002u) != 0 ? DatasetHistoryEntry::kAccessFlag2 : 0));
   e.id = ds.id;
@@ -281,23 +282,34 @@ void DatasetHistory::Fill(DatasetHistoryEntry& e, const TDatasetSPC& ds) const {
     e.foundSize = static_cast<std::uint32_t>(e.fileSize);
     e.foundTime = e.fileTime;
   }
-  const std::string* texts[4] = {&ds.comment, &ds.department, &ds.detail, &ds.operation};
+  e.texts = {};
+  e.counts = {};
+  e.studies = 0;
+  if (const auto* msa = dynamic_cast<const TDatasetMSA*>(&ds)) {
+    // MSA: the purpose, the reference books' summary and the number of studies.
+    e.texts[0] = Stored(msa->purpose, DatasetHistoryEntry::kSummaryTextMax);
+    e.texts[1] = Stored(msa->BooksSummary(), DatasetHistoryEntry::kSummaryTextMax);
+    e.studies = static_cast<std::uint16_t>(std::clamp(msa->StudyCount(), 0, 65535));
+    return;
+  }
+  const auto* spc = dynamic_cast<const TDatasetSPC*>(&ds);
+  if (!spc) return;
+  const std::string* texts[4] = {&spc->comment, &spc->department, &spc->detail, &spc->operation};
   std::int64_t samples = 0;
   std::int64_t points = 0;
-  for (int b = 1; b <= ds.BlockCount(); ++b) {
-    const TSPCBlock* block = ds.Block(b);
+  for (int b = 1; b <= spc->BlockCount(); ++b) {
+    const TSPCBlock* block = spc->Block(b);
     samples += block->SampleCount();
     for (const TSPCSample& sample : block->Samples()) points += sample.PointCount();
   }
-  const std::int64_t counts[4] = {ds.ParameterCount(), ds.BlockCount(), samples, points};
+  const std::int64_t counts[4] = {spc->ParameterCount(), spc->BlockCount(), samples, points};
   for (int i = 0; i < 4; ++i) {
     e.texts[i] = Stored(*texts[i], DatasetHistoryEntry::kSummaryTextMax);
     e.counts[i] = static_cast<std::int32_t>(std::clamp<std::int64_t>(counts[i], 0, kMaxCounts[i]));
   }
-  e.studies = 0;
 }
 
-void DatasetHistory::AddOnOpen(TDatasetSPC& ds, TDateTime now, std::int16_t runNumber, std::int16_t buildNumber) {
+void DatasetHistory::AddOnOpen(TDatasetBasic& ds, TDateTime now, std::int16_t runNumber, std::int16_t buildNumber) {
   const int found = Find(ds);
   if (found < 0) {
     m_entries.insert(m_entries.begin(), DatasetHistoryEntry{});
@@ -315,7 +327,7 @@ void DatasetHistory::AddOnOpen(TDatasetSPC& ds, TDateTime now, std::int16_t runN
   ds.historyKey = e.key;
 }
 
-void DatasetHistory::UpdateOnSave(TDatasetSPC& ds, TDateTime now, std::int16_t runNumber, std::int16_t buildNumber) {
+void DatasetHistory::UpdateOnSave(TDatasetBasic& ds, TDateTime now, std::int16_t runNumber, std::int16_t buildNumber) {
   const int found = Find(ds);
   // A dataset without an entry of its own (a new one saved for the first time, perhaps under the
   // name of an earlier entry) enters the history as if it had been opened.
@@ -328,7 +340,7 @@ void DatasetHistory::UpdateOnSave(TDatasetSPC& ds, TDateTime now, std::int16_t r
   e.buildNumber = buildNumber;
 }
 
-void DatasetHistory::MarkClosed(TDatasetSPC& ds, TDateTime now) {
+void DatasetHistory::MarkClosed(TDatasetBasic& ds, TDateTime now) {
   const int found = Find(ds);
   if (found >= 0) {
     DatasetHistoryEntry& e = m_entries[static_cast<std::size_t>(found)];

@@ -28,7 +28,7 @@
 
 namespace mv {
 
-class TDatasetSPC;
+class TDatasetBasic;
 
 struct DatasetHistoryEntry {
   static constexpr std::uint16_t kHasPassword = 0x0001;
@@ -119,18 +119,18 @@ class DatasetHistory {
   // The entry of a dataset: the first with its history key (when it has one), else the first
   // with its identifier, else the first with its name and folder. An entry another open dataset
   // holds is never taken by identifier or by name. -1 when none.
-  int Find(const TDatasetSPC& ds) const;
+  int Find(const TDatasetBasic& ds) const;
 
   // The dataset was opened: its entry (found, or a new one; the 36th is dropped) moves to the
   // top and is filled from the dataset with the opening time (the loading time, or now), the
   // run and build numbers and a new key, which the dataset keeps.
-  void AddOnOpen(TDatasetSPC& ds, TDateTime now, std::int16_t runNumber, std::int16_t buildNumber);
+  void AddOnOpen(TDatasetBasic& ds, TDateTime now, std::int16_t runNumber, std::int16_t buildNumber);
   // The dataset was saved: its entry is filled again, keeping the times of opening and
   // closing, the run number and the key. A dataset that holds no entry (a new one saved for the
   // first time) is added as by AddOnOpen, also when an earlier entry has its name.
-  void UpdateOnSave(TDatasetSPC& ds, TDateTime now, std::int16_t runNumber, std::int16_t buildNumber);
+  void UpdateOnSave(TDatasetBasic& ds, TDateTime now, std::int16_t runNumber, std::int16_t buildNumber);
   // The dataset was closed: its entry's closing time becomes now and the keys are cleared.
-  void MarkClosed(TDatasetSPC& ds, TDateTime now);
+  void MarkClosed(TDatasetBasic& ds, TDateTime now);
 
   // In a run whose number is divisible by 5: every file entry is checked, and an entry with the
   // identifier and name of an earlier one (neither of them in a database) is removed. True when
@@ -142,7 +142,7 @@ class DatasetHistory {
   void RemoveEntry(int index);
 
  private:
-  void Fill(DatasetHistoryEntry& entry, const TDatasetSPC& ds) const;
+  void Fill(DatasetHistoryEntry& entry, const TDatasetBasic& ds) const;
   std::vector<DatasetHistoryEntry> m_entries;
 };
 

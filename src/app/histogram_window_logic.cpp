@@ -1,6 +1,7 @@
 #include "app/histogram_window_logic.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "analysis/chart_texts.h"
 #include "analysis/normality.h"
@@ -200,6 +201,83 @@ std::vector<ExtendedRow> HistogramWindowLogic::ExtendedRowsOf(std::size_t i) con
   const ExtendedAnalysis a = ComputeExtended(CollectAnalysedValues(m_histos[i].data), tolerance, figures,
                                              IntervalInputsOf(m_stats[i], tolerance), settings);
   return ExtendedRows(a, figures);
+}
+
+HistogramOptions HistogramWindowLogic::TransformedOptions() const {
+  HistogramOptions o = m_options;
+  o.normalCurve = true;
+  o.statistics = false;
+  o.boxPlot = false;
+  o.tailAnalysis = false;
+  o.toleranceCentre = false;
+  return o;
+}
+
+HistogramWindowLogic::Transformed HistogramWindowLogic::TransformedHistograms() const {
+  Transformed out;
+  const CapMethod method = m_options.extendedMethod;
+  if (method != CapMethod::BoxCox && method != CapMethod::Johnson) {
+    out.note = "Метод \"" + CapMethodName(method) + "\" не преобразует значения";
+    return out;
+  }
+  std::vector<std::string> titles;
+  out.histos.reserve(m_histos.size());  // the drawings point into it: no reallocation after
+  for (std::size_t i = 0; i < m_histos.size(); ++i) {
+    if (i >= m_stats.size() || !m_histos[i].loaded || !m_stats[i].finite) continue;
+    const TSPCParameter* parameter = m_dataset->Parameter(m_histos[i].task.parameter);
+    if (!parameter || parameter->kind == DataKind::Attr) continue;
+    const CapTolerance tolerance = ToleranceOf(*parameter);
+    ExtendedSettings settings;
+    settings.tests = false;
+    settings.intervals = false;
+    settings.method = method;
+    settings.keepTransformed = true;
+    const ExtendedAnalysis a = ComputeExtended(CollectAnalysedValues(m_histos[i].data), tolerance,
+                                               FiguresOf(m_stats[i]), IntervalInputsOf(m_stats[i], tolerance), settings);
+    if (!a.hasMethod || !a.method.computed || a.method.transformed.size() < 2) {
+      if (out.note.empty()) out.note = Title(i) + ": " + (a.method.refusal.empty() ? "нет преобразованных значений" : a.method.refusal);
+      continue;
+    }
+    THisto& t = out.histos.emplace_back();
+    t.task = m_histos[i].task;
+    const std::vector<double>& values = a.method.transformed;
+    if (!t.data.Allocate(static_cast<std::int64_t>(values.size()))) {
+      out.histos.pop_back();
+      continue;
+    }
+    for (const double v : values) t.data.AddPoint(0, 1, 1, 1, true, true, v);
+    // Enough decimals for the transformed spread (Box-Cox far from 1 may squeeze it a lot).
+    const double spread = values.back() - values.front();
+    const int decimals = spread > 0 ? static_cast<int>(std::ceil(-std::log10(spread))) + 2 : 4;
+    t.data.decimals = static_cast<std::uint8_t>(std::clamp(decimals, 0, 12));
+    const auto lsl = a.method.hasTransformedLsl ? std::optional<double>(a.method.transformedLsl) : std::nullopt;
+    const auto usl = a.method.hasTransformedUsl ? std::optional<double>(a.method.transformedUsl) : std::nullopt;
+    t.data.tolerance.Set(t.data.decimals, lsl, usl, std::nullopt);
+    t.data.twoSided = lsl && usl;
+    t.data.limited = lsl || usl;
+    t.data.ComputeStatistics();
+    t.histogram.Compute(t.data, 0);
+    t.capability = HistogramCapability(t.data);
+    t.loaded = t.histogram.computed && t.histogram.FiguresFinite();
+    if (!t.loaded) {
+      out.histos.pop_back();
+      continue;
+    }
+    std::string title = parameter->name + ": ";
+    if (method == CapMethod::BoxCox) {
+      title += "Бокс-Кокс, λ = " + FormatTrimmed(a.method.boxCox.lambda, 3);
+    } else {
+      title += "Джонсон " + std::string(JohnsonFamilyName(a.method.johnson.family));
+    }
+    titles.push_back(std::move(title));
+  }
+  for (std::size_t k = 0; k < out.histos.size(); ++k) {
+    HistogramDrawing d;
+    d.histo = &out.histos[k];
+    d.title = titles[k];
+    out.drawings.push_back(std::move(d));
+  }
+  return out;
 }
 
 std::vector<std::pair<std::string, std::string>> HistogramWindowLogic::StatisticsBox(std::size_t i, Lang lang,

@@ -75,6 +75,19 @@ class HistogramWindowLogic {
   // level and the capability by the options' method, with the suggestion) over the same values
   // and statistics as the histogram; empty for an i without data or an attribute parameter.
   std::vector<ExtendedRow> ExtendedRowsOf(std::size_t i) const;
+
+  // The histograms of the values transformed by the options' method (Box-Cox or Johnson), one
+  // per histogram that could be transformed, with the tolerance limits transformed alike and the
+  // normal curve of the transformed values; `note` says why there is none.
+  struct Transformed {
+    std::vector<THisto> histos;
+    std::vector<HistogramDrawing> drawings;  // point into `histos`
+    std::string note;
+  };
+  Transformed TransformedHistograms() const;
+  // The options the transformed histograms are drawn with: shown to judge their normality, so
+  // the normal curve always and no statistics, box plot, tail analysis or set-up advice.
+  HistogramOptions TransformedOptions() const;
   // The lines of histogram i's statistics box: (caption, value) for every indicator chosen in
   // the options (the parameter table's columns, in the order chosen), captions in the language
   // asked. The painter shows them when the options' "Статистика" is on. Empty for an i that

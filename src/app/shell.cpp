@@ -313,8 +313,7 @@ bool Shell::SaveDataset(int slot, bool askName) {
 }
 
 void Shell::RecordHistory(int index, HistoryEvent event) {
-  // The history keeps SPC datasets; the MSA datasets' entries come with their summary.
-  TDatasetSPC* ds = m_list.Spc(index);
+  TDatasetBasic* ds = m_list.At(index);
   if (!history || !ds) return;
   const TDateTime now = platform::Current<platform::IClock>().Now();
   const auto runNumber = static_cast<std::int16_t>(run ? run->runNumber : sessionNumber);

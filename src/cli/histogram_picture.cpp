@@ -52,15 +52,28 @@ int RunHistogramPicture(const HistogramPictureArgs& a, std::ostream& out, std::o
       return kExitFailed;
     }
   }
-  const THistogram& histogram = logic.Histograms().front().histogram;
+  HistogramWindowLogic::Transformed transformed;
+  if (a.transformed) {
+    HistogramOptions o = logic.Options();
+    o.extendedMethod = *a.transformed;
+    logic.SetOptions(o);
+    transformed = logic.TransformedHistograms();
+    if (transformed.drawings.empty()) {
+      err << "picture: " << SafeUtf8(transformed.note) << "\n";
+      return kExitFailed;
+    }
+  }
+  const THistogram& histogram =
+      a.transformed ? transformed.histos.front().histogram : logic.Histograms().front().histogram;
 
   QImage image = render::BlankPicture(a.width, a.height);
   {
     QPainter painter(&image);
     render::HistogramPaintOptions options;
-    options.histogram = logic.Options();
+    options.histogram = a.transformed ? logic.TransformedOptions() : logic.Options();
     options.lang = a.lang;
-    render::PaintHistograms(painter, QRectF(0, 0, a.width, a.height), logic.Drawings(), options, logic.Caption());
+    render::PaintHistograms(painter, QRectF(0, 0, a.width, a.height),
+                            a.transformed ? transformed.drawings : logic.Drawings(), options, logic.Caption());
   }
   if (!render::SavePicture(image, a.out, error)) {
     err << "picture: " << error << "\n";
@@ -73,6 +86,10 @@ int RunHistogramPicture(const HistogramPictureArgs& a, std::ostream& out, std::o
   WriteFilterField(w, ds, param.kind, a.noFilter);
   w.Field("valueCount", histogram.valueCount);
   w.Field("binCount", histogram.binCount);
+  if (a.transformed) {
+    w.Field("transformed", std::string(CapMethodKey(*a.transformed)));
+    w.Field("title", SafeUtf8(transformed.drawings.front().title));
+  }
   w.EndObject();
   w.Done();
   return kExitOk;

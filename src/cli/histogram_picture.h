@@ -4,10 +4,12 @@
 // GUI; the caller has started Qt.
 
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "cli/cli_support.h"
+#include "analysis/extended_capability.h"
 #include "core/text.h"
 
 namespace mv {
@@ -22,6 +24,9 @@ struct HistogramPictureArgs {
   Lang lang = Lang::Ru;
   bool noFilter = false;
   int bins = 0;  // 0: the automatic count; else limited to 5..20
+  // Box-Cox or Johnson: the histogram of the values so transformed (with its normal curve and
+  // the limits transformed alike) instead of the values'.
+  std::optional<CapMethod> transformed;
   std::string out;
   int width = 1600;
   int height = 1000;

@@ -11,6 +11,7 @@
 #include "core/file_routines.h"
 #include "core/numbers.h"
 #include "core/text.h"
+#include "app/study_table_csv.h"
 #include "import/csv_table.h"
 #include "msa/msa_compute.h"
 #include "msa/msa_file.h"
@@ -335,25 +336,8 @@ bool ReadStudyTable(const std::string& csv, StudyTable& table, std::string& erro
     error = SafeUtf8(csv) + ": " + FileErrorText(code);
     return false;
   }
-  CsvTable t(bytes);
-  CsvRow row;
-  bool first = true;
-  while (t.NextRow(row)) {
-    std::vector<std::string> cells(row.cells.begin(), row.cells.end());
-    if (first) {
-      table.headings = std::move(cells);
-      first = false;
-    } else {
-      table.rows.push_back(std::move(cells));
-      table.lines.push_back(row.line);
-    }
-  }
-  if (!t.Error().empty()) {
-    error = SafeUtf8(csv) + ": " + OneLine(t.Error());
-    return false;
-  }
-  if (first) {
-    error = SafeUtf8(csv) + ": the table is empty";
+  if (!StudyTableFromCsv(bytes, table, error)) {
+    error = SafeUtf8(csv) + ": " + OneLine(error);
     return false;
   }
   return true;

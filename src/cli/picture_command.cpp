@@ -27,6 +27,7 @@ struct PictureArgs {
   ChartArgs chart;
   bool histogram = false;
   int bins = 0;  // --bins, histograms only
+  std::optional<CapMethod> transformed;  // --transformed, histograms only
   std::string out;
   int width = 1600;
   int height = 1000;
@@ -49,7 +50,7 @@ bool ParseSize(const std::string& text, PictureArgs& a) {
 bool ParsePictureArgs(Args args, PictureArgs& a, std::string& error) {
   static constexpr std::string_view kWithValue[] = {"--param", "--block", "--blocks", "--samples", "--kind",  "--criteria",
                                                     "--span",  "--scale", "--out",    "--size",    "--lang", "--bins",
-                                                    "--display"};
+                                                    "--display", "--transformed"};
   static constexpr std::string_view kFlags[] = {"--regulation", kNoFilterOption};
   const auto take = [&a](const std::string& option, const std::string& value, std::string& e) {
     if (IsSelectionOption(option)) return TakeSelectionOption(option, value, a.chart.selection, e);
@@ -73,6 +74,14 @@ bool ParsePictureArgs(Args args, PictureArgs& a, std::string& error) {
       a.bins = static_cast<int>(*k);
       return true;
     }
+    if (option == "--transformed") {
+      const auto method = ParseCapMethod(value);
+      if (!method || (*method != CapMethod::BoxCox && *method != CapMethod::Johnson)) {
+        return BadValue(option, "box-cox or johnson", value, e);
+      }
+      a.transformed = method;
+      return true;
+    }
     if (option == "--display") {  // what the chart shows of the criteria: flags 1, 2, 4, 32, 64
       const auto flags = ParseInteger(value, 0, criteria_display::kAll);
       if (!flags || (*flags & ~static_cast<std::int64_t>(criteria_display::kAll)) != 0) {
@@ -93,6 +102,10 @@ bool ParsePictureArgs(Args args, PictureArgs& a, std::string& error) {
     error = "expected FILE.mvl --param NAME|POSITION --kind KIND|histogram --out PICTURE";
     return false;
   }
+  if (a.transformed && !a.histogram) {
+    error = "--transformed needs --kind histogram";
+    return false;
+  }
   if (a.chart.selection.SamplesWithoutOneBlock()) {
     error = "--samples needs --block";
     return false;
@@ -107,6 +120,8 @@ const std::string_view kPictureDetails =
     "      histogram the parameter's histogram as the histogram window draws it with its default\n"
     "      options, into a picture of the extension's format. Further options:\n"
     "        --bins K                     histogram bins (limited to 5..20; default automatic)\n"
+    "        --transformed box-cox|johnson  the histogram of the values so transformed, with its\n"
+    "                                     normal curve and the limits transformed alike\n"
     "        --out PICTURE                .png, .jpg, .jpeg or .bmp (required); an existing file\n"
     "                                     is replaced only by a complete picture\n"
     "        --size WxH                   pixels, each side 100..10000 (default 1600x1000)\n"
@@ -126,9 +141,17 @@ int RunPicture(Args args, std::ostream& out, std::ostream& err) {
   }
   if (a.histogram) {
     const auto qt = StartOffscreenQt();
-    return RunHistogramPicture({a.chart.file, &a.chart.selection, a.chart.options.language, a.chart.noFilter, a.bins,
-                                a.out, a.width, a.height},
-                               out, err);
+    HistogramPictureArgs h;
+    h.file = a.chart.file;
+    h.selection = &a.chart.selection;
+    h.lang = a.chart.options.language;
+    h.noFilter = a.chart.noFilter;
+    h.bins = a.bins;
+    h.transformed = a.transformed;
+    h.out = a.out;
+    h.width = a.width;
+    h.height = a.height;
+    return RunHistogramPicture(h, out, err);
   }
   const auto dataset = ReadDataFile("picture", a.chart.file, err);
   if (!dataset) return kExitFailed;

@@ -4,6 +4,7 @@
 #include <ostream>
 #include <vector>
 
+#include "analysis/extended_capability.h"
 #include "analysis/param_columns.h"
 #include "cli/attest_command.h"
 #include "cli/cli.h"
@@ -48,6 +49,7 @@ struct ReportArgs {
   std::vector<std::string> conditions;
   bool noAttest = false;
   std::optional<std::vector<int>> columns;
+  std::optional<std::pair<std::uint8_t, std::uint8_t>> extended;  // flags, method
   std::vector<PictureArg> pictures;
   bool pdf = false;
 };
@@ -74,7 +76,7 @@ int PictureTypeByCode(std::string_view code) {
 bool ParseReportArgs(Args args, ReportArgs& a, std::string& error) {
   static constexpr std::string_view kWithValue[] = {"--block",   "--out",     "--samples",   "--kind",
                                                     "--lang",    "--header",  "--creator",   "--attest",
-                                                    "--condition", "--columns", "--picture"};
+                                                    "--condition", "--columns", "--picture", "--extended"};
   static constexpr std::string_view kFlags[] = {"--no-attest", "--pdf"};
   const auto take = [&a](const std::string& option, const std::string& value, std::string& e) {
     if (option == "--block") {
@@ -107,6 +109,25 @@ bool ParseReportArgs(Args args, ReportArgs& a, std::string& error) {
       std::vector<int> list;
       if (!ParseList(value, list)) return BadValue(option, "column numbers N,N,...", value, e);
       a.columns = std::move(list);
+    } else if (option == "--extended") {
+      std::pair<std::uint8_t, std::uint8_t> x{0, 0};
+      std::size_t at = 0;
+      while (at <= value.size()) {
+        const std::size_t comma = std::min(value.find(',', at), value.size());
+        const std::string word(Trim(std::string_view(value).substr(at, comma - at)));
+        const auto method = ParseCapMethod(word);
+        if (word == "tests") {
+          x.first |= TReportKind::kExtendedTests;
+        } else if (word == "intervals") {
+          x.first |= TReportKind::kExtendedIntervals;
+        } else if (method && *method != CapMethod::Normal) {
+          x.second = static_cast<std::uint8_t>(*method);
+        } else if (word != "none") {
+          return BadValue(option, "tests,intervals,box-cox|johnson|percentile or none", value, e);
+        }
+        at = comma + 1;
+      }
+      a.extended = x;
     } else if (option == "--picture") {
       PictureArg p;
       const std::size_t colon = value.find(':');
@@ -175,7 +196,7 @@ bool ChooseKind(const TDatasetSPC& ds, DataKind dataKind, const TReportSetup& se
   return true;
 }
 
-// --columns and --picture change the kind for this run, within the editor's limits.
+// --columns, --extended and --picture change the kind for this run, within the editor's limits.
 bool ApplyKindChanges(const TDatasetSPC& ds, DataKind dataKind, const ReportArgs& a, TReportKind& kind,
                       std::string& error) {
   if (a.columns) {
@@ -187,6 +208,14 @@ bool ApplyKindChanges(const TDatasetSPC& ds, DataKind dataKind, const ReportArgs
         return false;
       }
     }
+  }
+  if (a.extended) {
+    if (dataKind != DataKind::Var && (a.extended->first != 0 || a.extended->second != 0)) {
+      error = "--extended: the extended analysis is of quantitative data";
+      return false;
+    }
+    kind.extended = a.extended->first;
+    kind.extendedMethod = a.extended->second;
   }
   for (const PictureArg& p : a.pictures) {
     const TPictureType* type = FindPictureType(p.type);
@@ -397,6 +426,9 @@ const std::string_view kReportDetails =
     "        --condition COND             by conditions (as attest; repeatable), or\n"
     "        --no-attest                  none (default: the setup's when it asks for one)\n"
     "        --columns N,N,...            the parameter table's columns for this run\n"
+    "        --extended LIST              rows after the parameter table for this run: tests,\n"
+    "                                     intervals and one of box-cox, johnson, percentile\n"
+    "                                     (none: without; default: the kind's choice)\n"
     "        --picture CODE[:PARAM]       a picture for this run (X R S Me XR XS P NP C U Hg x\n"
     "                                     xMR; PARAM: one parameter), at most five in all\n"
     "        --pdf                        also the document as PDF beside it (builds with the GUI)\n";

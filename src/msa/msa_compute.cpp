@@ -2,6 +2,7 @@
 
 #include "msa/bias_study.h"
 #include "msa/dataset_msa.h"
+#include "msa/grr_study.h"
 #include "msa/linearity_study.h"
 #include "msa/msa_inspection.h"
 #include "msa/uni_list.h"
@@ -33,6 +34,7 @@ std::unique_ptr<MsaStudyResults> ComputeStudy(TMSAInspection& study, const TData
   std::unique_ptr<MsaStudyResults> results;
   // Each kind's computation is added here as it comes.
   switch (study.kind) {
+    case MsaKind::Grr: results = ComputeGrr(static_cast<TMSAInspection_GRR&>(study), dataset); break;
     case MsaKind::Bias: results = ComputeBias(static_cast<TMSAInspection_Bias&>(study), dataset); break;
     case MsaKind::Linearity: results = ComputeLinearity(static_cast<TMSAInspection_Linearity&>(study), dataset); break;
     default:

@@ -3,6 +3,7 @@
 #include "msa/msa_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -13,6 +14,7 @@
 #include "core/file_error.h"
 #include "core/file_facts.h"
 #include "core/file_routines.h"
+#include "core/unique_fd.h"
 #include "core/messages.h"
 #include "core/numbers.h"
 #include "core/options.h"
@@ -177,6 +179,9 @@ void EncodeStudy(std::string& out, const TMSAInspection& s) {
 class MsaDecoder {
  public:
   MsaDecoder(std::string_view bytes, const std::string& name) : m_bytes(bytes), m_name(name) {}
+  // Reads an open file through a window of about kChunk bytes, so that loading never holds the
+  // whole file beside the model it builds.
+  MsaDecoder(int fd, std::uint64_t fileSize, const std::string& name) : m_name(name), m_fd(fd), m_fileSize(fileSize) {}
 
   MsaReadResult Run() {
     auto& progress = platform::Current<platform::IProgress>();
@@ -204,15 +209,32 @@ class MsaDecoder {
     return false;
   }
   bool Take(std::size_t n, std::string_view& out, const std::string& label) {
-    if (m_bytes.size() - m_pos < n) return Failure(label, m_pos);
-    out = m_bytes.substr(m_pos, n);
+    if (m_base + m_bytes.size() - m_pos < n) {
+      return m_readError != 0 ? Failure(label, m_pos, FileErrorText(m_readError)) : Failure(label, m_pos);
+    }
+    out = m_bytes.substr(m_pos - m_base, n);
     m_pos += n;
     return true;
+  }
+  // Makes the next n bytes (or what the file has of them) available to Take. Views taken before
+  // a call may be gone after it, so it is called only where none is kept: before the header, a
+  // book's header, a book item and a study.
+  void Need(std::uint64_t n) {
+    if (m_fd < 0 || m_readError != 0 || m_pos + n <= m_base + m_bytes.size()) return;
+    static constexpr std::uint64_t kChunk = std::uint64_t{1} << 20;
+    const std::uint64_t want = std::min(std::max(n, kChunk), m_fileSize - std::min(m_pos, m_fileSize));
+    m_buffer.resize(static_cast<std::size_t>(want));
+    std::size_t got = 0;
+    if (!ReadFileAt(m_fd, m_pos, m_buffer.data(), m_buffer.size(), got, m_readError, m_name)) got = 0;
+    m_buffer.resize(got);  // a file that shrank meanwhile ends early
+    m_base = m_pos;
+    m_bytes = m_buffer;
   }
 
   bool Decode(platform::IProgress& progress) {
     m_ds = std::make_unique<TDatasetMSA>();
     std::string_view h;
+    Need(kMsaHeaderSize);
     if (!Take(kMsaHeaderSize, h, "File Hdr")) {
       // Too short for a header: still tell an unknown format by its first bytes.
       if (m_bytes.size() >= 4 && m_bytes.substr(0, 4) != "MSA ") return BadMagic(m_bytes);
@@ -287,6 +309,7 @@ class MsaDecoder {
   bool DecodeBook(int listNo) {
     const std::size_t at = m_pos;
     std::string_view h;
+    Need(lst::kSize);
     if (!Take(lst::kSize, h, "UniList Hdr")) return false;
     const std::string where = "справочник " + std::to_string(listNo);
     if (h.substr(0, 4) != "ULST") return Damage(where, at);
@@ -298,6 +321,7 @@ class MsaDecoder {
       const std::size_t itemAt = m_pos;
       const std::string itemWhere = where + ", элемент " + std::to_string(k);
       std::string_view ih;
+      Need(lst::kItemSize + 0xFFFF);  // the item's header and the longest text it can have
       if (!Take(lst::kItemSize, ih, "UniList Elem #" + std::to_string(k))) return false;
       if (ih.substr(0, 4) != "<EL>") return Damage(itemWhere, itemAt);
       std::unique_ptr<msa::TUniListElement> item = msa::CreateStoredItem(GetI16(ih, lst::kItemKind), *list.cls);
@@ -320,6 +344,8 @@ class MsaDecoder {
     const std::size_t at = m_pos;
     const std::string where = "обследование " + std::to_string(n);
     std::string_view h;
+    // The header, the approach, the three texts and the kind data at their longest.
+    Need(insp::kSize + kTvSize + 0xFFFF + 0xFF + 0xFF + 0xFFFF);
     if (!Take(insp::kSize, h, "Inspection # " + std::to_string(n) + " hdr")) return false;
     if (h.substr(0, 4) != "INSP") return Damage(where, at);
     std::unique_ptr<TMSAInspection> s = NewStudy(GetU8(h, insp::kKind));
@@ -370,6 +396,7 @@ class MsaDecoder {
     const std::size_t at = m_pos;
     const std::string where = "обследование " + std::to_string(n);
     std::string_view h;
+    Need(m_fileSize);  // the old kind data have no length: the rest of the file
     if (!Take(insp::kOldSize, h, "Inspection header (old ver)")) return false;
     if (h.substr(0, 4) != "INSP") return Damage(where, at);
     auto s = std::make_unique<TMSAInspection_GRR>();
@@ -402,7 +429,7 @@ class MsaDecoder {
       methods[i].spare = GetU8(h, o + 18);
     }
     s->data.methods = methods;
-    KindReader r(m_bytes.substr(m_pos), m_pos);
+    KindReader r(m_bytes.substr(m_pos - m_base), m_pos);
     if (!s->DecodeOldKindData(r, n, ops)) return KindFailure(r, where);
     m_pos += r.pos();
     return Keep(std::move(s));
@@ -420,9 +447,14 @@ class MsaDecoder {
     return true;
   }
 
-  std::string_view m_bytes;
+  std::string_view m_bytes;  // the bytes at m_base.. that Take can give
   std::string m_name;
   std::size_t m_pos = 0;
+  std::size_t m_base = 0;
+  int m_fd = -1;
+  std::uint64_t m_fileSize = 0;
+  std::string m_buffer;
+  int m_readError = 0;
   std::unique_ptr<TDatasetMSA> m_ds;
   MsaReadResult m_result;
 };
@@ -455,16 +487,18 @@ MsaReadResult ReadMsaBytes(std::string_view bytes, const std::string& fileName) 
 
 MsaReadResult ReadMsaFile(const std::string& fileName) {
   MsaReadResult result;
-  std::string bytes;
   int code = 0;
+  std::uint64_t size = 0;
   // A GRR study takes at most 36 KB, so 1000 of them and the books stay far below this.
   constexpr std::uint64_t kMaxMsaFile = std::uint64_t{1} << 30;
-  if (!ReadWholeFile(fileName, bytes, code, kMaxMsaFile)) {
+  UniqueFd fd(OpenRegularFile(fileName, size, code));
+  if (fd.ok() && size > kMaxMsaFile) code = FileErrorCode(ENOMEM, FileOp::Read, fileName);
+  if (!fd.ok() || code != 0) {
     result.message = "Сбой при чтении файла (File Hdr, смещение 0)\r\n" + fileName + "\r\n\r\n" + FileErrorText(code);
     result.place = kPlace;
     return result;
   }
-  result = ReadMsaBytes(bytes, fileName);
+  result = MsaDecoder(fd.get(), size, fileName).Run();
   if (result.Ok()) {
     TDatasetMSA& ds = *result.dataset;
     std::error_code ec;

@@ -179,6 +179,8 @@ class TMSAInspection_GRR : public TMSAInspection {
   std::unique_ptr<TMSAInspection> Clone() const override { return std::make_unique<TMSAInspection_GRR>(*this); }
   TOperators data;
   std::uint8_t ResultCode() const override;
+  // The code's text with the figure of the selected method's verdict (grr_study.cpp).
+  std::string ResultText(bool longForm) const override;
   std::string DataSummary(bool longForm) const override;
   bool IsEmpty() const override { return data.operators.empty(); }
   void SaveToBlob(std::string& out) const override;

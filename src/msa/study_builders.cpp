@@ -1,6 +1,7 @@
 #include "msa/study_builders.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "core/numbers.h"
@@ -71,6 +72,7 @@ bool Grr(Builder& b, const StudyTable& t, const StudyBuildOptions& o, TMSAInspec
     return b.Fail("Неверно указано количество образцов (2.." + std::to_string(TOperators::kMaxParts) + ")");
   }
   std::vector<std::string> names;
+  std::vector<std::uint8_t> trialsGiven;  // bit k-1: the operator's trial k has its row
   int trials = 0;
   for (std::size_t row = 0; row < t.rows.size(); ++row) {
     const std::string name = b.Cell(row, *opCol);
@@ -84,10 +86,17 @@ bool Grr(Builder& b, const StudyTable& t, const StudyBuildOptions& o, TMSAInspec
     if (it == names.end()) {
       if (names.size() == TOperators::kMaxOperators) return b.CellFail(row, *opCol, "more than 20 operators");
       names.push_back(name);
+      trialsGiven.push_back(0);
       it = names.end() - 1;
       s.data.operators.emplace_back().factorName = o.factors ? CutToChars(name, 40) : std::string();
     }
-    GrrOperator& op = s.data.operators[static_cast<std::size_t>(it - names.begin())];
+    const auto index = static_cast<std::size_t>(it - names.begin());
+    const auto bit = static_cast<std::uint8_t>(1u << (*trial - 1));
+    if (trialsGiven[index] & bit) {
+      return b.CellFail(row, *trialCol, "trial " + std::to_string(*trial) + " of '" + name + "' is given twice");
+    }
+    trialsGiven[index] |= bit;
+    GrrOperator& op = s.data.operators[index];
     trials = std::max(trials, *trial);
     for (std::size_t p = 0; p < partCols.size(); ++p) {
       const auto v = b.Number(row, partCols[p], true);
@@ -148,6 +157,7 @@ bool Linearity(Builder& b, const StudyTable& t, TMSAInspection_Linearity& s) {
     if (it->values.size() == MsaPart::kMaxValues) return b.CellFail(row, *valCol, "more than 20 measurements of a part");
     it->values.push_back(*v);
   }
+  // The study keeps its parts in the order of their reference values.
   msa::SortParts(s);
   return true;
 }
@@ -169,11 +179,19 @@ bool Calibre(Builder& b, const StudyTable& t, const StudyBuildOptions& o, TMSAIn
     const auto accepts = trials ? b.Whole(row, *accCol, 0, *trials) : std::nullopt;
     if (!accepts) return false;
     if (cs.parts.size() == CalibreSide::kMaxParts) return b.CellFail(row, *refCol, "more than 20 parts on a side");
+    for (std::size_t k = 0; k < cs.parts.size(); ++k) {
+      if (std::fabs(cs.parts[k].reference - *ref) < 1e-12) {
+        return b.CellFail(row, *refCol, "the reference " + b.Cell(row, *refCol) + " is given twice on " + side);
+      }
+    }
     cs.active = true;
     cs.parts.push_back({*ref, 0, static_cast<std::uint8_t>(*trials), static_cast<std::uint8_t>(*accepts)});
   }
   for (std::size_t i = 0; i < 2; ++i) {
     if (!s.sides[i].active) continue;
+    // Each side's parts from the smallest size up, as the measurement dialog keeps them.
+    std::stable_sort(s.sides[i].parts.begin(), s.sides[i].parts.end(),
+                     [](const CalibrePart& x, const CalibrePart& y) { return x.reference < y.reference; });
     const auto& limit = i == 0 ? o.lsl : o.usl;
     if (!limit) return b.Fail(i == 0 ? "--lsl (or the tolerance) is required for the LSL rows" : "--usl (or the tolerance) is required for the USL rows");
     s.sides[i].limit = *limit;

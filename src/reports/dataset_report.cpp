@@ -5,6 +5,7 @@
 
 #include "analysis/chart_texts.h"
 #include "analysis/control_chart.h"
+#include "analysis/histogram_data.h"
 #include "analysis/param_columns.h"
 #include "core/file_error.h"
 #include "core/file_routines.h"
@@ -114,6 +115,25 @@ void WriteHeaderTable(THTMLList& list, const DatasetReportContent& c, const Word
   list.AddLine("</table>");
 }
 
+// The extended analysis: one two-column table per parameter that has rows, under its name.
+void WriteExtendedRows(THTMLList& list, const DatasetReportContent& c) {
+  for (std::size_t i = 0; i < c.extended.size() && i < c.parameters.size(); ++i) {
+    if (c.extended[i].empty()) continue;
+    const TSPCParameter* p = c.dataset->Parameter(c.parameters[i]);
+    list.AddParagraph("class=\"text\"",
+                      HtmlBold(HtmlText((c.lang == Lang::En ? "Extended analysis: " : "Расширенный анализ: ") +
+                                        (p ? p->name : std::string()))));
+    list.AddLine(kTableOpening);
+    for (const ExtendedRow& row : c.extended[i]) {
+      list.AddLine(" <tr>");
+      list.AddCell("valign=\"top\"", HtmlText(row.label));
+      list.AddCell("valign=\"top\"", HtmlText(row.value));
+      list.AddLine(" </tr>");
+    }
+    list.AddLine("</table>");
+  }
+}
+
 void WriteParameterTable(THTMLList& list, const DatasetReportContent& c, const Words& w) {
   const TDatasetSPC& ds = *c.dataset;
   const TReportKind& kind = *c.kind;
@@ -143,6 +163,7 @@ void WriteParameterTable(THTMLList& list, const DatasetReportContent& c, const W
   }
   list.AddLine("</table>");
   if (individuals) list.AddParagraph("class=\"text\"", HtmlText(std::string("* - ") + w.individualsNote));
+  WriteExtendedRows(list, c);
 }
 
 std::string VerdictIcon(bool passed) { return HtmlImagePx(passed ? "yes.gif" : "no.gif", 0, 0) + " "; }
@@ -572,6 +593,12 @@ bool BuildDatasetReport(const TDatasetSPC& ds, DataKind dataKind, const TReportS
   content.title = run.title;
   content.creator = Trim(setup.creator);
   content.parameters = run.parameters;
+  if (dataKind == DataKind::Var && (kind.extended != 0 || kind.extendedMethod != 0)) {
+    for (std::size_t i = 0; i < run.parameters.size(); ++i) {
+      content.extended.push_back(
+          ReportExtendedRows(ds, kind, run.parameters[i], stats[i], run.block, range.first, range.last));
+    }
+  }
   content.stats = std::move(stats);
   if (run.attestation) {
     content.attestKind = &*attestKind;
@@ -641,6 +668,30 @@ ReportResult BuildAndShowDatasetReport(const TDatasetSPC& ds, DataKind kind, con
     };
   }
   return ShowReport(task);
+}
+
+std::vector<ExtendedRow> ReportExtendedRows(const TDatasetSPC& dataset, const TReportKind& kind, int parameter,
+                                            const TParamStat& stat, int block, int firstSample, int lastSample) {
+  const TSPCParameter* p = dataset.Parameter(parameter);
+  if (!p || p->kind != DataKind::Var || (kind.extended == 0 && kind.extendedMethod == 0)) return {};
+  SampleSelection selection;
+  selection.dataset = &dataset;
+  selection.blocks = {block};
+  selection.wholeBlocks = false;
+  selection.from = static_cast<std::uint16_t>(std::clamp(firstSample, 1, 65535));
+  selection.to = static_cast<std::uint16_t>(std::clamp(lastSample, 1, 65535));
+  CDataSet data;
+  HistoExtract extract;
+  if (!ExtractHistogramData(selection, parameter, data, extract)) return {};
+  const CapTolerance tolerance = ToleranceOf(*p);
+  ExtendedSettings settings;
+  settings.tests = (kind.extended & TReportKind::kExtendedTests) != 0;
+  settings.intervals = (kind.extended & TReportKind::kExtendedIntervals) != 0;
+  if (kind.extendedMethod >= 1 && kind.extendedMethod <= 3) settings.method = static_cast<CapMethod>(kind.extendedMethod);
+  const CapabilityFigures figures = FiguresOf(stat);
+  const ExtendedAnalysis a =
+      ComputeExtended(CollectAnalysedValues(data), tolerance, figures, IntervalInputsOf(stat, tolerance), settings);
+  return ExtendedRows(a, figures);
 }
 
 }  // namespace mv

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/extended_capability.h"
 #include "analysis/param_stat.h"
 #include "core/date_time.h"
 #include "core/text.h"
@@ -139,6 +140,8 @@ struct DatasetReportContent {
   std::string creator;
   std::vector<int> parameters;  // report parameters (positions)
   std::vector<TParamStat> stats;  // one per report parameter
+  // The extended analysis of each report parameter (empty when the kind does not ask for it).
+  std::vector<std::vector<ExtendedRow>> extended;
   const TAttestKind* attestKind = nullptr;  // with `attestation`: the attestation section
   const AttestationResult* attestation = nullptr;
   std::vector<std::string> pictures;        // file names of the produced pictures, in order
@@ -149,6 +152,10 @@ struct DatasetReportContent {
 };
 
 THTMLList WriteDatasetReport(const DatasetReportContent& content);
+// The extended analysis the kind asks for, of one quantitative parameter over the report's
+// samples (no rows when the kind asks for none).
+std::vector<ExtendedRow> ReportExtendedRows(const TDatasetSPC& dataset, const TReportKind& kind, int parameter,
+                                            const TParamStat& stat, int block, int firstSample, int lastSample);
 
 // --- e-mail ---
 

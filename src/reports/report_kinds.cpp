@@ -36,7 +36,11 @@ constexpr std::size_t kValueScale = 10039;
 constexpr std::size_t kGraph = 10044;
 constexpr std::size_t kChangeTime = 10052;
 constexpr std::size_t kApplication = 10064;
+constexpr std::size_t kExtension = 10065;  // "XA", version, flags, method
 }  // namespace off
+
+constexpr std::string_view kExtensionMarker = "XA";
+constexpr std::uint8_t kExtensionVersion = 1;
 
 // Within the parameter selection and the column set.
 constexpr std::size_t kSelReference = 4;
@@ -254,7 +258,8 @@ bool TReportKind::SameFields(const TReportKind& o) const {
          note == o.note && sourceData == o.sourceData && paramTable == o.paramTable &&
          processPicture == o.processPicture && creationTime == o.creationTime && params == o.params &&
          columns == o.columns && fonts == o.fonts && attestIcons == o.attestIcons && valueScale == o.valueScale &&
-         graph == o.graph && changeTime == o.changeTime && application == o.application;
+         graph == o.graph && changeTime == o.changeTime && application == o.application &&
+         extended == o.extended && extendedMethod == o.extendedMethod;
 }
 
 TReportKind DecodeReportKind(std::string_view b) {
@@ -298,6 +303,11 @@ TReportKind DecodeReportKind(std::string_view b) {
   const double time = GetF64(b, off::kChangeTime);
   k.changeTime = std::isfinite(time) ? time : 0;
   k.application = Flag(b, off::kApplication);
+  if (b.substr(off::kExtension, 2) == kExtensionMarker && GetU8(b, off::kExtension + 2) == kExtensionVersion) {
+    k.extended = GetU8(b, off::kExtension + 3) & (TReportKind::kExtendedTests | TReportKind::kExtendedIntervals);
+    const std::uint8_t method = GetU8(b, off::kExtension + 4);
+    k.extendedMethod = method <= 3 ? method : 0;
+  }
   return k;
 }
 
@@ -366,6 +376,12 @@ std::string EncodeReportKind(const TReportKind& k) {
   Lay(fresh, k.graph, was.graph, [&] { b.replace(off::kGraph, TGraphOutOptions::kSize, k.graph.Encode()); });
   Lay(fresh, k.changeTime, was.changeTime, [&] { PutF64(b, off::kChangeTime, k.changeTime); });
   Lay(fresh, k.application, was.application, put8(off::kApplication, k.application));
+  if (k.extended != was.extended || k.extendedMethod != was.extendedMethod) {
+    b.replace(off::kExtension, 2, kExtensionMarker);
+    PutU8(b, off::kExtension + 2, kExtensionVersion);
+    PutU8(b, off::kExtension + 3, k.extended);
+    PutU8(b, off::kExtension + 4, k.extendedMethod);
+  }
   return b;
 }
 
@@ -381,7 +397,8 @@ std::string ReportKindSummary(const TReportKind& k) {
                                                         {k.paramTable, "Характеристики параметров"},
                                                         {k.sourceData, "Исходные данные"},
                                                         {k.creationTime, "Время"},
-                                                        {k.application, "Приложение"}};
+                                                        {k.application, "Приложение"},
+                                                        {k.extended != 0 || k.extendedMethod != 0, "Расширенный анализ"}};
   for (const auto& [on, text] : sections) {
     if (!on) continue;
     if (!second.empty()) second += ", ";

@@ -20,7 +20,10 @@
 //  10040   4  reserved                    10044   8  graph output: width u16, height % u16,
 //                                                    format u8, flags u8, 2 reserved
 //  10052   8  change time (double)        10060   4  reserved
-//  10064   1  application information     10065  23  reserved
+//  10064   1  application information     10065  23  reserved, of which our extension uses
+//             10065 "XA", 10067 its version (1), 10068 flags (bit 0 normality tests, bit 1
+//             intervals of the indices), 10069 capability method for data that are not normal
+//             (0 none, 1 Box-Cox, 2 Johnson, 3 percentile); read only behind its marker
 //
 // Picture (1832 bytes): kind (1 chart, 2 histogram), type (1..13), flags u16 (bit 0: one
 // parameter), 10 reserved, parameter id (i32) at 14, 16 reserved, then at 34 the chart options
@@ -206,6 +209,10 @@ struct TReportKind {
   TGraphOutOptions graph;
   TDateTime changeTime = 0;
   bool application = true;
+  // The extended analysis after the parameter table (quantitative data only).
+  static constexpr std::uint8_t kExtendedTests = 1, kExtendedIntervals = 2;
+  std::uint8_t extended = 0;        // kExtended* flags
+  std::uint8_t extendedMethod = 0;  // 0 none, else the CapMethod value (1..3)
   std::string raw;  // the bytes read (empty: a new record)
 
   // A new report kind as the editor starts it, changed at `now`.

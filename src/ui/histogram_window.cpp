@@ -1,6 +1,7 @@
 #include "ui/histogram_window.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QFormLayout>
@@ -39,6 +40,35 @@ render::HistogramPaintOptions PaintOptionsOf(const HistogramWindowLogic& logic, 
   o.style.monochrome = monochrome;
   return o;
 }
+
+// The transformed values are shown to judge their normality: the curve always, no statistics.
+render::HistogramPaintOptions TransformedPaintOptions(const HistogramWindowLogic& logic, bool monochrome) {
+  render::HistogramPaintOptions o = PaintOptionsOf(logic, monochrome);
+  o.histogram = logic.TransformedOptions();
+  return o;
+}
+
+// The histograms of the transformed values in the extended analysis panel.
+class TransformedView : public QWidget {
+ public:
+  TransformedView(const HistogramWindowLogic& logic, const HistogramWindowLogic::Transformed& transformed)
+      : m_logic(logic), m_transformed(transformed) {
+    setObjectName(QStringLiteral("transformedView"));
+    setMinimumHeight(280);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    if (m_transformed.drawings.empty()) return;
+    render::PaintHistograms(painter, QRectF(rect()), m_transformed.drawings, TransformedPaintOptions(m_logic, false));
+  }
+
+ private:
+  const HistogramWindowLogic& m_logic;
+  const HistogramWindowLogic::Transformed& m_transformed;
+};
 
 }  // namespace
 
@@ -199,6 +229,10 @@ bool HistogramWindow::PrintExpanded(QPrinter& printer, const PrintTexts& texts) 
     area.setBottom(area.bottom() - line);
   }
   Paint(p, area, *m_logic, m_logic->Drawings(), printer.colorMode() == QPrinter::GrayScale);
+  // The extended analysis, when its panel is shown, on a page of its own.
+  if (m_extendedDock->isVisibleTo(this) && printer.newPage()) {
+    PrintExtended(p, QRect(0, 0, paint.width(), paint.height()), printer.colorMode() == QPrinter::GrayScale);
+  }
   return p.end();
 }
 
@@ -268,14 +302,27 @@ void HistogramWindow::BuildExtendedPanel() {
   m_extendedRows->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
   m_extendedRows->setMinimumWidth(560);
   layout->addWidget(m_extendedRows, 1);
+  m_transformedBox = new QCheckBox(QStringLiteral("&Гистограмма преобразованных значений"));
+  m_transformedBox->setObjectName("transformedHistogram");
+  layout->addWidget(m_transformedBox);
+  m_transformedNote = new QLabel;
+  m_transformedNote->setObjectName("transformedNote");
+  m_transformedNote->setWordWrap(true);
+  layout->addWidget(m_transformedNote);
+  m_transformedView = new TransformedView(*m_logic, m_transformed);
+  layout->addWidget(m_transformedView, 1);
   setTabOrder(m_methodBox, m_levelBox);
   setTabOrder(m_levelBox, m_extendedRows);
+  setTabOrder(m_extendedRows, m_transformedBox);
   m_extendedDock->setWidget(body);
   addDockWidget(Qt::RightDockWidgetArea, m_extendedDock);
 
   const HistogramOptions& o = m_logic->Options();
   m_methodBox->setCurrentIndex(m_methodBox->findData(static_cast<int>(o.extendedMethod)));
   m_levelBox->setCurrentIndex(std::max(0, m_levelBox->findData(static_cast<int>(o.confidenceLevel))));
+  m_transformedBox->setChecked(o.transformedHistogram);
+  m_transformedView->setVisible(o.transformedHistogram);
+  m_transformedNote->setVisible(false);
   m_extendedDock->setVisible(o.extendedAnalysis);
   QAction* toggle = AddCommand("extended", QStringLiteral("Расширенный анализ"), QKeySequence(Qt::Key_F7),
                                &HistogramWindow::ToggleExtended);
@@ -283,6 +330,7 @@ void HistogramWindow::BuildExtendedPanel() {
   toggle->setChecked(o.extendedAnalysis);
   connect(m_methodBox, &QComboBox::currentIndexChanged, this, [this](int) { ExtendedChoiceChanged(); });
   connect(m_levelBox, &QComboBox::currentIndexChanged, this, [this](int) { ExtendedChoiceChanged(); });
+  connect(m_transformedBox, &QCheckBox::toggled, this, [this](bool) { ExtendedChoiceChanged(); });
 }
 
 void HistogramWindow::ToggleExtended() {
@@ -299,9 +347,11 @@ void HistogramWindow::ExtendedChoiceChanged() {
   HistogramOptions options = m_logic->Options();
   options.extendedMethod = static_cast<CapMethod>(m_methodBox->currentData().toInt());
   options.confidenceLevel = static_cast<std::uint8_t>(m_levelBox->currentData().toInt());
+  options.transformedHistogram = m_transformedBox->isChecked();
   m_logic->SetOptions(options);
   HistogramWindowSettings().extendedMethod = options.extendedMethod;
   HistogramWindowSettings().confidenceLevel = options.confidenceLevel;
+  HistogramWindowSettings().transformedHistogram = options.transformedHistogram;
   FillExtendedPanel();
 }
 
@@ -318,6 +368,46 @@ void HistogramWindow::FillExtendedPanel() {
     }
   }
   m_extendedRows->expandAll();
+  const bool transformed = m_logic->Options().transformedHistogram;
+  m_transformed = transformed ? m_logic->TransformedHistograms() : HistogramWindowLogic::Transformed{};
+  m_transformedView->setVisible(transformed && !m_transformed.drawings.empty());
+  m_transformedNote->setText(ToQ(m_transformed.note));
+  m_transformedNote->setVisible(transformed && !m_transformed.note.empty());
+  m_transformedView->update();
+}
+
+void HistogramWindow::PrintExtended(QPainter& p, const QRect& area, bool monochrome) {
+  p.setFont(render::GraphicsFont(GraphicsFontSetting(), 1.1, true));
+  const int line = p.fontMetrics().height() + 4;
+  int y = area.top();
+  p.drawText(QRect(area.left(), y, area.width(), line), Qt::AlignLeft | Qt::AlignVCenter,
+             QStringLiteral("Расширенный анализ"));
+  y += line + 4;
+  p.setFont(render::GraphicsFont(GraphicsFontSetting(), 0.9, false));
+  const int row = p.fontMetrics().height() + 2;
+  const int labelWidth = area.width() * 2 / 5;
+  for (std::size_t i = 0; i < m_logic->Count(); ++i) {
+    const std::vector<ExtendedRow> rows = m_logic->ExtendedRowsOf(i);
+    if (rows.empty()) continue;
+    QFont bold = p.font();
+    bold.setBold(true);
+    p.setFont(bold);
+    p.drawText(QRect(area.left(), y, area.width(), row), Qt::AlignLeft | Qt::AlignVCenter, ToQ(m_logic->Title(i)));
+    bold.setBold(false);
+    p.setFont(bold);
+    y += row;
+    for (const ExtendedRow& r : rows) {
+      p.drawText(QRect(area.left() + row, y, labelWidth - row, row), Qt::AlignLeft | Qt::AlignVCenter, ToQ(r.label));
+      p.drawText(QRect(area.left() + labelWidth, y, area.width() - labelWidth, row), Qt::AlignLeft | Qt::AlignVCenter,
+                 ToQ(r.value));
+      y += row;
+    }
+    y += row / 2;
+  }
+  if (m_logic->Options().transformedHistogram && !m_transformed.drawings.empty() && area.bottom() - y > 4 * row) {
+    render::PaintHistograms(p, QRectF(area.left(), y, area.width(), area.bottom() - y), m_transformed.drawings,
+                            TransformedPaintOptions(*m_logic, monochrome));
+  }
 }
 
 void HistogramWindow::SavePicture() { ChartWindow::SavePictureAs(Picture(kPictureSize)); }

@@ -12,6 +12,7 @@
 #include "ui/print_caption_dialog.h"
 
 class QAction;
+class QCheckBox;
 class QComboBox;
 class QDockWidget;
 class QLabel;
@@ -65,6 +66,8 @@ class HistogramWindow : public QMainWindow {
   void ToggleExtended();
   void ExtendedChoiceChanged();
   void FillExtendedPanel();
+  // The rows of the panel and the transformed histograms on a page of their own.
+  void PrintExtended(QPainter& painter, const QRect& area, bool monochrome);
 
   std::unique_ptr<HistogramWindowLogic> m_logic;
   HistogramView* m_view = nullptr;
@@ -73,6 +76,10 @@ class HistogramWindow : public QMainWindow {
   QComboBox* m_methodBox = nullptr;
   QComboBox* m_levelBox = nullptr;
   QTreeWidget* m_extendedRows = nullptr;
+  QCheckBox* m_transformedBox = nullptr;
+  QWidget* m_transformedView = nullptr;
+  QLabel* m_transformedNote = nullptr;
+  HistogramWindowLogic::Transformed m_transformed;
 };
 
 }  // namespace mv::ui

@@ -1,5 +1,6 @@
 #include "ui/report_kind_editor.h"
 
+#include <algorithm>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -85,6 +86,29 @@ ReportKindEditor::ReportKindEditor(const TDatasetSPC& dataset, const TReportKind
     sectionLayout->addWidget(box);
   }
   mainLayout->addWidget(sections);
+  if (k.dataKind == DataKind::Var) {
+    // Beyond the standard sections: rows after the parameter table.
+    auto* extended = new QGroupBox(QStringLiteral("Расширенный анализ (после таблицы характеристик)"), main);
+    auto* extendedLayout = new QVBoxLayout(extended);
+    m_extendedTests = Switch(QStringLiteral("Критерии нормал&ьности (Андерсона-Дарлинга, Шапиро-Уилка)"),
+                             (k.extended & TReportKind::kExtendedTests) != 0, "extendedTests", extended);
+    m_extendedIntervals = Switch(QStringLiteral("Доверительные интервалы индексов (&95 %)"),
+                                 (k.extended & TReportKind::kExtendedIntervals) != 0, "extendedIntervals", extended);
+    extendedLayout->addWidget(m_extendedTests);
+    extendedLayout->addWidget(m_extendedIntervals);
+    auto* methodRow = new QHBoxLayout;
+    m_extendedMethod = new QComboBox(extended);
+    m_extendedMethod->setObjectName(QStringLiteral("extendedMethod"));
+    m_extendedMethod->addItems({QStringLiteral("не оценивать"), QStringLiteral("преобразование Бокса-Кокса"),
+                                QStringLiteral("преобразование Джонсона"), QStringLiteral("процентильный метод")});
+    m_extendedMethod->setCurrentIndex(k.extendedMethod <= 3 ? k.extendedMethod : 0);
+    auto* methodLabel = new QLabel(QStringLiteral("При&годность ненормальных данных:"), extended);
+    methodLabel->setBuddy(m_extendedMethod);
+    methodRow->addWidget(methodLabel);
+    methodRow->addWidget(m_extendedMethod, 1);
+    extendedLayout->addLayout(methodRow);
+    mainLayout->addWidget(extended);
+  }
   auto* bottom = new QHBoxLayout;
   if (m_logic.ValueScaleOffered()) {
     m_valueScale = new QComboBox(main);
@@ -232,6 +256,11 @@ void ReportKindEditor::TakeFields() {
   k.application = m_application->isChecked();
   k.attestIcons = m_attestIcons->isChecked();
   if (m_valueScale) k.valueScale = static_cast<std::uint8_t>(m_valueScale->currentIndex());
+  if (m_extendedMethod) {
+    k.extended = static_cast<std::uint8_t>((m_extendedTests->isChecked() ? TReportKind::kExtendedTests : 0) |
+                                           (m_extendedIntervals->isChecked() ? TReportKind::kExtendedIntervals : 0));
+    k.extendedMethod = static_cast<std::uint8_t>(std::max(m_extendedMethod->currentIndex(), 0));
+  }
   m_logic.SetOnlySelected(m_onlySelected->isChecked());
 }
 

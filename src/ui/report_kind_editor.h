@@ -56,6 +56,9 @@ class ReportKindEditor : public QDialog {
   QCheckBox* m_application = nullptr;
   QCheckBox* m_attestIcons = nullptr;
   QComboBox* m_valueScale = nullptr;
+  QCheckBox* m_extendedTests = nullptr;
+  QCheckBox* m_extendedIntervals = nullptr;
+  QComboBox* m_extendedMethod = nullptr;
   QRadioButton* m_allParameters = nullptr;
   QRadioButton* m_onlySelected = nullptr;
   QListWidget* m_parameters = nullptr;

@@ -82,9 +82,10 @@ TEST(HistogramOptions, EachDamagedFieldTakesItsDefault) {
       {"switch 2", 6, "\x02", [&](HistogramOptions& o) { o.bars3d = defaults.bars3d; }},
       {"switch 255", 22, "\xFF", [&](HistogramOptions& o) { o.normalCurve = defaults.normalCurve; }},
       {"box-plot bit 8", 15, "\x08", [&](HistogramOptions& o) { o.boxPlotOptions = 3; }},
-      {"extended bit 1", 16, "\x03",
+      {"extended bit 1: the transformed histogram", 16, "\x03",
        [&](HistogramOptions& o) {
-         o.extendedAnalysis = false;
+         o.extendedAnalysis = true;
+         o.transformedHistogram = true;
          o.extendedMethod = CapMethod::Normal;
          o.confidenceLevel = 95;
        }},

@@ -10,6 +10,7 @@
 #include "core/byte_order.h"
 #include "core/date_time.h"
 #include "core/text.h"
+#include "msa/dataset_msa.h"
 #include "spc/dataset_spc.h"
 #include "support/bytes.h"
 #include "support/fake_platform.h"
@@ -308,6 +309,30 @@ TEST_F(DatasetHistoryTest, OpeningFillsTheTopEntryAndGivesTheDatasetItsKey) {
   EXPECT_EQ(m_history.At(1)->closed, loaded + 3);
   EXPECT_EQ(m_history.At(1)->key, 0);
   EXPECT_FALSE(m_history.At(1)->IsOpen());
+}
+
+TEST_F(DatasetHistoryTest, AnMsaDatasetKeepsItsPurposeBooksAndStudyCount) {
+  TDatasetMSA ds;
+  ds.fileName = "/data/msa/Калибры.msa";
+  ds.id = 41;
+  ds.purpose = "Приемка " + std::string(70, 'p');
+  ASSERT_TRUE(ds.CreateStudy(1));
+  ASSERT_TRUE(ds.CreateStudy(4));
+  m_history.AddOnOpen(ds, m_fake.clock.Now(), 3, 133);
+  const DatasetHistoryEntry& e = *m_history.At(0);
+  EXPECT_EQ(e.type, 2);
+  EXPECT_EQ(e.storage, 3);
+  EXPECT_EQ(e.name, "Калибры.msa");
+  EXPECT_EQ(e.texts[0], CutToChars(ds.purpose, 60));
+  EXPECT_EQ(e.texts[1], ds.BooksSummary());
+  EXPECT_EQ(e.studies, 2);
+  EXPECT_EQ(e.counts, (std::array<std::int32_t, 4>{}));
+  // The 332-byte summary carries the same through the record.
+  const auto back = DatasetHistory::DecodeEntry(DatasetHistory::EncodeEntry(e));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->texts[1], e.texts[1]);
+  EXPECT_EQ(back->studies, 2);
+  EXPECT_EQ(ds.historyKey, e.key);
 }
 
 TEST_F(DatasetHistoryTest, ThirtySixthDatasetDropsTheOldestAndReopeningMovesToTheTop) {

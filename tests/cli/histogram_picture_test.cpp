@@ -69,6 +69,15 @@ TEST_F(HistogramPicture, DrawsTheDemoInEveryFormatWithTheBinsAskedFor) {
   ASSERT_EQ(one.code, 0);
   EXPECT_EQ(nlohmann::json::parse(all.out)["valueCount"], 250);
   EXPECT_LT(nlohmann::json::parse(one.out)["valueCount"].get<int>(), 250);
+
+  // The values transformed: the same count, the method and the fit in the title.
+  const CliRun johnson = Cli({"picture", kDemo, "--param", "Шероховатость Ra", "--kind", "histogram", "--transformed",
+                              "johnson", "--out", Path("j.png")});
+  ASSERT_EQ(johnson.code, 0) << johnson.err;
+  const auto j = nlohmann::json::parse(johnson.out);
+  EXPECT_EQ(j["valueCount"], 250);
+  EXPECT_EQ(j["transformed"], "johnson");
+  EXPECT_EQ(j["title"], "Шероховатость Ra: Джонсон SU");
 }
 
 TEST_F(HistogramPicture, BadInputWritesNothingAndKeepsAnExistingFile) {
@@ -88,6 +97,7 @@ TEST_F(HistogramPicture, BadInputWritesNothingAndKeepsAnExistingFile) {
       {"block", {kDemo, "--block", "7"}, "7"},
       {"samples without a block", {kDemo, "--samples", "1-5"}, "--samples"},
       {"values too large", {huge}, "слишком велики"},
+      {"a method that transforms nothing", {kDemo, "--transformed", "percentile"}, "--transformed"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);

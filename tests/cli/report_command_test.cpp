@@ -59,7 +59,17 @@ TEST_F(ReportCommand, AFileMadeByCreate) {
   EXPECT_NE(doc.html.find("<h1 align=\"center\" class=\"mainhdr\">Shaft &lt;A&amp;B&gt;</h1>"), std::string::npos);
   EXPECT_NE(doc.html.find("This report was created by"), std::string::npos);
   EXPECT_NE(doc.html.find("Check result: Process can"), std::string::npos);
+  EXPECT_EQ(doc.html.find("Extended analysis"), std::string::npos);  // only when asked for
   EXPECT_EQ(test::ReadFileBytes(mvl), before);  // never written
+
+  // The extended analysis for this run: rows after the parameter table of each parameter.
+  const CliRun extended = Cli({"report", mvl, "--block", "1", "--out", dir.Path("x"), "--extended", "tests,percentile"});
+  ASSERT_EQ(extended.code, 0) << extended.err;
+  ASSERT_TRUE(ReadReportDocument(nlohmann::json::parse(extended.out)["document"], doc, code));
+  EXPECT_NE(doc.html.find("Расширенный анализ: Диаметр"), std::string::npos);
+  EXPECT_NE(doc.html.find("Критерий Шапиро-Уилка"), std::string::npos);
+  EXPECT_NE(doc.html.find("Процентильный метод"), std::string::npos);
+  EXPECT_EQ(doc.html.find("95 % ДИ"), std::string::npos);  // no intervals asked
 }
 
 TEST_F(ReportCommand, Refusals) {
@@ -78,6 +88,7 @@ TEST_F(ReportCommand, Refusals) {
       {{"--block", "1", "--out", dir.Path("o"), "--condition", "Вес:Cpk>=1"}, 2, "--condition 'Вес:Cpk>=1'"},
       {{"--block", "1", "--out", dir.Path("o"), "--columns", "1,99"}, 2, "column 99 is not offered"},
       {{"--block", "1", "--out", dir.Path("o"), "--picture", "ZZ"}, 2, "--picture"},
+      {{"--block", "1", "--out", dir.Path("o"), "--extended", "tests,normal"}, 2, "--extended expects"},
       {{"--block", "1", "--out", dir.Path("o"), "--picture", "P"}, 2, "not a picture of"},
       {{"--block", "1", "--out", dir.Path("plain")}, 2, "is a file, not a folder"},
       {{"--block", "1", "--out", dir.Path("o"), "--attest", "1", "--no-attest"}, 2, "exclude each other"},

@@ -365,6 +365,12 @@ TEST_F(MsaFileTest, VersionTwoGrrStudies) {
   ASSERT_EQ(g.data.operators.size(), 1u);
   EXPECT_EQ(g.data.operators[0].person.id, 17);
   EXPECT_DOUBLE_EQ(g.data.operators[0].values[1][1], 4.0);
+  // Read from a file, the old layout (kind data without a length) gives the same.
+  test::TempFolder dir;
+  test::WriteFileBytes(dir.Path("old.msa"), f);
+  const MsaReadResult fromFile = ReadMsaFile(dir.Path("old.msa"));
+  ASSERT_TRUE(fromFile.Ok()) << fromFile.message;
+  EXPECT_EQ(static_cast<const TMSAInspection_GRR&>(fromFile.dataset->Study(1)).data, g.data);
 }
 
 TEST_F(MsaFileTest, BookCountersRiseAboveEveryReferencedIdentifier) {
@@ -421,6 +427,39 @@ TEST_F(MsaFileTest, FailedWriteLeavesTheFileAndTheDatasetModified) {
   EXPECT_TRUE(ds.IsChanged());
   ASSERT_FALSE(fake.messages.shown.empty());
   EXPECT_EQ(fake.messages.Texts().back().rfind("Сбой при записи файла", 0), 0u);
+}
+
+TEST_F(MsaFileTest, AFileReadThroughItsWindowGivesWhatItsBytesGive) {
+  // Larger than the reading window, so studies and texts cross its edges; an old-version file
+  // and files cut short at several places must give the same dataset or the same message.
+  TDatasetMSA ds;
+  ASSERT_TRUE(ds.CreateStudy(1));
+  for (int i = 0; i < 150; ++i) {
+    ASSERT_TRUE(ds.CreateStudy(i % 2 == 0 ? 1 : 5));
+    TMSAInspection& s = ds.Study(ds.StudyCount());
+    s.comment = std::string(static_cast<std::size_t>(1000 + 97 * i), 'c');
+    if (auto* g = dynamic_cast<TMSAInspection_GRR*>(&s)) {
+      g->data.trials = 5;
+      g->data.parts = 20;
+      g->data.operators.resize(20);
+    }
+  }
+  const std::string full = EncodeMsaFile(ds, 45000.0, 45000.0);
+  ASSERT_GT(full.size(), 3u << 20);
+  test::TempFolder dir;
+  const std::string name = dir.Path("w.msa");
+  for (const std::size_t cut : {full.size(), full.size() - 1, std::size_t{3000}, std::size_t{1} << 20,
+                                (std::size_t{1} << 20) + 5000, full.size() / 2}) {
+    const std::string bytes = full.substr(0, cut);
+    test::WriteFileBytes(name, bytes);
+    const MsaReadResult fromBytes = ReadMsaBytes(bytes, name);
+    const MsaReadResult fromFile = ReadMsaFile(name);
+    EXPECT_EQ(fromFile.message, fromBytes.message) << cut;
+    ASSERT_EQ(fromFile.Ok(), fromBytes.Ok()) << cut;
+    if (fromFile.Ok()) {
+      EXPECT_EQ(EncodeMsaFile(*fromFile.dataset, 1, 1), EncodeMsaFile(*fromBytes.dataset, 1, 1));
+    }
+  }
 }
 
 TEST_F(MsaFileTest, MissingFile) {

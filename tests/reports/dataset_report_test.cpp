@@ -495,6 +495,28 @@ TEST(DatasetReport, ColumnValuesOfTheParameterTable) {
                                    "значений (свойство блока данных) для n=2</p>"));
 }
 
+TEST(DatasetReport, ExtendedAnalysisRowsOnlyWhenTheKindAsksAndThroughTheRecord) {
+  Fixture f(2, 10);
+  const std::string plain = f.Build();
+  EXPECT_FALSE(Contains(plain, "Расширенный анализ"));
+  TReportKind kind = f.Kind();
+  kind.extended = TReportKind::kExtendedTests | TReportKind::kExtendedIntervals;
+  kind.extendedMethod = static_cast<std::uint8_t>(CapMethod::Percentile);
+  f.SetKind(kind);  // through the stored record: the marker and version carry the choice
+  EXPECT_EQ(f.Kind().extended, kind.extended);
+  const std::string html = f.Build();
+    for (const char* text : {"Расширенный анализ: Диаметр", "Расширенный анализ: Длина 2", "Критерий Андерсона-Дарлинга",
+                           "Критерий Шапиро-Уилка", "Cpk, 95 % ДИ", "Pp (процентильный)"}) {
+    EXPECT_TRUE(Contains(html, text)) << text;
+  }
+  // The same rows the analysis gives for the report's samples.
+  const int blocks[] = {f.block};
+  const TParamStat stat = ComputeParamStat(f.ds, 1, blocks, 1, 10);
+  const std::vector<ExtendedRow> rows = ReportExtendedRows(f.ds, kind, 1, stat, f.block, 1, 10);
+  ASSERT_FALSE(rows.empty());
+  for (const ExtendedRow& row : rows) EXPECT_TRUE(Contains(html, HtmlText(row.value))) << row.label;
+}
+
 // The golden reports: a small fixture with a note, a comment, an inactive sample, a sample note
 // and an event, two parameters, a column set over the statistics and an attestation, in Russian
 // and in English, compared byte for byte with the files under tests/reports/data. After an

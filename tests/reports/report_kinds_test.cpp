@@ -115,6 +115,28 @@ TEST(ReportKinds, NewKindLayout) {
   EXPECT_TRUE(DecodeReportKind(b).SameFields(k));
 }
 
+TEST(ReportKinds, ExtendedAnalysisSitsBehindItsMarkerInTheReservedBytes) {
+  TReportKind k = TReportKind::New(DataKind::Var, kWhen);
+  const std::string plain = EncodeReportKind(k);
+  EXPECT_EQ(plain.substr(10065, 23), std::string(23, '\0'));  // unused: the reserved bytes stay zero
+  k.extended = TReportKind::kExtendedTests;
+  k.extendedMethod = 2;
+  const std::string b = EncodeReportKind(k);
+  EXPECT_EQ(b.substr(10065, 5), std::string("XA\x01\x01\x02", 5));
+  EXPECT_EQ(b.substr(0, 10065), plain.substr(0, 10065));
+  const TReportKind back = DecodeReportKind(b);
+  EXPECT_TRUE(back.SameFields(k));
+  EXPECT_EQ(EncodeReportKind(back), b);
+  // Bytes another writer left there without the marker, or another version, read as off.
+  std::string foreign = plain;
+  foreign.replace(10065, 5, std::string("\x07\x07\x01\x03\x03", 5));
+  EXPECT_EQ(DecodeReportKind(foreign).extended, 0);
+  std::string later = b;
+  later[10067] = 2;
+  EXPECT_EQ(DecodeReportKind(later).extendedMethod, 0);
+  EXPECT_EQ(EncodeReportKind(DecodeReportKind(foreign)), foreign);  // and stay as they were
+}
+
 TEST(ReportKinds, PicturesCarryTheWindowOptionsAtOffset34) {
   TChartOptions chart;
   chart.controlLimits = false;

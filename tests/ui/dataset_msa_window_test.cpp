@@ -36,7 +36,7 @@ class MsaDatasetWindowTest : public ::testing::Test {
     grr.data.operators.resize(3);
     grr.data.parts = 10;
     grr.data.trials = 3;
-    grr.data.methods[0].verdicts[0].code = 4;
+    grr.data.methods[0].verdicts[0] = Verdict{4, 12.5};
     static_cast<TMSAInspection_Bias&>(ds.Study(2)).part.values.assign(12, 1.0);
     static_cast<TMSAInspection_Bias&>(ds.Study(2)).code = 3;
     static_cast<TMSAInspection_Linearity&>(ds.Study(3)).parts.resize(5);
@@ -54,8 +54,9 @@ TEST_F(MsaDatasetWindowTest, ListsStudiesAndDeletesWithTheQuestion) {
   ASSERT_EQ(window.Table()->model()->rowCount(), 4);
   EXPECT_EQ(window.Table()->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral(" Название обследования"));
   EXPECT_EQ(window.Table()->model()->index(0, 3).data().toString(), QStringLiteral("3к / 10о / 3п"));
+  // The cached text: the sentence with the deciding figure " (GRR=12.5%[TV])", cut to 80 characters.
   EXPECT_EQ(window.Table()->model()->index(0, 4).data().toString(),
-            QStringLiteral("Измерительная система может быть принята в зависимости от важности применения"));
+            QStringLiteral("Измерительная система может быть принята в зависимости от важности применения (G"));
   EXPECT_EQ(window.CaptionLabel()->text(), QStringLiteral("Проведенные обследования измерительных систем  (4):  "));
   EXPECT_FALSE(window.AddButton()->isEnabled());
   EXPECT_FALSE(window.EditButton()->isEnabled());

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QPrinter>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QLabel>
@@ -111,7 +115,41 @@ TEST_F(HistogramWindowTest, ExtendedAnalysisPanel) {
   EXPECT_FALSE(value(1, QStringLiteral("λ (Бокса-Кокса)")).isEmpty());
   EXPECT_FALSE(value(1, QStringLiteral("Ppk, 99 % ДИ")).isEmpty());
   EXPECT_FALSE(value(1, QStringLiteral("Предлагаемый метод")).isEmpty());
+
+  // The transformed values on request: a histogram per transformed parameter with its normal
+  // curve, the choice kept in the options.
+  auto* transformed = w->findChild<QCheckBox*>("transformedHistogram");
+  auto* view = w->findChild<QWidget*>("transformedView");
+  ASSERT_TRUE(transformed && view);
+  EXPECT_FALSE(view->isVisible());
+  transformed->setChecked(true);
+  QApplication::processEvents();
+  EXPECT_TRUE(ui::HistogramWindowSettings().transformedHistogram);
+  EXPECT_TRUE(view->isVisible());
+  const HistogramWindowLogic::Transformed t = w->Logic().TransformedHistograms();
+  ASSERT_FALSE(t.drawings.empty());
+  EXPECT_NE(t.drawings.back().title.find("Бокс-Кокс, λ = "), std::string::npos);
+  EXPECT_EQ(t.histos.back().data.Count(), w->Logic().Histograms()[1].data.Count());
   test::SaveScreenshot(*w, "histogram_extended.png");
+
+  // Printed, the panel takes a page of its own after the histograms.
+  const QString pdf = QDir::temp().filePath(QStringLiteral("mv_histogram_extended_%1.pdf").arg(QCoreApplication::applicationPid()));
+  {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    ASSERT_TRUE(w->Print(printer, {}));
+  }
+  QFile file(pdf);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll().count("/Type /Page\n") + 0, 2);
+  file.remove();
+  // A method that transforms nothing says so.
+  method->setCurrentIndex(method->findData(static_cast<int>(CapMethod::Percentile)));
+  EXPECT_FALSE(view->isVisible());
+  EXPECT_TRUE(w->findChild<QLabel*>("transformedNote")->isVisible());
+  method->setCurrentIndex(method->findData(static_cast<int>(CapMethod::BoxCox)));
+  transformed->setChecked(false);
 
   // A second window opens with the panel as the options left it.
   w->close();

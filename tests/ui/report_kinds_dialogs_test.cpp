@@ -227,9 +227,14 @@ TEST_F(ReportKindDialogs, ReportKindEditorChecksPicturesAndGraphOutput) {
   Close(&editor, QDialogButtonBox::Ok);
   EXPECT_EQ(fake.messages.Texts().back(), "Не выбраны характеристики параметров");
   columns->item(0)->setCheckState(Qt::Checked);
+  // The extended analysis after the parameter table.
+  Child<QCheckBox>(&editor, "extendedIntervals")->setChecked(true);
+  Child<QComboBox>(&editor, "extendedMethod")->setCurrentIndex(2);
   Close(&editor, QDialogButtonBox::Ok);
   EXPECT_EQ(editor.result(), QDialog::Accepted);
   const TReportKind& k = editor.Logic().Kind();
+  EXPECT_EQ(k.extended, TReportKind::kExtendedIntervals);
+  EXPECT_EQ(k.extendedMethod, 2);
   EXPECT_EQ(k.name, "Отчет с гистограммой");
   EXPECT_EQ(GraphOutText(k.graph), "BMP, 640x480 pix");
   EXPECT_EQ(k.params.ids.size(), static_cast<std::size_t>(ds->CountOfKind(DataKind::Var)));  // "все" stores them
