@@ -7,6 +7,7 @@
 
 #include "msa/dataset_msa.h"
 #include "msa/msa_compute.h"
+#include "msa/msa_inspection.h"
 #include "msa/msa_report.h"
 
 namespace {
@@ -76,5 +77,79 @@ void BM_GrrLargestReport(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(mv::msa::BuildMsaReport(*results, ctx, study).Bytes().size());
 }
 BENCHMARK(BM_GrrLargestReport)->Unit(benchmark::kMillisecond);
+
+// A dataset holds at most 1000 studies: 500 bias studies of 20 values and 500 linearity studies
+// of 10 parts x 20 values (the largest of each kind), with a surrogate sigma so that every
+// figure is judged.
+constexpr int kEachKind = 500;
+mv::TDatasetMSA& BiasLinearityDataset() {
+  static mv::TDatasetMSA* ds = [] {
+    auto* d = new mv::TDatasetMSA;
+    for (int s = 0; s < kEachKind; ++s) {
+      if (!d->CreateStudy(4)) break;
+      auto& b = static_cast<mv::TMSAInspection_Bias&>(d->Study(d->StudyCount()));
+      b.part.reference = 10;
+      b.tvApproach.mode = 1;
+      b.tvApproach.surrogateSigma = 0.1;
+      for (int i = 0; i < 20; ++i) b.part.values.push_back(10.0 + 0.001 * static_cast<double>((s + i * 7) % 13));
+    }
+    for (int s = 0; s < kEachKind; ++s) {
+      if (!d->CreateStudy(5)) break;
+      auto& l = static_cast<mv::TMSAInspection_Linearity&>(d->Study(d->StudyCount()));
+      l.tvApproach.mode = 1;
+      l.tvApproach.surrogateSigma = 0.2;
+      for (int k = 0; k < 10; ++k) {
+        mv::MsaPart& p = l.parts.emplace_back();
+        p.reference = 1.0 + k;
+        for (int i = 0; i < 20; ++i) {
+          p.values.push_back(p.reference + 0.01 * k + 0.001 * static_cast<double>((s + k * 3 + i * 7) % 11));
+        }
+      }
+    }
+    return d;
+  }();
+  return *ds;
+}
+
+// The floor: one pass adding every value of the 1000 studies (110 000 values).
+void BM_BiasLinearityPlainPass(benchmark::State& state) {
+  mv::TDatasetMSA& ds = BiasLinearityDataset();
+  for (auto _ : state) {
+    double sum = 0;
+    for (int i = 1; i <= ds.StudyCount(); ++i) {
+      const mv::TMSAInspection& s = ds.Study(i);
+      if (const auto* b = dynamic_cast<const mv::TMSAInspection_Bias*>(&s)) {
+        for (double v : b->part.values) sum += v;
+      } else if (const auto* l = dynamic_cast<const mv::TMSAInspection_Linearity*>(&s)) {
+        for (const mv::MsaPart& p : l->parts)
+          for (double v : p.values) sum += v;
+      }
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.counters["values"] = 110e3;
+}
+BENCHMARK(BM_BiasLinearityPlainPass)->Unit(benchmark::kMillisecond);
+
+// Computing every bias and linearity study as the editor's results page does.
+void BM_BiasLinearityComputeStudies(benchmark::State& state) {
+  mv::TDatasetMSA& ds = BiasLinearityDataset();
+  for (auto _ : state) {
+    int computed = 0;
+    for (int i = 1; i <= ds.StudyCount(); ++i) computed += mv::msa::ComputeStudy(ds.Study(i), ds)->computed ? 1 : 0;
+    benchmark::DoNotOptimize(computed);
+  }
+}
+BENCHMARK(BM_BiasLinearityComputeStudies)->Unit(benchmark::kMillisecond);
+
+// The report document of the largest linearity study (10 parts x 20 values), built in memory.
+void BM_LinearityLargestReport(benchmark::State& state) {
+  mv::TDatasetMSA& ds = BiasLinearityDataset();
+  mv::TMSAInspection& study = ds.Study(kEachKind + 1);
+  const auto results = mv::msa::ComputeStudy(study, ds);
+  const auto ctx = mv::msa::MsaReportContextOf(ds, study);
+  for (auto _ : state) benchmark::DoNotOptimize(mv::msa::BuildMsaReport(*results, ctx, study).Bytes().size());
+}
+BENCHMARK(BM_LinearityLargestReport)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,9 +1,11 @@
 #include "msa/msa_compute.h"
 
 #include "msa/attribute_study.h"
+#include "msa/bias_study.h"
 #include "msa/calibre_study.h"
 #include "msa/dataset_msa.h"
 #include "msa/grr_study.h"
+#include "msa/linearity_study.h"
 #include "msa/msa_inspection.h"
 #include "msa/uni_list.h"
 
@@ -37,6 +39,8 @@ std::unique_ptr<MsaStudyResults> ComputeStudy(TMSAInspection& study, const TData
     case MsaKind::Grr: results = ComputeGrr(static_cast<TMSAInspection_GRR&>(study), dataset); break;
     case MsaKind::Calibre: results = ComputeCalibreStudy(static_cast<TMSAInspection_Calibr&>(study), dataset); break;
     case MsaKind::Range: results = ComputeAttributeStudy(static_cast<TMSAInspection_Range&>(study), dataset); break;
+    case MsaKind::Bias: results = ComputeBias(static_cast<TMSAInspection_Bias&>(study), dataset); break;
+    case MsaKind::Linearity: results = ComputeLinearity(static_cast<TMSAInspection_Linearity&>(study), dataset); break;
     default:
       break;
   }

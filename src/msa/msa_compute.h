@@ -31,6 +31,9 @@ inline constexpr double kMsaEps = 1e-12;
 inline double GuardedDiv(double n, double d) { return std::fabs(d) < kMsaEps ? 0.0 : n / d; }
 // The square root of v, or 0 when v <= 0.
 inline double GuardedSqrt(double v) { return v <= 0 ? 0.0 : std::sqrt(v); }
+// Whether a total variation can carry a percentage: finite and at least 1e-12 (a TV of 0, a
+// negative or a non-number one from a file gives no verdict rather than a "good" 0 %).
+inline bool UsableTV(double tv) { return std::isfinite(tv) && tv >= kMsaEps; }
 
 // The study's detail parameter in the dataset's detail book, or nullptr when the detail or the
 // parameter does not resolve.

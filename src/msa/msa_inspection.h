@@ -214,6 +214,8 @@ class TMSAInspection_Bias : public TMSAInspection {
   std::uint8_t code = 0;
   MsaPart part;
   std::uint8_t ResultCode() const override { return code; }
+  // Codes 3 and 5 have the bias study's own sentences (bias_study.cpp).
+  std::string ResultText(bool longForm) const override;
   std::string DataSummary(bool longForm) const override;
   bool IsEmpty() const override { return part.values.empty(); }
   void SaveToBlob(std::string& out) const override;
@@ -231,11 +233,23 @@ class TMSAInspection_Linearity : public TMSAInspection {
   std::unique_ptr<TMSAInspection> Clone() const override {
     return std::make_unique<TMSAInspection_Linearity>(*this);
   }
+  // Bits of `options` (stored): what the last computation found.
+  static constexpr std::uint16_t kComputed = 1, kAcceptableMsa = 2, kAcceptableGost = 4, kSlopeAccepted = 8,
+                                 kInterceptAccepted = 16, kBandHoldsZero = 32, kHasTolerance = 64,
+                                 // the TV was below 1e-12: %EV not judged, the MSA verdict withheld
+                                 kNoTotalVariation = 128;
   std::uint8_t decimals = 3;
   std::uint16_t options = 0;
   std::uint8_t code = 0;
   std::vector<MsaPart> parts;
-  std::uint8_t ResultCode() const override { return code; }
+  // Of the last computation, never stored: the percentage code of %EV (3, 4, 5; 0 not judged)
+  // and %EV, which the long result text quotes.
+  std::uint8_t evCode = 0;
+  double pctEV = 0;
+  // From the flags (linearity_study.cpp): 1 until computed; standard 0 by the MSA verdict,
+  // standard 1 by the GOST one.
+  std::uint8_t ResultCode() const override;
+  std::string ResultText(bool longForm) const override;
   std::string DataSummary(bool longForm) const override;
   bool IsEmpty() const override { return parts.empty(); }
   void SaveToBlob(std::string& out) const override;

@@ -29,16 +29,18 @@ std::string SettingsText(const TDatasetMSA& ds, std::size_t off) {
 }
 
 // A two-cell row: the caption as the program writes it, the value escaped.
-void FactRow(THTMLList& html, std::string_view caption, std::string_view value) {
+void FactRow(THTMLList& html, std::string_view caption, std::string_view value) { MsaFactRow(html, caption, value); }
+
+std::string BookName(const TDatasetMSA& ds, int listNo, const UniRef& ref) { return ds.RefName(listNo, ref); }
+
+}  // namespace
+
+void MsaFactRow(THTMLList& html, std::string_view caption, std::string_view value) {
   html.AddLine("  <tr>");
   html.AddCell("class=\"caption\"", caption);
   html.AddCell("", HtmlText(value));
   html.AddLine("  </tr>");
 }
-
-std::string BookName(const TDatasetMSA& ds, int listNo, const UniRef& ref) { return ds.RefName(listNo, ref); }
-
-}  // namespace
 
 MsaReportContext MsaReportContextOf(const TDatasetMSA& dataset, const TMSAInspection& study, int languageOverride) {
   (void)study;

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "msa/msa_compute.h"
 
@@ -26,6 +27,10 @@ struct MsaStudySizes {
   int operators = 0;
   int trials = 0;
 };
+
+// A two-cell row of the report's fact tables: the caption as the program writes it (markup
+// allowed), the value a plain text that is escaped.
+void MsaFactRow(THTMLList& html, std::string_view caption, std::string_view value);
 
 // The study information section: under standard 1 the GOST header block, under standard 0 the
 // table from "Источник" to "Результат обследования", and the "Предупреждение" line when

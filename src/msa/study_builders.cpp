@@ -6,6 +6,7 @@
 
 #include "core/numbers.h"
 #include "core/text.h"
+#include "msa/linearity_study.h"
 
 namespace mv {
 namespace {
@@ -128,6 +129,9 @@ bool Bias(Builder& b, const StudyTable& t, const StudyBuildOptions& o, TMSAInspe
   if (!col) return false;
   if (t.rows.size() > MsaPart::kMaxValues) return b.Fail("more than 20 measurements");
   s.part.reference = *o.reference;
+  // A bias study measures no process of its own: its TV comes from a surrogate sigma unless
+  // another approach is chosen.
+  s.tvApproach.mode = 1;
   for (std::size_t row = 0; row < t.rows.size(); ++row) {
     const auto v = b.Number(row, *col);
     if (!v) return false;
@@ -154,8 +158,7 @@ bool Linearity(Builder& b, const StudyTable& t, TMSAInspection_Linearity& s) {
     it->values.push_back(*v);
   }
   // The study keeps its parts in the order of their reference values.
-  std::stable_sort(s.parts.begin(), s.parts.end(),
-                   [](const MsaPart& x, const MsaPart& y) { return x.reference < y.reference; });
+  msa::SortParts(s);
   return true;
 }
 

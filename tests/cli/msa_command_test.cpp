@@ -20,7 +20,8 @@ class MsaCommands : public ::testing::Test {
   void SetUp() override {
     test::WriteFileBytes(grr, "operator;trial;P1;P2;P3\nA;1;1.01;2.02;3.00\nA;2;1.02;2.01;3.01\n"
                               "B;1;1.00;2.03;2.99\nB;2;1.01;2.02;3.02\n");
-    test::WriteFileBytes(bias, "value\n10.01\n10.02\n9.99\n10.00\n10.01\n");
+    // Ten values: msa-create computes the study, and a bias study needs at least ten.
+    test::WriteFileBytes(bias, "value\n10.01\n10.02\n9.99\n10.00\n10.01\n10.02\n10.00\n9.99\n10.01\n10.02\n");
     const CliRun made = Cli({"msa-create", msa, "--kind", "grr", "--from-csv", grr, "--detail", "Вал", "--parameter",
                              "D", "--tolerance", "0.9:1.1", "--purpose", "Проверка"});
     ASSERT_EQ(made.code, kExitOk) << made.err;
