@@ -44,7 +44,6 @@ std::unique_ptr<MsaStudyResults> ComputeStudy(TMSAInspection& study, const TData
     default:
       break;
   }
-  (void)dataset;
   if (results) study.RefreshCache();
   return results;
 }

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "core/date_time.h"
 #include "core/numbers.h"
 #include "core/short_text.h"
 #include "core/text.h"
@@ -95,7 +96,7 @@ void WriteMsaStudyInformation(THTMLList& html, const MsaReportContext& ctx, cons
     html.AddLine("<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">");
     FactRow(html, Pick(L, "Источник", "Data source"), ds.fileName.substr(ds.fileName.find_last_of('/') + 1));
     FactRow(html, Pick(L, "Обследование", "Study"), study.name);
-    FactRow(html, Pick(L, "Дата обследования", "Study date"), study.FieldText(10));
+    FactRow(html, Pick(L, "Дата обследования", "Study date"), DateText(study.date));
     FactRow(html, Pick(L, "Ответственный", "Responsible"), BookName(ds, 1, study.responsible));
     FactRow(html, Pick(L, "Изделие (часть)", "Part"), BookName(ds, 3, study.detail));
     FactRow(html, Pick(L, "Параметр (характеристика)", "Characteristic"), param ? param->name : std::string());
