@@ -151,6 +151,25 @@ GrrAnova ComputeGrrAnova(const TOperators& data, int edition, double tolerance, 
   return a;
 }
 
+std::vector<MsaResultRow> GrrAnovaRows(const GrrAnova& a) {
+  std::vector<MsaResultRow> rows;
+  if (!a.computed) {
+    rows.push_back({"Дисперсионный анализ", 0, "не рассчитывается", a.message});
+    return rows;
+  }
+  rows.push_back({"Взаимодействие оператор × образец", 0,
+                  "P = " + FormatFixed(a.interactionP, 4) + (a.pooled ? " (незначимо)" : " (значимо)"),
+                  a.pooled ? "объединено с повторяемостью" : std::string()});
+  for (const AnovaComponent& c : a.components) {
+    std::string comment = "вклад " + FormatFixed(c.pctContribution, 2) + "%, изменчивость " +
+                          FormatFixed(c.pctStudyVariation, 2) + "%";
+    if (a.hasTolerance) comment += ", допуска " + FormatFixed(c.pctTolerance, 2) + "%";
+    rows.push_back({c.source, 0, FormatTrimmed(c.sigma, 6), comment});
+  }
+  rows.push_back({"Число различимых категорий (ndc)", a.ndc >= 5 ? 1 : 3, std::to_string(a.ndc), ""});
+  return rows;
+}
+
 void WriteGrrAnovaJson(JsonWriter& w, const GrrAnova& a) {
   w.Field("computed", a.computed);
   if (!a.computed) {
@@ -198,6 +217,17 @@ void WriteGrrAnovaJson(JsonWriter& w, const GrrAnova& a) {
   }
   w.EndArray();
   w.Field("ndc", a.ndc);
+  w.Key("rows");
+  w.BeginArray();
+  for (const MsaResultRow& r : GrrAnovaRows(a)) {
+    w.BeginObject();
+    w.Field("name", r.name);
+    w.Field("class", r.cls);
+    w.Field("value", r.value);
+    w.Field("comment", r.comment);
+    w.EndObject();
+  }
+  w.EndArray();
 }
 
 namespace {

@@ -18,6 +18,7 @@
 
 #include "core/json_writer.h"
 #include "core/text.h"
+#include "msa/msa_compute.h"
 #include "reports/html_list.h"
 
 namespace mv {
@@ -70,6 +71,10 @@ struct GrrAnova {
 // every cell of an active operator and part filled (a balanced design), else not computed with
 // the reason. `tolerance` (USL - LSL) gives the shares of the tolerance when above 0.
 GrrAnova ComputeGrrAnova(const TOperators& data, int edition, double tolerance, double alphaPool = 0.25);
+
+// The ANOVA's rows for the study's results page, beside the method's rows: the interaction's
+// test and whether it was pooled, then each variance component with its shares, then ndc.
+std::vector<MsaResultRow> GrrAnovaRows(const GrrAnova& a);
 
 // The ANOVA as JSON members ("computed", "tableWithInteraction", "pooled", ...).
 void WriteGrrAnovaJson(JsonWriter& w, const GrrAnova& a);

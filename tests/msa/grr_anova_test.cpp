@@ -72,6 +72,15 @@ TEST(GrrAnova, TheManualsExampleWithTheInteractionPooled) {
   EXPECT_NEAR(a.components[4].studyVariation, 6 * std::sqrt(0.091428), 1e-4);
   EXPECT_EQ(a.ndc, 4);  // 1.41 x 1.0423 / 0.3024 = 4.86, truncated
   EXPECT_FALSE(a.hasTolerance);
+  // The rows beside the methods' on the results page.
+  const std::vector<MsaResultRow> rows = GrrAnovaRows(a);
+  ASSERT_EQ(rows.size(), 9u);
+  EXPECT_EQ(rows[0].value, "P = 0.9741 (незначимо)");
+  EXPECT_EQ(rows[0].comment, "объединено с повторяемостью");
+  EXPECT_EQ(rows[1].name, "Сходимость (EV)");
+  EXPECT_EQ(rows[1].value, "0.199933");
+  EXPECT_EQ(rows[8].value, "4");
+  EXPECT_EQ(rows[8].cls, 3);
 }
 
 TEST(GrrAnova, KeptInteractionToleranceSharesAndRefusals) {
