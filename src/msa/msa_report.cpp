@@ -131,7 +131,15 @@ THTMLList BuildMsaReport(const MsaStudyResults& results, const MsaReportContext&
   html.EndHead();
   html.AddElement("h1", "align=\"center\" class=\"mainhdr\"", HtmlText(title));
   const MsaKindInfo* kind = MsaKindRow(static_cast<int>(study.kind));
-  if (kind) html.AddCenteredParagraph(HtmlBold(HtmlText(kind->name)));
+  if (kind) {
+    // The kinds' names in English reports (the kind table names them in Russian only).
+    static constexpr std::string_view kEnglish[] = {"", "Gage repeatability and reproducibility (GRR)",
+                                                    "Calibre (go/no-go gauge) suitability", "Stability", "Bias",
+                                                    "Linearity", "Attribute agreement (hypothesis test)"};
+    const auto k = static_cast<std::size_t>(study.kind);
+    const std::string name = ctx.lang == Lang::En && k < std::size(kEnglish) ? std::string(kEnglish[k]) : kind->name;
+    html.AddCenteredParagraph(HtmlBold(HtmlText(name)));
+  }
   results.WriteReport(html, ctx);
   html.EndDocument();
   return html;
