@@ -92,8 +92,6 @@ bool TakeChartOption(const std::string& option, const std::string& value, ChartA
   return true;
 }
 
-namespace {
-
 // --lambda, --width, --k, --h, --target, --sigma, --over, --steady, --head-start.
 bool TakeTimeWeightedOption(const std::string& option, const std::string& value, ChartArgs& a, std::string& error) {
   const auto bad = [&](std::string_view form) { return BadValue(option, form, value, error); };
@@ -135,6 +133,25 @@ bool IsTimeWeightedOption(const std::string& option) {
   }
   return false;
 }
+
+ChartBuildResult BuildTimeWeightedForArgs(const ChartArgs& a, const TChartTask& task, TimeWeightedChart& chart) {
+  const std::size_t limit = a.all ? std::numeric_limits<std::size_t>::max() : kMaxChartPoints;
+  ChartBuildResult built =
+      BuildTimeWeightedChart(chart, task, *a.weighted, a.overValues.value_or(false), a.options, a.weightedOptions, limit);
+  // Without --over a chart the means cannot give (subgroups of one value, fewer than two
+  // samples) takes the individual values; when they cannot give one either, the means' reason
+  // is the one told.
+  if (!built.ok && !a.overValues) {
+    TimeWeightedChart values;
+    if (BuildTimeWeightedChart(values, task, *a.weighted, true, a.options, a.weightedOptions, limit).ok) {
+      chart = std::move(values);
+      built = {true, {}, {}};
+    }
+  }
+  return built;
+}
+
+namespace {
 
 bool ParseChartArgs(Args args, ChartArgs& a, std::string& error) {
   static constexpr std::string_view kWithValue[] = {
@@ -612,20 +629,8 @@ int RunTimeWeighted(const ChartArgs& a, const TDatasetSPC& ds, const TSPCParamet
     err << "chart: the parameter '" << SafeUtf8(param.name) << "' cannot be shown on a " << a.kindText << " chart\n";
     return kExitFailed;
   }
-  const std::size_t limit = a.all ? std::numeric_limits<std::size_t>::max() : kMaxChartPoints;
   TimeWeightedChart chart;
-  ChartBuildResult built =
-      BuildTimeWeightedChart(chart, task, *a.weighted, a.overValues.value_or(false), a.options, a.weightedOptions, limit);
-  // Without --over a chart the means cannot give (subgroups of one value, fewer than two
-  // samples) takes the individual values; when they cannot give one either, the means' reason
-  // is the one told.
-  if (!built.ok && !a.overValues) {
-    TimeWeightedChart values;
-    if (BuildTimeWeightedChart(values, task, *a.weighted, true, a.options, a.weightedOptions, limit).ok) {
-      chart = std::move(values);
-      built = {true, {}, {}};
-    }
-  }
+  const ChartBuildResult built = BuildTimeWeightedForArgs(a, task, chart);
   if (!built.ok) {
     err << "chart: " << OneLine(built.message, built.details) << "\n";
     return kExitFailed;

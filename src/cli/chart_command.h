@@ -35,6 +35,13 @@ struct ChartArgs {
 // Takes one of --kind, --criteria, --span, --scale, --regulation, --all; false with `error`.
 bool TakeChartOption(const std::string& option, const std::string& value, ChartArgs& a, std::string& error);
 
+// The EWMA and CUSUM options: whether `option` is one, and taking it (false with `error`).
+bool IsTimeWeightedOption(const std::string& option);
+bool TakeTimeWeightedOption(const std::string& option, const std::string& value, ChartArgs& a, std::string& error);
+// The time-weighted chart the options ask for; without --over, a selection whose subgroup means
+// give no chart takes the individual values.
+ChartBuildResult BuildTimeWeightedForArgs(const ChartArgs& a, const TChartTask& task, TimeWeightedChart& chart);
+
 int RunChart(std::span<const std::string> args, std::ostream& out, std::ostream& err);
 
 // The lines --help prints under the command.

@@ -18,6 +18,7 @@
 #include "core/numbers.h"
 #include "render/chart_painter.h"
 #include "render/picture.h"
+#include "render/time_weighted_painter.h"
 #include "spc/dataset_spc.h"
 
 namespace mv::cli {
@@ -50,10 +51,16 @@ bool ParseSize(const std::string& text, PictureArgs& a) {
 bool ParsePictureArgs(Args args, PictureArgs& a, std::string& error) {
   static constexpr std::string_view kWithValue[] = {"--param", "--block", "--blocks", "--samples", "--kind",  "--criteria",
                                                     "--span",  "--scale", "--out",    "--size",    "--lang", "--bins",
-                                                    "--display", "--transformed"};
-  static constexpr std::string_view kFlags[] = {"--regulation", kNoFilterOption};
-  const auto take = [&a](const std::string& option, const std::string& value, std::string& e) {
+                                                    "--display", "--transformed", "--lambda", "--width", "--k",
+                                                    "--h", "--target", "--sigma", "--over"};
+  static constexpr std::string_view kFlags[] = {"--regulation", kNoFilterOption, "--steady", "--head-start"};
+  bool weightedOptionGiven = false;
+  const auto take = [&a, &weightedOptionGiven](const std::string& option, const std::string& value, std::string& e) {
     if (IsSelectionOption(option)) return TakeSelectionOption(option, value, a.chart.selection, e);
+    if (IsTimeWeightedOption(option)) {
+      weightedOptionGiven = true;
+      return TakeTimeWeightedOption(option, value, a.chart, e);
+    }
     if (option == "--out") {
       a.out = value;
       if (!render::PictureFormatOf(value)) return BadValue(option, "a file ending in .png, .jpg, .jpeg or .bmp", value, e);
@@ -98,8 +105,13 @@ bool ParsePictureArgs(Args args, PictureArgs& a, std::string& error) {
     return TakeChartOption(option, value, a.chart, e);
   };
   if (!ParseCommandLine(args, kWithValue, kFlags, a.chart.file, take, error)) return false;
-  if (a.chart.file.empty() || a.chart.selection.param.empty() || (!a.chart.upper && !a.histogram) || a.out.empty()) {
+  if (a.chart.file.empty() || a.chart.selection.param.empty() || (!a.chart.upper && !a.chart.weighted && !a.histogram) ||
+      a.out.empty()) {
     error = "expected FILE.mvl --param NAME|POSITION --kind KIND|histogram --out PICTURE";
+    return false;
+  }
+  if (weightedOptionGiven && !a.chart.weighted) {
+    error = "--lambda, --width, --k, --h, --target, --sigma, --over, --steady and --head-start need --kind EWMA or CUSUM";
     return false;
   }
   if (a.transformed && !a.histogram) {
@@ -120,6 +132,8 @@ const std::string_view kPictureDetails =
     "      histogram the parameter's histogram as the histogram window draws it with its default\n"
     "      options, into a picture of the extension's format. Further options:\n"
     "        --bins K                     histogram bins (limited to 5..20; default automatic)\n"
+    "        --lambda, --width, --steady, --k, --h, --head-start, --target, --sigma, --over\n"
+    "                                     with --kind EWMA or CUSUM, as for chart\n"
     "        --transformed box-cox|johnson  the histogram of the values so transformed, with its\n"
     "                                     normal curve and the limits transformed alike\n"
     "        --out PICTURE                .png, .jpg, .jpeg or .bmp (required); an existing file\n"
@@ -131,6 +145,51 @@ const std::string_view kPictureDetails =
     "      The conclusion line is drawn under each chart and given as its \"conclusion\" (empty\n"
     "      when the chart shows none); --bins counts for histograms only (a chart picture\n"
     "      draws no histogram beside the chart).\n";
+
+// The EWMA or CUSUM chart as the chart window draws it.
+int TimeWeightedPicture(const PictureArgs& a, const TDatasetSPC& ds, const TSPCParameter& param, const TChartTask& task,
+                        std::ostream& out, std::ostream& err) {
+  if (!ParameterFitsChart(param, ChartKind::Mean)) {
+    err << "picture: the parameter '" << SafeUtf8(param.name) << "' cannot be shown on a " << a.chart.kindText
+        << " chart\n";
+    return kExitFailed;
+  }
+  TimeWeightedChart chart;
+  const ChartBuildResult built = BuildTimeWeightedForArgs(a.chart, task, chart);
+  if (!built.ok) {
+    err << "picture: " << OneLine(built.message, built.details) << "\n";
+    return kExitFailed;
+  }
+  const auto qt = StartOffscreenQt();
+  QImage image = render::BlankPicture(a.width, a.height);
+  {
+    QPainter painter(&image);
+    render::PaintStyle style;
+    render::PaintTimeWeightedChart(painter, QRectF(0, 0, a.width, a.height), param.name, chart,
+                                   TimeWeightedSettingsText(chart.kind, a.chart.weightedOptions), style);
+  }
+  std::string error;
+  if (!render::SavePicture(image, a.out, error)) {
+    err << "picture: " << error << "\n";
+    return kExitFailed;
+  }
+  JsonWriter w(out);
+  w.BeginObject();
+  WritePictureFields(w, a.out, a.width, a.height, a.chart.kindText);
+  WriteFilterField(w, ds, param.kind, a.chart.noFilter);
+  w.Key("charts");
+  w.BeginArray();
+  w.BeginObject();
+  w.Field("code", std::string(TimeWeightedCode(chart.kind)));
+  w.Field("pointCount", chart.base.Current()->set.Count());
+  w.Field("beyondCount", chart.BeyondCount());
+  w.Field("conclusion", TimeWeightedConclusion(chart));
+  w.EndObject();
+  w.EndArray();
+  w.EndObject();
+  w.Done();
+  return kExitOk;
+}
 
 int RunPicture(Args args, std::ostream& out, std::ostream& err) {
   PictureArgs a;
@@ -176,6 +235,7 @@ int RunPicture(Args args, std::ostream& out, std::ostream& err) {
     err << "picture: " << error << "\n";
     return kExitFailed;
   }
+  if (a.chart.weighted) return TimeWeightedPicture(a, ds, param, task, out, err);
   std::vector<TChart> charts;
   for (const auto kind : {a.chart.upper, a.chart.lower}) {
     if (!kind) continue;

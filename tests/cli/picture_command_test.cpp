@@ -82,6 +82,30 @@ TEST_F(PictureCommand, GivesEachChartsConclusionLine) {
   }
 }
 
+// The time-weighted charts as the chart window draws them, with the chart command's figures.
+TEST_F(PictureCommand, DrawsEwmaAndCusumCharts) {
+  for (const std::vector<std::string>& extra :
+       {std::vector<std::string>{"--kind", "EWMA", "--lambda", "0.1"}, {"--kind", "CUSUM", "--h", "5"}}) {
+    SCOPED_TRACE(extra[1]);
+    std::vector<std::string> args{"picture", kDemo, "--param", "1", "--out", Path("w.png"), "--size", "600x400"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const CliRun r = Cli(args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto j = nlohmann::json::parse(r.out);
+    ASSERT_EQ(j["charts"].size(), 1U);
+    EXPECT_EQ(j["charts"][0]["code"], extra[1]);
+    std::vector<std::string> chart{"chart", kDemo, "--param", "1"};
+    chart.insert(chart.end(), extra.begin(), extra.end());
+    const auto c = nlohmann::json::parse(Cli(chart).out);
+    EXPECT_EQ(j["charts"][0]["conclusion"], c["chart"]["conclusion"]);
+    EXPECT_EQ(j["charts"][0]["beyondCount"], c["chart"]["beyondCount"]);
+    EXPECT_EQ(ReadFileBytes(Path("w.png")).substr(0, 4), "\x89PNG");
+  }
+  const CliRun bad = Cli({"picture", kDemo, "--param", "1", "--kind", "X-R", "--lambda", "0.2", "--out", Path("b.png")});
+  EXPECT_EQ(bad.code, 2);
+  EXPECT_NE(bad.err.find("need --kind EWMA or CUSUM"), std::string::npos) << bad.err;
+}
+
 TEST_F(PictureCommand, HonoursTheStoredFilterUnlessToldNot) {
   const std::string filtered = Path("filtered.mvl");
   const CliRun made = Cli({"filter", kDemo, "--kind", "var", "--out", filtered, "--on", "--condition", "1|>|20"});
