@@ -144,10 +144,15 @@ std::string Type1BiasText(const Type1Study& s, Lang lang) {
               : "The bias was not tested: the standard deviation is zero";
   }
   const std::string figures = "|t| = " + FormatFixed(std::fabs(s.t), 3) + (s.biasSignificant ? " > " : " ≤ ") +
-                              FormatFixed(s.tCritical, 3) + ", p = " + FormatFixed(s.pValue, 4);
+                              FormatFixed(s.tCritical, 3) + ", p " + Type1PValueText(s.pValue, true);
   if (s.biasSignificant)
     return (ru ? "Систематическая погрешность значима (" : "The bias is significant (") + figures + ")";
   return (ru ? "Систематическая погрешность незначима (" : "The bias is not significant (") + figures + ")";
+}
+
+std::string Type1PValueText(double p, bool withRelation) {
+  if (p < 0.0001) return "< 0.0001";
+  return (withRelation ? "= " : "") + FormatFixed(p, 4);
 }
 
 std::string Type1CountWarning(const Type1Study& s, Lang lang) {

@@ -99,6 +99,8 @@ inline constexpr std::string_view kType1NoBlock = "Блок количестве
 std::string Type1VerdictText(const Type1Study& study, Lang lang = Lang::Ru);
 // The bias test's conclusion: significant or not, with t, the critical value and p.
 std::string Type1BiasText(const Type1Study& study, Lang lang = Lang::Ru);
+// p with four decimals, "< 0.0001" below that; withRelation puts "= " before a number.
+std::string Type1PValueText(double p, bool withRelation = false);
 // The warning of fewer than 25 measurements; empty when there are enough.
 std::string Type1CountWarning(const Type1Study& study, Lang lang = Lang::Ru);
 

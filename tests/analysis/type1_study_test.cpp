@@ -80,6 +80,7 @@ TEST(Type1Study, Texts) {
   const Type1Study biased = ComputeType1Study(kBiased, 9.9, 10.1, {10.0, 20, 6});
   EXPECT_EQ(Type1VerdictText(biased), "Средство измерений непригодно: Cg = 1.78 ≥ 1.33, Cgk = 0.48 < 1.33");
   EXPECT_EQ(Type1VerdictText(biased, Lang::En), "The gauge is not capable: Cg = 1.78 ≥ 1.33, Cgk = 0.48 < 1.33");
+  EXPECT_EQ(Type1BiasText(biased, Lang::En), "The bias is significant (|t| = 13.462 > 2.201, p < 0.0001)");
   EXPECT_EQ(Type1CountWarning(biased),
             "Измерений меньше 25 (n = 12): оценки ненадежны, рекомендуется 25–50 измерений");
   const Type1Study fair = ComputeType1Study(kReadings, 9.9, 10.1, {10.0015, 20, 6});
