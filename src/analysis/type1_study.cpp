@@ -110,6 +110,13 @@ Type1Study ComputeType1Study(const TDatasetSPC& dataset, int parameter, int bloc
   SampleSelection selection;
   selection.dataset = &dataset;
   selection.blocks = {block};
+  // A block without points in analysis is refused here, before the extraction would speak of a
+  // histogram that nobody asked for.
+  std::int64_t points = 0;
+  ForEachSelectedSample(selection, [&](int, const TSPCBlock&, int, const TSPCSample& sample) {
+    if (sample.IsActive()) points += sample.countedPoints;
+  });
+  if (points < kType1MinCount) return Refused(kType1TooFew, settings);
   CDataSet data;
   HistoExtract extract;
   if (!ExtractHistogramData(selection, parameter, data, extract)) return Refused(kType1TooFew, settings);

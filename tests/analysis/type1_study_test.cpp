@@ -155,6 +155,8 @@ TEST(Type1Study, OverABlockOfADataset) {
   const int other = test::AddTestBlock(ds, "Другой");
   test::AddTestSample(ds, other, 1, {{99.0}, {98.0}});
   const int attr = test::AddTestBlock(ds, "Брак", DataKind::Attr);
+  const int empty = test::AddTestBlock(ds, "Пусто");
+  test::AddTestSample(ds, empty, 1, {{10.0, point_flag::kExcluded}});
   ds.ComputeAllStats();
 
   const Type1Study s = ComputeType1Study(ds, 1, b, {10.0, 20, 6});
@@ -166,6 +168,8 @@ TEST(Type1Study, OverABlockOfADataset) {
   EXPECT_EQ(ComputeType1Study(ds, 9, b, {}).refusal, kType1NotQuantitative);
   EXPECT_EQ(ComputeType1Study(ds, 1, attr, {}).refusal, kType1NoBlock);
   EXPECT_EQ(ComputeType1Study(ds, 1, 0, {}).refusal, kType1NoBlock);
+  // Nothing in analysis: the study's own refusal, without the histogram's message window.
+  EXPECT_EQ(ComputeType1Study(ds, 1, empty, {}).refusal, kType1TooFew);
   ds.Parameter(1)->SetTolerance(std::nullopt, 10.1, 10.0);
   EXPECT_EQ(ComputeType1Study(ds, 1, b, {}).refusal, kType1NoTolerance);
   EXPECT_TRUE(fake.messages.shown.empty());
