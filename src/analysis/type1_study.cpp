@@ -162,6 +162,35 @@ std::string Type1PValueText(double p, bool withRelation) {
   return (withRelation ? "= " : "") + FormatFixed(p, 4);
 }
 
+std::vector<Type1FigureRow> Type1FigureRows(const Type1Study& s, int decimals, std::string_view unit,
+                                            Lang lang) {
+  const bool ru = lang == Lang::Ru;
+  const std::string after = unit.empty() ? std::string() : " " + std::string(unit);
+  const auto value = [&](double x) { return FormatFixed(x, decimals) + after; };
+  const auto measure = [&](double x) { return FormatFixed(x, decimals + 2) + after; };
+  const std::string none = ru ? "не рассчитан" : "not computed";
+  const auto test = [&](std::string text) { return s.testComputed ? text : none; };
+  const auto index = [&](double x) { return s.indicesComputed ? FormatFixed(x, 2) : none; };
+  return {
+      {ru ? "Число измерений n" : "Number of measurements n", std::to_string(s.count)},
+      {ru ? "Среднее" : "Mean", measure(s.mean)},
+      {ru ? "Стандартное отклонение s" : "Standard deviation s", measure(s.stdDev)},
+      {ru ? "Минимум - максимум" : "Minimum - maximum", value(s.minimum) + " - " + value(s.maximum)},
+      {ru ? "Ширина допуска T" : "Tolerance width T", value(s.tolerance)},
+      {ru ? "Систематическая погрешность (среднее - опорное значение)" : "Bias (mean - reference value)",
+       measure(s.bias)},
+      {ru ? "Статистика t" : "t statistic", test(FormatFixed(s.t, 3))},
+      {ru ? "Критическое значение t (α = 0.05)" : "Critical t (α = 0.05)", test(FormatFixed(s.tCritical, 3))},
+      {ru ? "Уровень значимости p" : "p value", test(Type1PValueText(s.pValue))},
+      {"Cg", index(s.cg)},
+      {"Cgk", index(s.cgk)},
+      {ru ? "Наименьший допуск для Cg и Cgk ≥ 1.33" : "Smallest tolerance for Cg and Cgk ≥ 1.33",
+       measure(s.minTolerance)},
+      {ru ? "Границы опорное значение ± 0.1·T" : "Lines reference value ± 0.1·T",
+       value(s.runLower) + " - " + value(s.runUpper)},
+  };
+}
+
 std::string Type1CountWarning(const Type1Study& s, Lang lang) {
   if (!s.computed || !s.fewValues) return {};
   const std::string n = std::to_string(s.count);

@@ -101,6 +101,17 @@ std::string Type1VerdictText(const Type1Study& study, Lang lang = Lang::Ru);
 std::string Type1BiasText(const Type1Study& study, Lang lang = Lang::Ru);
 // p with four decimals, "< 0.0001" below that; withRelation puts "= " before a number.
 std::string Type1PValueText(double p, bool withRelation = false);
+// One line of the table of figures: its label and its value as the report and the window show it.
+struct Type1FigureRow {
+  std::string label;
+  std::string value;
+};
+// n, mean, s, minimum - maximum, T, bias, t, critical t, p, Cg, Cgk, the smallest tolerance and the
+// run chart's lines. Readings, the tolerance and the lines have the parameter's `decimals`; the
+// statistics two more, so a spread below the readings' resolution still shows; `unit` (may be
+// empty) follows every value in the parameter's units.
+std::vector<Type1FigureRow> Type1FigureRows(const Type1Study& study, int decimals, std::string_view unit,
+                                            Lang lang = Lang::Ru);
 // The warning of fewer than 25 measurements; empty when there are enough.
 std::string Type1CountWarning(const Type1Study& study, Lang lang = Lang::Ru);
 

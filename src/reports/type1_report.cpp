@@ -23,18 +23,6 @@ struct Words {
   const char* figures;
   const char* figure;
   const char* value;
-  const char* count;
-  const char* mean;
-  const char* stdDev;
-  const char* range;
-  const char* toleranceWidth;
-  const char* bias;
-  const char* tStatistic;
-  const char* tCritical;
-  const char* pValue;
-  const char* minTolerance;
-  const char* runLines;
-  const char* notComputed;
   const char* conclusion;
   const char* created;
 };
@@ -50,18 +38,6 @@ constexpr Words kRu{"Исследование средства измерени�
                     "Результаты",
                     "Показатель",
                     "Значение",
-                    "Число измерений n",
-                    "Среднее",
-                    "Стандартное отклонение s",
-                    "Минимум - максимум",
-                    "Ширина допуска T",
-                    "Систематическая погрешность (среднее - опорное значение)",
-                    "Статистика t",
-                    "Критическое значение t (α = 0.05)",
-                    "Уровень значимости p",
-                    "Наименьший допуск для Cg и Cgk ≥ 1.33",
-                    "Границы опорное значение ± 0.1·T",
-                    "не рассчитан",
                     "Заключение",
                     "Отчет создан"};
 constexpr Words kEn{"Type 1 Gauge Study",
@@ -75,18 +51,6 @@ constexpr Words kEn{"Type 1 Gauge Study",
                     "Results",
                     "Figure",
                     "Value",
-                    "Number of measurements n",
-                    "Mean",
-                    "Standard deviation s",
-                    "Minimum - maximum",
-                    "Tolerance width T",
-                    "Bias (mean - reference value)",
-                    "t statistic",
-                    "Critical t (α = 0.05)",
-                    "p value",
-                    "Smallest tolerance for Cg and Cgk ≥ 1.33",
-                    "Lines reference value ± 0.1·T",
-                    "not computed",
                     "Conclusion",
                     "Report is created"};
 
@@ -119,14 +83,8 @@ THTMLList BuildType1Report(const Type1ReportInput& in) {
   const Type1Study& s = *in.study;
   const TSPCParameter* param = ds.Parameter(in.parameter);
   const TSPCBlock* block = ds.Block(in.block);
-  // Values a user reads or sets (the reference, the readings, the tolerance) keep the parameter's
-  // decimals; the statistics get two more, so a spread below the resolution of the readings
-  // still shows.
   const int decimals = param ? param->decimals : 0;
   const std::string unit = param && !param->unit.empty() ? " " + param->unit : std::string();
-  const auto value = [&](double x) { return FormatFixed(x, decimals) + unit; };
-  const auto measure = [&](double x) { return FormatFixed(x, decimals + 2) + unit; };
-
   list.BeginDocument(w.title, false);
   list.AddLine(ReportStyleSheet(TReportFonts()));
   list.EndHead();
@@ -145,7 +103,7 @@ THTMLList BuildType1Report(const Type1ReportInput& in) {
     FactRow(list, w.parameter, param->name + (param->unit.empty() ? "" : ", " + param->unit));
     FactRow(list, w.tolerance, param->ToleranceText(in.lang));
   }
-  FactRow(list, w.reference, value(s.settings.reference));
+  FactRow(list, w.reference, FormatFixed(s.settings.reference, decimals) + unit);
   FactRow(list, w.conventions, FormatTrimmed(s.settings.k, 4) + " %, " + FormatTrimmed(s.settings.l, 4));
   list.AddLine(" </tbody>");
   list.AddLine("</table>");
@@ -158,19 +116,9 @@ THTMLList BuildType1Report(const Type1ReportInput& in) {
   list.AddBoldCenteredCell(w.figure);
   list.AddBoldCenteredCell(w.value);
   list.AddLine(" </tr>");
-  FigureRow(list, w.count, FormatInt(s.count));
-  FigureRow(list, w.mean, measure(s.mean));
-  FigureRow(list, w.stdDev, measure(s.stdDev));
-  FigureRow(list, w.range, value(s.minimum) + " - " + value(s.maximum));
-  FigureRow(list, w.toleranceWidth, value(s.tolerance));
-  FigureRow(list, w.bias, measure(s.bias));
-  FigureRow(list, w.tStatistic, s.testComputed ? FormatFixed(s.t, 3) : w.notComputed);
-  FigureRow(list, w.tCritical, s.testComputed ? FormatFixed(s.tCritical, 3) : w.notComputed);
-  FigureRow(list, w.pValue, s.testComputed ? Type1PValueText(s.pValue) : w.notComputed);
-  FigureRow(list, "Cg", s.indicesComputed ? FormatFixed(s.cg, 2) : w.notComputed);
-  FigureRow(list, "Cgk", s.indicesComputed ? FormatFixed(s.cgk, 2) : w.notComputed);
-  FigureRow(list, w.minTolerance, measure(s.minTolerance));
-  FigureRow(list, w.runLines, value(s.runLower) + " - " + value(s.runUpper));
+  for (const Type1FigureRow& row : Type1FigureRows(s, decimals, param ? param->unit : std::string(), in.lang)) {
+    FigureRow(list, row.label, row.value);
+  }
   list.AddLine("</table>");
 
   list.AddLine("");
