@@ -15,6 +15,7 @@
 #include "cli/correlation_command.h"
 #include "cli/chart_command.h"
 #include "cli/export_command.h"
+#include "cli/gauge_type1_command.h"
 #include "cli/import_command.h"
 #include "cli/msa_command.h"
 #include "cli/smp_import_command.h"
@@ -674,6 +675,11 @@ const Command kCommands[] = {
      "[--mode values|means] [--critical R] [--report OUT.htm [--lang ru|en] [--diagram I,J]]",
      "the correlation matrix of the quantitative parameters: r, significance, regression lines", RunCorrelation,
      kCorrelationDetails},
+    {"gauge-type1",
+     "gauge-type1 <file.mvl> --param NAME|POSITION --block N --reference X [--k 20 --l 6] [--report DIR] "
+     "[--lang ru|en] [--no-filter]",
+     "the type 1 gauge study of repeated measurements of a reference part: Cg, Cgk, the bias and its t test",
+     RunGaugeType1, kGaugeType1Details},
     {"quality", "quality --ppm Q [--width W]", "the quality calculator: the index and sigma a target level needs",
      RunQuality, kQualityDetails},
     {"params",

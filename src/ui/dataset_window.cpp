@@ -40,6 +40,7 @@
 #include "ui/dataset_properties_window.h"
 #include "ui/filter_window.h"
 #include "ui/histogram_window.h"
+#include "ui/type1_window.h"
 #include "ui/report_lists_dialog.h"
 #include "ui/parameter_choice_dialog.h"
 #include "ui/sample_range_dialog.h"
@@ -308,6 +309,10 @@ QWidget* TfrmDatasetSPC::BuildPage(Page& page) {
     correlationByValues->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
     connect(correlationByValues, &QToolButton::clicked, this, &TfrmDatasetSPC::tbtCorrMxIndClick);
     tools->addWidget(correlationByValues);
+    auto* type1 = MakeButton(QStringLiteral("Тип &1"), "btnType1",
+                             QStringLiteral("Исследование средства измерений (тип 1) по выделенному блоку"), widget);
+    connect(type1, &QToolButton::clicked, this, &TfrmDatasetSPC::OpenType1Study);
+    tools->addWidget(type1);
   }
   auto* report = MakeButton(QStringLiteral("&Отчет"), var ? "tbtReportVar" : "tbtReportAttr",
                             QStringLiteral("Отчет по выделенному блоку (Ctrl+R)"), widget);
@@ -739,6 +744,12 @@ void TfrmDatasetSPC::mnuAnalHistoClick() {
                                                          "Отметьте параметры, по которым будут построены гистограммы");
   if (!parameters) return;
   HistogramWindow::Open(Dataset(), *selection, *parameters, window());
+}
+
+void TfrmDatasetSPC::OpenType1Study() {
+  if (!m_logic.AnalysisAvailable(DataKind::Var)) return;
+  const std::vector<int> blocks = m_logic.SelectedBlocks(DataKind::Var, SelectedBlockRows(DataKind::Var));
+  Type1Window::Open(Dataset(), blocks.empty() ? 0 : blocks.front(), this);
 }
 
 void TfrmDatasetSPC::OpenReport(DataKind kind) {

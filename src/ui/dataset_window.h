@@ -97,6 +97,8 @@ class TfrmDatasetSPC : public QWidget {
   void mnuAnalHistoClick();
   // The correlation matrix over the selected blocks: by sample means, by individual values.
   void tbtCorrMxClick();
+  // "Тип 1": the type 1 gauge study over the first selected quantitative block.
+  void OpenType1Study();
   // "Отчет": the report settings, the report and the viewer for the selected block.
   void OpenReport(DataKind kind);
   void tbtCorrMxIndClick();
