@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "msa/dataset_msa.h"
+#include "msa/grr_anova.h"
 #include "msa/msa_compute.h"
 #include "msa/msa_inspection.h"
 #include "msa/msa_report.h"
@@ -77,6 +78,14 @@ void BM_GrrLargestReport(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(mv::msa::BuildMsaReport(*results, ctx, study).Bytes().size());
 }
 BENCHMARK(BM_GrrLargestReport)->Unit(benchmark::kMillisecond);
+
+// The analysis of variance of the largest study the model allows (20 operators x 20 parts x 5
+// trials), on its own.
+void BM_GrrAnovaLargest(benchmark::State& state) {
+  const auto& g = static_cast<const mv::TMSAInspection_GRR&>(GrrDataset().Study(1));
+  for (auto _ : state) benchmark::DoNotOptimize(mv::msa::ComputeGrrAnova(g.data, 4, 0.2).ndc);
+}
+BENCHMARK(BM_GrrAnovaLargest)->Unit(benchmark::kMicrosecond);
 
 // A dataset holds at most 1000 studies: 500 bias studies of 20 values and 500 linearity studies
 // of 10 parts x 20 values (the largest of each kind), with a surrogate sigma so that every

@@ -241,7 +241,7 @@ class GrrReportWriter {
 void GrrResults::WriteReport(THTMLList& html, const MsaReportContext& ctx) const {
   if (!study || !ctx.dataset) return;
   GrrReportWriter(*this, ctx, html).Write();
-  if (ctx.anova) WriteGrrAnovaReport(html, anova, ctx.lang);
+  if (ctx.anova) WriteGrrAnovaReport(html, Anova(), ctx.lang);
 }
 
 }  // namespace mv::msa

@@ -604,8 +604,12 @@ std::unique_ptr<GrrResults> ComputeGrr(TMSAInspection_GRR& study, const TDataset
   } else {
     row("Результат", 3, std::string(ResultShortText(r.code)), std::string(ResultTextRu(r.code)));
   }
-  r.anova = ComputeGrrAnova(d, r.edition, r.toleranceWidth);
   return res;
+}
+
+GrrAnova GrrResults::Anova() const {
+  if (!study) return {};
+  return ComputeGrrAnova(study->data, edition, toleranceWidth);
 }
 
 // --- JSON ---
@@ -746,7 +750,7 @@ void GrrResults::WriteJson(JsonWriter& w) const {
   if (showAnova) {
     w.Key("anova");
     w.BeginObject();
-    WriteGrrAnovaJson(w, anova);
+    WriteGrrAnovaJson(w, Anova());
     w.EndObject();
   }
 }

@@ -157,10 +157,10 @@ class GrrResults : public MsaStudyResults {
   std::array<GrrSigmaBlock, 3> sigma{};
   double gostFactor = 5.15;
 
-  // Beside the methods, never replacing them: the ANOVA of the same data, written into the JSON
-  // and the report only when asked for (`showAnova`, MsaReportContext::anova).
-  GrrAnova anova;
+  // Beside the methods, never replacing them: the ANOVA of the same data, computed and written
+  // into the JSON and the report only when asked for (`showAnova`, MsaReportContext::anova).
   bool showAnova = false;
+  GrrAnova Anova() const;
 
   // The result field of the catalogue (1..5, 11..26) as text, "" for another number.
   std::string ValueText(int field) const;
