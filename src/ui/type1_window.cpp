@@ -12,8 +12,14 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <filesystem>
+
 #include "core/messages.h"
+#include "platform/clock.h"
+#include "platform/services.h"
 #include "render/type1_painter.h"
+#include "reports/report_task.h"
+#include "reports/type1_report.h"
 #include "spc/dataset_spc.h"
 #include "ui/analysis_settings.h"
 #include "ui/ui_text.h"
@@ -90,6 +96,11 @@ Type1Window::Type1Window(const TDatasetSPC& dataset, int block, QWidget* parent)
   m_compute->setDefault(true);
   m_compute->setAutoDefault(true);
   connect(m_compute, &QPushButton::clicked, this, &Type1Window::Compute);
+  m_report = new QPushButton(QStringLiteral("О&тчет"), this);
+  m_report->setObjectName(QStringLiteral("report"));
+  m_report->setAutoDefault(false);
+  m_report->setEnabled(false);  // until a study is computed
+  connect(m_report, &QPushButton::clicked, this, &Type1Window::MakeReport);
 
   m_figures = new QTableWidget(0, 2, this);
   m_figures->setObjectName(QStringLiteral("figures"));
@@ -114,7 +125,11 @@ Type1Window::Type1Window(const TDatasetSPC& dataset, int block, QWidget* parent)
 
   auto* left = new QVBoxLayout;
   left->addLayout(form);
-  left->addWidget(m_compute, 0, Qt::AlignLeft);
+  auto* actions = new QHBoxLayout;
+  actions->addWidget(m_compute);
+  actions->addWidget(m_report);
+  actions->addStretch(1);
+  left->addLayout(actions);
   left->addWidget(m_figures, 1);
   auto* top = new QHBoxLayout;
   top->addLayout(left);
@@ -129,7 +144,8 @@ Type1Window::Type1Window(const TDatasetSPC& dataset, int block, QWidget* parent)
   setTabOrder(m_reference, m_k);
   setTabOrder(m_k, m_l);
   setTabOrder(m_l, m_compute);
-  setTabOrder(m_compute, m_figures);
+  setTabOrder(m_compute, m_report);
+  setTabOrder(m_report, m_figures);
   resize(1180, 620);
 }
 
@@ -147,7 +163,28 @@ void Type1Window::Compute() {
   ShowResult();
 }
 
+void Type1Window::MakeReport() {
+  if (m_logic.Parameter() == 0) return;
+  const std::optional<std::string> folder = ReportFolders().MakeReportFolder();
+  if (!folder) return;  // the folder's error was shown
+  Type1ReportInput input;
+  input.dataset = &m_logic.Dataset();
+  input.parameter = m_logic.Parameter();
+  input.block = m_logic.Block();
+  input.study = &m_logic.Study();
+  input.created = platform::Current<platform::IClock>().Now();
+  const std::string document = (std::filesystem::path(*folder) / Type1ReportFileName(input.created)).string();
+  if (!BuildType1Report(input).SaveToFile(document)) return;
+  TReportTask task;
+  task.document = document;
+  task.reportsFolder = PermanentReportsFolder();
+  task.caption = "Отчет - исследование средства измерений (тип 1)";
+  task.emailButton = false;
+  ShowReport(task);
+}
+
 void Type1Window::ShowResult() {
+  m_report->setEnabled(m_logic.Parameter() != 0);
   const std::vector<Type1FigureRow> rows = m_logic.Rows();
   m_figures->setRowCount(static_cast<int>(rows.size()));
   for (int i = 0; i < static_cast<int>(rows.size()); ++i) {

@@ -34,6 +34,8 @@ class Type1Window : public QDialog {
 
  private:
   void ShowResult();
+  // The study's report into a new report folder, shown in the viewer.
+  void MakeReport();
 
   Type1WindowLogic m_logic;
   QComboBox* m_block = nullptr;
@@ -42,6 +44,7 @@ class Type1Window : public QDialog {
   QLineEdit* m_k = nullptr;
   QLineEdit* m_l = nullptr;
   QPushButton* m_compute = nullptr;
+  QPushButton* m_report = nullptr;
   Type1ChartView* m_chart = nullptr;
   QTableWidget* m_figures = nullptr;
   QLabel* m_conclusion = nullptr;

@@ -9,9 +9,13 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <filesystem>
+
 #include "analysis/analysis_fixture.h"
 #include "mnemonics.h"
 #include "support/fake_platform.h"
+#include "reports/report_folders.h"
+#include "ui/analysis_settings.h"
 #include "ui_test_app.h"
 
 namespace mv {
@@ -87,6 +91,28 @@ TEST_F(Type1Window, ComputesTheSelectedBlockThroughTheLogic) {
   block->setCurrentIndex(0);
   Child<QPushButton>(window, "compute")->click();
   EXPECT_TRUE(conclusion->text().contains(QStringLiteral("Измерений меньше 25 (n = 2)")));
+}
+
+// The report of the study computed last goes into a report folder of the run.
+TEST_F(Type1Window, ReportIntoAReportFolder) {
+  test::TempFolder folder;
+  ReportSession reports;
+  ASSERT_TRUE(reports.Begin(folder.Path(""), 45352.5));
+  ui::UseAnalysisSettings({nullptr, nullptr, nullptr, nullptr, &reports, {}});
+  ui::Type1Window window(m_ds, m_block);
+  auto* report = Child<QPushButton>(window, "report");
+  ASSERT_TRUE(report);
+  EXPECT_FALSE(report->isEnabled());  // nothing computed yet
+  Child<QPushButton>(window, "compute")->click();
+  ASSERT_TRUE(report->isEnabled());
+  report->click();
+  int documents = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(reports.Path()) / "001")) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("rep_type1_") && name.ends_with(".htm")) ++documents;
+  }
+  EXPECT_EQ(documents, 1);
+  ui::UseAnalysisSettings({});
 }
 
 }  // namespace
