@@ -332,8 +332,8 @@ ChartBuildResult BuildTimeWeightedChart(TimeWeightedChart& chart, const TChartTa
   if (!valid) {
     return {false, ChartErrorText(chart.title, "Недопустимые параметры карты."), {}};
   }
-  // The base chart with its control limits and no zone tests: the Part's criteria belong to
-  // the Shewhart kinds alone.
+  // The base chart with its control limits and no zone tests: the special-cause criteria belong
+  // to the Shewhart kinds alone.
   TChartOptions base = options;
   base.controlLimits = true;
   base.regulationLimits = false;

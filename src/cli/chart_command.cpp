@@ -169,7 +169,7 @@ bool ParseChartArgs(Args args, ChartArgs& a, std::string& error) {
   };
   if (!ParseCommandLine(args, kWithValue, kFlags, a.file, take, error)) return false;
   if (weightedOptionGiven && !a.weighted) {
-    error = "--lambda, --width, --k, --h, --target, --sigma, --over, --steady and --head-start need --kind EWMA or CUSUM";
+    error = kTimeWeightedOptionsNeedKind;
     return false;
   }
   if (a.file.empty() || a.selection.param.empty() || (!a.upper && !a.weighted)) {

@@ -37,6 +37,9 @@ bool TakeChartOption(const std::string& option, const std::string& value, ChartA
 
 // The EWMA and CUSUM options: whether `option` is one, and taking it (false with `error`).
 bool IsTimeWeightedOption(const std::string& option);
+// The refusal of those options without --kind EWMA or CUSUM.
+inline constexpr std::string_view kTimeWeightedOptionsNeedKind =
+    "--lambda, --width, --k, --h, --target, --sigma, --over, --steady and --head-start need --kind EWMA or CUSUM";
 bool TakeTimeWeightedOption(const std::string& option, const std::string& value, ChartArgs& a, std::string& error);
 // The time-weighted chart the options ask for; without --over, a selection whose subgroup means
 // give no chart takes the individual values.

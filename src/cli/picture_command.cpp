@@ -111,7 +111,7 @@ bool ParsePictureArgs(Args args, PictureArgs& a, std::string& error) {
     return false;
   }
   if (weightedOptionGiven && !a.chart.weighted) {
-    error = "--lambda, --width, --k, --h, --target, --sigma, --over, --steady and --head-start need --kind EWMA or CUSUM";
+    error = kTimeWeightedOptionsNeedKind;
     return false;
   }
   if (a.transformed && !a.histogram) {

@@ -10,9 +10,10 @@ namespace mv::msa {
 namespace {
 
 // The GRR example of the MSA reference manual (AIAG, 4th edition, 2010, chapter III, section B:
-// 3 appraisers x 10 parts x 3 trials), its ANOVA table (SS appraiser 3.1673, parts 88.3619,
-// interaction 0.3590, equipment 2.7589, total 94.6471) and its variance estimates with the
-// interaction pooled (repeatability 0.039973, appraiser 0.051455, part 1.086447).
+// 3 appraisers x 10 specimens x 3 trials), its ANOVA table (sums of squares: appraiser 3.1673,
+// specimen 88.3619, interaction 0.3590, equipment 2.7589, total 94.6471) and its variance
+// estimates with the interaction pooled (repeatability 0.039973, appraiser 0.051455,
+// specimen-to-specimen 1.086447).
 TOperators ManualExample() {
   static const double kValues[3][3][10] = {
       {{0.29, -0.56, 1.34, 0.47, -0.80, 0.02, 0.59, -0.31, 2.26, -1.36},
