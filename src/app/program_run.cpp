@@ -109,6 +109,7 @@ void ProgramRun::Start(const Options& options) {
   m_config->SetAreaDefaults(OwnedArea::kHistogramOptions, DefaultHistogramOptionsImage());
   m_config->SetAreaDefaults(OwnedArea::kTimeWeightedChartOptions, DefaultTimeWeightedOptionsImage());
   m_config->SetAreaDefaults(OwnedArea::kPrintOptions, DefaultPrintOptionsImage());
+  m_config->SetAreaDefaults(OwnedArea::kMsaChartOptions, msa::DefaultMsaChartOptionsImage());
   m_config->SetAreaDefaults(OwnedArea::kTextImportOptions, DefaultImportOptionsImage());
   m_config->Defaults();  // the owners' images, also when the file is not read (switch X)
   if (options.readConfiguration) {
@@ -160,6 +161,9 @@ void ProgramRun::DecodeOptionAreas() {
   if (DecodePrintOptions(m_config->Area(OwnedArea::kPrintOptions), m_printOptions) == PrintOptionsRead::Repaired) {
     m_log->LogLine("Print options: defaults used where the stored ones were not valid");
   }
+  if (!m_msaChartOptions.Decode(m_config->Area(OwnedArea::kMsaChartOptions))) {
+    m_log->LogLine("MSA chart options: defaults used where the stored ones were not valid");
+  }
 }
 
 void ProgramRun::EncodeOptionAreas() {
@@ -167,6 +171,7 @@ void ProgramRun::EncodeOptionAreas() {
   m_config->SetArea(OwnedArea::kHistogramOptions, EncodeHistogramOptions(m_histogramOptions));
   m_config->SetArea(OwnedArea::kTimeWeightedChartOptions, EncodeTimeWeightedOptions(m_timeWeightedOptions));
   m_config->SetArea(OwnedArea::kPrintOptions, EncodePrintOptions(m_printOptions));
+  m_config->SetArea(OwnedArea::kMsaChartOptions, m_msaChartOptions.Bytes());
   m_config->SetArea(OwnedArea::kHistoryWindowOption, std::string(1, m_history.showOpen ? '\1' : '\0'));
   m_config->SetArea(OwnedArea::kHistoryWindowArea, EncodeHistoryWindowArea(m_history.windowArea));
   m_config->historyRecords = m_history.Records();

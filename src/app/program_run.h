@@ -15,6 +15,7 @@
 #include "app/config_file.h"
 #include "app/dataset_history.h"
 #include "app/print_options.h"
+#include "msa/msa_chart_options.h"
 #include "core/app_log.h"
 #include "core/event_sounds.h"
 #include "core/messages.h"
@@ -77,6 +78,8 @@ class ProgramRun {
   TimeWeightedOptions& TimeWeightedSettings() { return m_timeWeightedOptions; }
   // The page settings of chart and histogram printing, kept in the configuration.
   PrintOptions& PrintSettings() { return m_printOptions; }
+  // The options of the study charts, kept in the configuration.
+  msa::MsaChartOptions& MsaChartSettings() { return m_msaChartOptions; }
   // The datasets opened on this computer with the history window's option and area, read
   // from the configuration at the start (tidied in every fifth run) and stored back by Finish.
   DatasetHistory& History() { return m_history; }
@@ -105,6 +108,7 @@ class ProgramRun {
   HistogramOptions m_histogramOptions;
   TimeWeightedOptions m_timeWeightedOptions;
   PrintOptions m_printOptions;
+  msa::MsaChartOptions m_msaChartOptions;
   DatasetHistory m_history;
   ReportSession m_reports;
 

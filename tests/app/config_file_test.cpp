@@ -137,13 +137,21 @@ TEST(ConfigFile, OwnersDefaultsApplyToAreasNotTaken) {
   EXPECT_EQ(s.config.Area(OwnedArea::kHistogramOptions)[0], '\0');
   EXPECT_EQ(s.config.Area(OwnedArea::kTextImportOptions)[0], 'T');
 
-  // Block A stored with another size is skipped and keeps its owner's defaults.
-  std::string blockA = good;
-  PutU16(blockA, 5698, 600);
-  blockA.insert(kBlockBAt, std::string(30, 'x'));
-  ASSERT_EQ(s.config.Decode(blockA).kind, ConfigFile::Problem::kNone);
-  EXPECT_EQ(s.config.Area(OwnedArea::kMsaChartOptions)[0], 'm');
-  EXPECT_EQ(s.config.Area(OwnedArea::kChartOptions)[0], 'X');
+  // Block A stored with another size is skipped and keeps its owner's defaults; what follows
+  // it is still read where it is.
+  s.config.MutableArea(OwnedArea::kUpdateSettings)[0] = 'U';
+  const std::string withB = s.config.Encode(0);
+  for (const std::uint16_t size : {600, 569}) {
+    SCOPED_TRACE(size);
+    std::string blockA = withB;
+    PutU16(blockA, 5698, size);
+    if (size > 570) blockA.insert(kBlockBAt, std::string(size - 570, 'x'));
+    else blockA.erase(kBlockAAt, 570 - size);
+    ASSERT_EQ(s.config.Decode(blockA).kind, ConfigFile::Problem::kNone);
+    EXPECT_EQ(s.config.Area(OwnedArea::kMsaChartOptions)[0], 'm');
+    EXPECT_EQ(s.config.Area(OwnedArea::kUpdateSettings)[0], 'U');
+    EXPECT_EQ(s.config.Area(OwnedArea::kChartOptions)[0], 'X');
+  }
 }
 
 TEST(ConfigFile, AFileThatCannotBeReadLeavesTheDefaults) {
