@@ -50,6 +50,8 @@ class CsvTable {
 
   char Delimiter() const { return m_delimiter; }  // '\0' for a table of one column
   std::size_t Bytes() const { return m_text.size(); }  // the text's size, as UTF-8
+  // The whole text as UTF-8; unquoted cells are views of it.
+  std::string_view Text() const { return m_text; }
   // The next row into `row` (its cell storage is reused). False at the end of the text, or on
   // an error, which Error() then describes with its line number.
   bool NextRow(CsvRow& row);

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <new>
 #include <span>
@@ -17,6 +18,7 @@
 #include "core/numbers.h"
 #include "core/text.h"
 #include "spc/derived_data.h"
+#include "spc/sample_filter.h"
 
 namespace mv {
 namespace {
@@ -133,9 +135,11 @@ struct RowBatch {
     std::size_t extraColumn = 0;  // 1-based position of a filled cell past the headings, or 0
   };
   std::vector<Head> heads = std::vector<Head>(kRows);
-  std::string text;                               // the trimmed cells, one after another
-  std::vector<std::pair<std::size_t, std::size_t>> places;  // columns × kRows: offset and size in text
-  std::vector<std::string_view> cells;            // columns × kRows, views of text
+  static constexpr std::size_t kLasting = static_cast<std::size_t>(-1);
+  std::string text;  // the trimmed cells that had to be copied, one after another
+  // columns × kRows: offset and size in text, or kLasting for a cell already in `cells`
+  std::vector<std::pair<std::size_t, std::size_t>> places;
+  std::vector<std::string_view> cells;  // columns × kRows: views of text or of the table's own text
   std::vector<ReadNumber> numbers;                // columns × kRows, set for the data columns
   std::size_t count = 0;
 };
@@ -208,6 +212,11 @@ class RowsAhead {
   // text failed to read, which the table's error then says).
   bool Fill(RowBatch& batch) {
     const std::size_t width = m_data.size();
+    const std::string_view lasting = m_table.LastingText();
+    const auto lasts = [&](std::string_view cell) {
+      return !lasting.empty() && std::less_equal<const char*>()(lasting.data(), cell.data()) &&
+             std::less_equal<const char*>()(cell.data() + cell.size(), lasting.data() + lasting.size());
+    };
     batch.count = 0;
     batch.text.clear();
     bool more = true;
@@ -224,16 +233,25 @@ class RowsAhead {
         if (!TrimCell(row.cells[i]).empty()) head.extraColumn = i + 1;
       }
       auto* places = batch.places.data() + batch.count * width;
+      std::string_view* cells = batch.cells.data() + batch.count * width;
       ReadNumber* numbers = batch.numbers.data() + batch.count * width;
       for (std::size_t i = 0; i < width; ++i) {
         const std::string_view cell = i < row.cells.size() ? TrimCell(row.cells[i]) : std::string_view();
-        places[i] = {batch.text.size(), cell.size()};
-        batch.text.append(cell);
+        // A cell of the table's own text stays where it is; one the row made (quotes taken
+        // out) is gone with the next row and is copied.
+        if (cell.empty() || lasts(cell)) {
+          cells[i] = cell;
+          places[i].first = RowBatch::kLasting;
+        } else {
+          places[i] = {batch.text.size(), cell.size()};
+          batch.text.append(cell);
+        }
         if (m_data[i]) numbers[i].number = ParseImportedNumber(cell, numbers[i].decimals);
       }
       ++batch.count;
     }
     for (std::size_t k = 0; k < batch.count * width; ++k) {
+      if (batch.places[k].first == RowBatch::kLasting) continue;
       batch.cells[k] = std::string_view(batch.text.data() + batch.places[k].first, batch.places[k].second);
     }
     return more;
@@ -648,6 +666,7 @@ class TableBuilder {
     if (m_time) flags |= block_flag::kTimes;
     const SamplingMode mode = m_options.individual ? SamplingMode::Individual : SamplingMode::Samples;
     const DataKind kind = Attributes() ? DataKind::Attr : DataKind::Var;
+    if (m_block != 0) SettleBlock(m_block);
     m_block = m_dataset->AddBlock(0, name, mode, flags, 0, kind, "", "");
     if (m_block == 0) return Fail(LineText(line) + ": блоков больше " + std::to_string(kMaxBlocks));
     m_dataset->NumberBlock(m_block);
@@ -699,13 +718,26 @@ class TableBuilder {
         if (DataColumn(t.name) == &c) p.SetTolerance(t.lsl, t.usl, t.nominal);
       }
     }
-    // A new dataset has no marks: without a tolerance there are none to set.
-    if (!m_options.tolerances.empty()) {
-      for (int b = 1; b <= ds.BlockCount(); ++b) {
-        for (TSPCSample& sample : ds.Block(b)->Samples()) ds.UpdateToleranceMarks(sample);
-      }
+    if (EarlyStatistics()) {
+      SettleBlock(m_block);
+      return;
+    }
+    for (int b = 1; b <= ds.BlockCount(); ++b) {
+      for (TSPCSample& sample : ds.Block(b)->Samples()) ds.UpdateToleranceMarks(sample);
     }
     RefreshDerivedData(ds);
+  }
+
+  // A new dataset has no filters, and without a tolerance no marks to set at the end: then a
+  // block's filter marks and statistics are final once the next block starts, and they are
+  // computed there, while the reading thread (the slower one) is still splitting the rest of
+  // the table. With tolerances every block is settled at the end, after its marks.
+  bool EarlyStatistics() const { return m_options.tolerances.empty() && !m_dataset->settings.hasFilters; }
+
+  void SettleBlock(int block) {
+    if (!EarlyStatistics()) return;
+    FilterBlockMarks(*m_dataset, block);
+    m_dataset->ComputeBlockStats(block);
   }
 
   TableRows& m_table;

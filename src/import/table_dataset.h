@@ -93,6 +93,9 @@ class TableRows {
   // About how many bytes the rows take (0 when not known): a large table is read ahead on a
   // second thread while its dataset is built.
   virtual std::size_t SizeHint() const { return 0; }
+  // Text that stays as it is while the rows live: cells inside it may be kept as views after
+  // the next row is read. Empty when no cell may.
+  virtual std::string_view LastingText() const { return {}; }
 };
 
 // The rows of a CSV table.
@@ -102,6 +105,7 @@ class CsvTableRows final : public TableRows {
   bool NextRow(TableRow& row) override;
   const std::string& Error() const override { return m_table.Error(); }
   std::size_t SizeHint() const override { return m_table.Bytes(); }
+  std::string_view LastingText() const override { return m_table.Text(); }
 
  private:
   CsvTable& m_table;
@@ -121,6 +125,7 @@ class PickedTableRows final : public TableRows {
   bool NextRow(TableRow& row) override;
   const std::string& Error() const override { return m_error.empty() ? m_rows.Error() : m_error; }
   std::size_t SizeHint() const override { return m_rows.SizeHint(); }
+  std::string_view LastingText() const override { return m_rows.LastingText(); }
 
  private:
   TableRows& m_rows;

@@ -458,14 +458,30 @@ bool TestCondition(const SampleFilterCondition& condition, std::string_view text
   return Prepared(condition).TestText(text);
 }
 
+namespace {
+
+// The filter of a kind with its parameters found, as a single block or sample is filtered.
+PreparedFilter KindFilter(const TDatasetSPC& ds, DataKind kind) {
+  SampleFilter f = ReadFilter(ds, kind);
+  int deactivated = 0;
+  ResolveParameters(ds, kind, f, deactivated);
+  return PreparedFilter(f);
+}
+
+}  // namespace
+
 void FilterSampleMarks(TDatasetSPC& ds, int block, int sample) {
   TSPCBlock* b = ds.Block(block);
   TSPCSample* s = b ? b->Sample(sample) : nullptr;
   if (!s) return;
-  SampleFilter f = ReadFilter(ds, b->kind);
-  int deactivated = 0;
-  ResolveParameters(ds, b->kind, f, deactivated);
-  PreparedFilter(f).Filter(*s);
+  KindFilter(ds, b->kind).Filter(*s);
+}
+
+void FilterBlockMarks(TDatasetSPC& ds, int block) {
+  TSPCBlock* b = ds.Block(block);
+  if (!b) return;
+  const PreparedFilter prepared = KindFilter(ds, b->kind);
+  for (TSPCSample& s : b->Samples()) prepared.Filter(s);
 }
 
 void FilterSample(TDatasetSPC& ds, int block, int sample) {
