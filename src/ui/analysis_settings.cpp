@@ -11,6 +11,7 @@ namespace {
 struct Own {
   TChartOptions chart;
   TimeWeightedOptions timeWeighted;
+  msa::MsaChartOptions msaCharts;
   HistogramOptions histogram;
   PrintOptions print;
   TFontDescr graphicsFont;
@@ -37,6 +38,9 @@ TimeWeightedOptions& TimeWeightedSettings() {
 }
 HistogramOptions& HistogramWindowSettings() { return Used().histogram ? *Used().histogram : OwnSettings().histogram; }
 PrintOptions& PrintSettings() { return Used().print ? *Used().print : OwnSettings().print; }
+msa::MsaChartOptions& MsaChartSettings() {
+  return Used().msaCharts ? *Used().msaCharts : OwnSettings().msaCharts;
+}
 ReportSession& ReportFolders() {
   if (Used().reports) return *Used().reports;
   Own& own = OwnSettings();

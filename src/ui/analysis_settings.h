@@ -8,6 +8,7 @@
 #include "analysis/histogram_options.h"
 #include "app/print_options.h"
 #include "core/font_descr.h"
+#include "msa/msa_chart_options.h"
 #include "reports/report_folders.h"
 
 namespace mv::ui {
@@ -20,6 +21,7 @@ struct AnalysisSettings {
   ReportSession* reports = nullptr;          // the run's report folders
   std::string reportsFolder;                 // the root of permanent report copies
   TimeWeightedOptions* timeWeighted = nullptr;  // the EWMA and CUSUM options
+  msa::MsaChartOptions* msaCharts = nullptr;    // the options of the study charts
 };
 
 // Points the windows at the run's options (nullptr members: this module's own).
@@ -28,6 +30,7 @@ TChartOptions& ChartSettings();
 TimeWeightedOptions& TimeWeightedSettings();
 HistogramOptions& HistogramWindowSettings();
 PrintOptions& PrintSettings();
+msa::MsaChartOptions& MsaChartSettings();
 // The font charts and histograms are drawn with.
 const TFontDescr& GraphicsFontSetting();
 // The run's report folders; without a run, a session of this module in the system's temporary

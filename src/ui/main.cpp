@@ -154,7 +154,7 @@ int main(int argc, char* argv[]) {
       mv::ui::UseAnalysisSettings({&program.ChartOptions(), &program.HistogramSettings(), &program.PrintSettings(),
                                    &program.Config().graphicsFont, &program.Reports(),
                                    program.Config().Folder(mv::ConfigFile::kReportFolder),
-                                   &program.TimeWeightedSettings()});
+                                   &program.TimeWeightedSettings(), &program.MsaChartSettings()});
 
       mv::Shell& shell = frmMain.Shell();
       shell.debugMode = commandLine.debugMode;
