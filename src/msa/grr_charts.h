@@ -29,9 +29,10 @@ namespace mv::msa {
 
 // The operators' colours, 0xRRGGBB, by operator number 1..12; numbers above 12 take the twelfth
 // and numbers below 1 the first. Models, painters and legends all take them from here.
+// Red is left out: it marks the points beyond the limits.
 inline constexpr std::array<std::uint32_t, 12> kGrrOperatorPalette = {
-    0x1F5FBF, 0xD62728, 0x2CA02C, 0xFF7F0E, 0x9467BD, 0x8C564B,
-    0xE377C2, 0x17BECF, 0xBCBD22, 0x7F7F7F, 0x003F5C, 0x000000};
+    0x1F5FBF, 0x2CA02C, 0xFF7F0E, 0x9467BD, 0x8C564B, 0x17BECF,
+    0xE377C2, 0xBCBD22, 0x7F7F7F, 0x003F5C, 0x6B8E23, 0x000000};
 std::uint32_t GrrOperatorColour(int operatorNumber);
 
 // The texts a chart area shows instead of a chart.

@@ -594,7 +594,7 @@ class GrrPainter {
     m_p.drawText(QRectF(panel.left(), panel.bottom() + m_line + 2 * m_u, panel.width(), m_line), Qt::AlignHCenter | Qt::AlignTop,
                  QStringLiteral("%[TV]"));
     const double slot = panel.height() / static_cast<double>(m_c.bars.size());
-    const double barH = std::min(slot * 0.7, 22 * m_u);
+    const double barH = std::min(slot * 0.6, 34 * m_u);
     for (std::size_t i = 0; i < m_c.bars.size(); ++i) {
       const msa::GrrChartBar& b = m_c.bars[i];
       const double cy = panel.top() + slot * (static_cast<double>(i) + 0.5);

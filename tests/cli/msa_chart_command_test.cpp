@@ -2,7 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
+
 #include "cli_run.h"
+#include "msa/dataset_msa.h"
+#include "msa/msa_file.h"
 #include "support/bytes.h"
 #include "support/fake_platform.h"
 
@@ -103,6 +107,73 @@ TEST_F(MsaChartCommand, BadCommandLines) {
     EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
   }
 }
+
+
+#ifdef MV_HAVE_PICTURE
+TEST_F(MsaChartCommand, PictureOfAStudyChart) {
+  const std::string png = folder.Path("h.png");
+  const CliRun run = Cli({"picture", msa, "--study", "1", "--chart", "histogram", "--out", png, "--size", "800x500"});
+  ASSERT_EQ(run.code, kExitOk) << run.err;
+  EXPECT_TRUE(std::filesystem::exists(png));
+  const nlohmann::json j = nlohmann::json::parse(run.out);
+  EXPECT_EQ(j["format"], "png");
+  EXPECT_EQ(j["width"], 800);
+  EXPECT_EQ(j["kind"], "histogram");
+  EXPECT_EQ(j["drawn"]["title"], "Нормализованная гистограмма");
+  EXPECT_EQ(j["drawn"]["study"], 1);
+  // A chart the study does not have is drawn as the area's text, not refused.
+  const CliRun other = Cli({"picture", msa, "--study", "1", "--chart", "calibre", "--out", folder.Path("c.bmp")});
+  EXPECT_EQ(other.code, kExitOk) << other.err;
+  EXPECT_EQ(nlohmann::json::parse(other.out)["drawn"]["areaText"], "Недостаточно данных для построения графика");
+}
+
+TEST_F(MsaChartCommand, PictureBadInputWritesNothing) {
+  const std::string kept = folder.Path("kept.png");
+  test::WriteFileBytes(kept, "old");
+  const struct {
+    std::vector<std::string> args;
+    const char* err;
+  } kCases[] = {
+      {{"picture", msa, "--study", "1", "--chart", "range", "--out", folder.Path("x.gif")}, "--out expects"},
+      {{"picture", msa, "--study", "2", "--chart", "range", "--out", kept}, "there is no study 2"},
+      {{"picture", msa, "--study", "1", "--chart", "range", "--out", kept, "--size", "50x50"}, "--size expects"},
+      {{"picture", msa, "--study", "1", "--chart", "range"}, "expected FILE.msa --study N --chart KIND --out PICTURE"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.err);
+    const CliRun run = Cli(c.args);
+    EXPECT_EQ(run.code, kExitUsage);
+    EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+    EXPECT_TRUE(run.out.empty());
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder.Path("x.gif")));
+  EXPECT_EQ(test::ReadFileBytes(kept), "old");
+}
+
+TEST_F(MsaChartCommand, StudyReportCarriesTheTickedCharts) {
+  {
+    MsaReadResult r = ReadMsaFile(msa);
+    ASSERT_TRUE(r.Ok());
+    r.dataset->reportSettings[TDatasetMSA::kRepLanguage + 1] = 1;  // average chart
+    r.dataset->reportSettings[TDatasetMSA::kRepLanguage + 3] = 1;  // histogram
+    std::string error;
+    ASSERT_TRUE(WriteMsaFile(*r.dataset, msa, error)) << error;
+  }
+  const std::string dir = folder.Path("rep");
+  const CliRun run = Cli({"msa-study", msa, "--study", "1", "--report", dir});
+  ASSERT_EQ(run.code, kExitOk) << run.err;
+  const std::string document = nlohmann::json::parse(run.out)["report"];
+  const std::string html = test::ReadFileBytes(document);
+  int pictures = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.path().extension() != ".jpg") continue;
+    ++pictures;
+    EXPECT_NE(html.find("src=\"" + name + "\""), std::string::npos) << name;
+  }
+  EXPECT_EQ(pictures, 2);
+}
+#endif  // MV_HAVE_PICTURE
 
 }  // namespace
 }  // namespace mv::cli

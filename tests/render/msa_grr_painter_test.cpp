@@ -151,7 +151,7 @@ TEST(GrrPainter, DegenerateModelsStayInsideTheirArea) {
                           QRect(10, 10, 12, 8)));
 }
 
-// A realistic study: 3 persons x 10 parts x 3 trials, parts spread over 9.5..10.5, the operators
+// A realistic study: 3 persons x 10 parts x 3 trials, parts spread over 9.94..10.09, the operators
 // a little apart, one careless reading on part 7 by the third operator.
 class RealisticStudy {
  public:
@@ -164,7 +164,7 @@ class RealisticStudy {
     s->data.operatorsArePersons = true;
     s->data.decimals = 3;
     s->data.method = 2;
-    const double base[10] = {10.12, 9.71, 10.35, 9.88, 10.02, 9.56, 10.44, 9.93, 10.21, 9.79};
+    const double base[10] = {10.06, 9.97, 10.03, 9.94, 10.01, 9.98, 10.09, 9.99, 10.04, 9.95};
     const double offsets[3] = {0.000, 0.021, -0.014};
     const char* names[3] = {"Иванов И.И.", "Петрова А.С.", "Сидоров П.В."};
     std::uint32_t seed = 12345;
