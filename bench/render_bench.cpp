@@ -132,7 +132,8 @@ BENCHMARK(BM_DrawDemoHistogram)->Unit(benchmark::kMillisecond);
 
 // The largest study the editor allows, every option of the charts on.
 struct LargestGrr {
-  LargestGrr() {
+  // everything: every option of the charts on; else the default options.
+  explicit LargestGrr(bool everything) {
     (void)dataset.CreateStudy(1);
     study = static_cast<mv::TMSAInspection_GRR*>(&dataset.Study(1));
     study->data.trials = 5;
@@ -155,6 +156,7 @@ struct LargestGrr {
       study->data.partList[p].hasReference = true;
       study->data.partList[p].reference = 10 + 0.05 * static_cast<double>(p);
     }
+    if (!everything) return;
     for (mv::msa::MsaFlag f : {mv::msa::MsaFlag::GrrValueLabels, mv::msa::MsaFlag::GrrReferenceSeries,
                                mv::msa::MsaFlag::GrrPartMeanSeries, mv::msa::MsaFlag::GrrDataArea,
                                mv::msa::MsaFlag::GrrIndividualValues, mv::msa::MsaFlag::GrrOperatorHistograms,
@@ -169,7 +171,7 @@ struct LargestGrr {
 
 void BM_GrrChart(benchmark::State& state) {
   EnsureQt();
-  const LargestGrr grr;
+  const LargestGrr grr(state.range(1) != 0);
   const auto kind = static_cast<mv::msa::MsaChartKind>(state.range(0));
   QImage image = mv::render::BlankPicture(1600, 1000);
   for (auto _ : state) {
@@ -179,13 +181,14 @@ void BM_GrrChart(benchmark::State& state) {
     mv::render::PaintGrrChart(painter, QRectF(0, 0, 1600, 1000), chart, grr.options, mv::render::PaintStyle{});
     benchmark::DoNotOptimize(image.bits());
   }
-  state.SetLabel(std::string(mv::msa::MsaChartWord(kind)));
+  state.SetLabel(std::string(mv::msa::MsaChartWord(kind)) + (state.range(1) ? ", every option" : ", default options"));
 }
-BENCHMARK(BM_GrrChart)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+// Arguments: the chart (1 average, 2 range, 3 histogram) and whether every option is on.
+BENCHMARK(BM_GrrChart)->ArgsProduct({{1, 2, 3}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 // The model alone, for the share of the drawing in the figures above.
 void BM_GrrChartModel(benchmark::State& state) {
-  const LargestGrr grr;
+  const LargestGrr grr(true);
   const auto kind = static_cast<mv::msa::MsaChartKind>(state.range(0));
   for (auto _ : state) {
     benchmark::DoNotOptimize(mv::msa::BuildGrrChart(grr.dataset, *grr.study, kind, grr.options, mv::Lang::Ru, 1600, 1000));

@@ -383,10 +383,12 @@ class GrrPainter {
         m_p.setPen(MakePen(m_p, c, 1, Qt::DotLine));
         m_p.drawLine(QPointF(plot.left(), ys.Y(s.average)), QPointF(plot.right(), ys.Y(s.average)));
       }
-      QPolygonF line;
-      for (const auto& pt : s.points) line << P(pt);
+      // Segment by segment: one stroked path of a zigzag series costs the rasterizer its whole
+      // bounding box, separate segments only their own pixels.
+      std::vector<QLineF> segments;
+      for (std::size_t i = 1; i < s.points.size(); ++i) segments.emplace_back(P(s.points[i - 1]), P(s.points[i]));
       m_p.setPen(MakePen(m_p, c, 1.4));
-      m_p.drawPolyline(line);
+      m_p.drawLines(segments.data(), static_cast<int>(segments.size()));
       const double rad = 3.2 * m_u;
       for (const auto& pt : s.points) {
         if (pt.beyond) {
@@ -497,15 +499,27 @@ class GrrPainter {
         m_p.setBrush(Qt::NoBrush);
       }
       if (m_c.operatorCurves && h.sigmaP > 0) {
-        QPolygonF curve;
-        const int steps = std::max(20, static_cast<int>(plot.width() / (2 * m_u)));
+        // The curve where it rises above a pixel, in segments (see the operator series).
+        std::vector<QLineF> curve;
+        QPolygonF whole;  // black and white: one line, so that its dash pattern runs on
+        const int steps = std::max(20, static_cast<int>(plot.width() / (3 * m_u)));
+        const double peak = 1 / (h.sigmaP * std::sqrt(2 * std::numbers::pi));
+        QPointF last;
         for (int k = 0; k <= steps; ++k) {
           const double v = xmin + (xmax - xmin) * k / steps;
           const double z = (v - h.meanDeviation) / h.sigmaP;
-          curve << QPointF(X(v), ys.Y(std::exp(-z * z / 2) / (h.sigmaP * std::sqrt(2 * std::numbers::pi))));
+          const QPointF at(X(v), ys.Y(std::exp(-z * z / 2) * peak));
+          if (k > 0 && (std::fabs(at.y() - plot.bottom()) > 0.5 || std::fabs(last.y() - plot.bottom()) > 0.5))
+            curve.emplace_back(last, at);
+          last = at;
+          if (m_s.monochrome) whole << at;
         }
         m_p.setPen(MakePen(m_p, c, 1.8, m_s.monochrome ? static_cast<Qt::PenStyle>(1 + i % 5) : Qt::SolidLine));
-        m_p.drawPolyline(curve);
+        if (m_s.monochrome) {
+          m_p.drawPolyline(whole);
+        } else {
+          m_p.drawLines(curve.data(), static_cast<int>(curve.size()));
+        }
       }
     }
     m_p.restore();
