@@ -357,12 +357,14 @@ class GrrPainter {
     int shape = 0;
     for (const GrrChartSeries& s : m_c.series) {
       if (s.kind == "values") {
-        m_p.setPen(Qt::NoPen);
         QColor c = OperatorColour(s.colour, m_s);
         c.setAlpha(150);
-        m_p.setBrush(c);
-        for (const auto& pt : s.points) m_p.drawEllipse(P(pt), 1.8 * m_u, 1.8 * m_u);
-        m_p.setBrush(Qt::NoBrush);
+        QPen dot = MakePen(m_p, c, 3.6);
+        dot.setCapStyle(Qt::RoundCap);  // a round dot per point, without an ellipse's path
+        m_p.setPen(dot);
+        QPolygonF dots;
+        for (const auto& pt : s.points) dots << P(pt);
+        m_p.drawPoints(dots);
       } else if (s.kind == "reference" || s.kind == "partMean" || s.kind == "partRange") {
         QPolygonF line;
         for (const auto& pt : s.points) line << P(pt);
@@ -405,10 +407,11 @@ class GrrPainter {
       if (m_c.valueLabels) {
         m_p.setFont(m_small);
         m_p.setPen(c);
+        const QFontMetricsF labels(m_small, m_p.device());
         for (const auto& pt : s.points) {
           const QPointF q = P(pt);
-          m_p.drawText(QRectF(q.x() - 40 * m_u, q.y() - m_line - 3 * m_u, 80 * m_u, m_line), Qt::AlignHCenter | Qt::AlignBottom,
-                       Q(FormatFixed(pt.value, decimals)));
+          const QString text = Q(FormatFixed(pt.value, decimals));
+          m_p.drawText(QPointF(q.x() - labels.horizontalAdvance(text) / 2, q.y() - 4 * m_u - labels.descent()), text);
         }
       }
       ++shape;
