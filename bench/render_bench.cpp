@@ -1,7 +1,8 @@
 // Drawing the x-MR pair of a whole block (1000 samples of 200 points: 200 000 values) into a
 // 1600 x 1000 picture, against one plain pass over the two data sets; the decimation alone; and
 // the drawing at a quarter and a half of the points to show it linear; one histogram picture of
-// the demo.
+// the demo; the three charts of the largest gauge R&R study (20 operators x 20 parts x 5 trials)
+// built and drawn, each into a 1600 x 1000 picture.
 
 #include <benchmark/benchmark.h>
 
@@ -16,7 +17,10 @@
 #include "analysis/control_chart.h"
 #include "app/histogram_window_logic.h"
 #include "large_dataset.h"
+#include "msa/dataset_msa.h"
+#include "msa/grr_charts.h"
 #include "render/chart_painter.h"
+#include "render/msa_grr_painter.h"
 #include "render/histogram_painter.h"
 #include "render/picture.h"
 #include "spc/dataset_spc.h"
@@ -125,5 +129,72 @@ void BM_DrawDemoHistogram(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DrawDemoHistogram)->Unit(benchmark::kMillisecond);
+
+// The largest study the editor allows, every option of the charts on.
+struct LargestGrr {
+  // everything: every option of the charts on; else the default options.
+  explicit LargestGrr(bool everything) {
+    (void)dataset.CreateStudy(1);
+    study = static_cast<mv::TMSAInspection_GRR*>(&dataset.Study(1));
+    study->data.trials = 5;
+    study->data.parts = 20;
+    study->data.operatorsArePersons = false;
+    study->data.decimals = 3;
+    study->data.method = 2;
+    std::uint32_t seed = 7;
+    for (int k = 0; k < 20; ++k) {
+      mv::GrrOperator& op = study->data.operators.emplace_back();
+      op.factorName = "Контролер " + std::to_string(k + 1);
+      for (std::size_t t = 0; t < 5; ++t) {
+        for (std::size_t p = 0; p < 20; ++p) {
+          seed = seed * 1103515245u + 12345u;
+          op.values[t][p] = 10 + 0.05 * static_cast<double>(p) + 0.002 * k + static_cast<double>((seed >> 8) % 1000) * 1e-5;
+        }
+      }
+    }
+    for (std::size_t p = 0; p < 20; ++p) {
+      study->data.partList[p].hasReference = true;
+      study->data.partList[p].reference = 10 + 0.05 * static_cast<double>(p);
+    }
+    if (!everything) return;
+    for (mv::msa::MsaFlag f : {mv::msa::MsaFlag::GrrValueLabels, mv::msa::MsaFlag::GrrReferenceSeries,
+                               mv::msa::MsaFlag::GrrPartMeanSeries, mv::msa::MsaFlag::GrrDataArea,
+                               mv::msa::MsaFlag::GrrIndividualValues, mv::msa::MsaFlag::GrrOperatorHistograms,
+                               mv::msa::MsaFlag::GrrTvAnalysis})
+      options.SetFlag(f, true);
+    options.SetSourceView(mv::msa::GrrSourceView::BoxPlot);
+  }
+  mv::TDatasetMSA dataset;
+  mv::TMSAInspection_GRR* study = nullptr;
+  mv::msa::MsaChartOptions options;
+};
+
+void BM_GrrChart(benchmark::State& state) {
+  EnsureQt();
+  const LargestGrr grr(state.range(1) != 0);
+  const auto kind = static_cast<mv::msa::MsaChartKind>(state.range(0));
+  QImage image = mv::render::BlankPicture(1600, 1000);
+  for (auto _ : state) {
+    const mv::msa::GrrChart chart =
+        mv::msa::BuildGrrChart(grr.dataset, *grr.study, kind, grr.options, mv::Lang::Ru, 1600, 1000);
+    QPainter painter(&image);
+    mv::render::PaintGrrChart(painter, QRectF(0, 0, 1600, 1000), chart, grr.options, mv::render::PaintStyle{});
+    benchmark::DoNotOptimize(image.bits());
+  }
+  state.SetLabel(std::string(mv::msa::MsaChartWord(kind)) + (state.range(1) ? ", every option" : ", default options"));
+}
+// Arguments: the chart (1 average, 2 range, 3 histogram) and whether every option is on.
+BENCHMARK(BM_GrrChart)->ArgsProduct({{1, 2, 3}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+// The model alone, for the share of the drawing in the figures above.
+void BM_GrrChartModel(benchmark::State& state) {
+  const LargestGrr grr(true);
+  const auto kind = static_cast<mv::msa::MsaChartKind>(state.range(0));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(mv::msa::BuildGrrChart(grr.dataset, *grr.study, kind, grr.options, mv::Lang::Ru, 1600, 1000));
+  }
+  state.SetLabel(std::string(mv::msa::MsaChartWord(kind)));
+}
+BENCHMARK(BM_GrrChartModel)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -658,6 +658,10 @@ const Command kCommands[] = {
      RunMsaConvert},
     {"msa-study", "msa-study <file.msa> --study N [--report DIR] [--lang ru|en] [--anova]",
      "compute one study as the study editor does and print every figure, verdict and row", RunMsaStudy},
+    {"msa-chart", "msa-chart <file.msa> --study N --chart average|range|histogram|bias|linearity|calibre|attribute "
+     "[--lang ru|en]",
+     "a study chart's model: limits, points, verdict, warnings and conclusion, under the default chart options",
+     RunMsaChart},
     {"info", "info <file.mvl>", "describe a data file: process, parameters, blocks", RunInfo},
     {"create", "create <out.mvl> --from-csv <in.csv> [options]", "make a data file from a table of measurements",
      RunCreate, kCreateDetails},
@@ -748,6 +752,7 @@ void PrintHelp(std::ostream& out) {
 bool NeedsDrawing(const std::vector<std::string>& args) {
   if (args.empty() || IsHelp(args[0])) return true;  // the full list names the drawing commands
   if (args[0] == "picture" || args[0] == "pdf" || args[0] == "report") return true;
+  if (args[0] == "msa-study") return std::find(args.begin() + 1, args.end(), "--report") != args.end();
   return args[0] == "correlation" && std::find(args.begin() + 1, args.end(), "--diagram") != args.end();
 }
 

@@ -13,6 +13,9 @@
 #include "core/text.h"
 #include "app/study_table_csv.h"
 #include "import/csv_table.h"
+#include "msa/msa_chart_kind.h"
+#include "msa/msa_chart_options.h"
+#include "msa/msa_charts.h"
 #include "msa/msa_compute.h"
 #include "msa/grr_study.h"
 #include "msa/msa_file.h"
@@ -21,8 +24,12 @@
 #include "platform/clock.h"
 #include "platform/services.h"
 
+#ifdef MV_HAVE_PICTURE
+#include "cli/offscreen_qt.h"
+#include "render/msa_report_pictures.h"
+#endif
+
 namespace mv::cli {
-namespace {
 
 std::unique_ptr<TDatasetMSA> ReadMsa(std::string_view command, const std::string& file, std::ostream& err) {
   MsaReadResult r = ReadMsaFile(file);
@@ -32,6 +39,28 @@ std::unique_ptr<TDatasetMSA> ReadMsa(std::string_view command, const std::string
   }
   return std::move(r.dataset);
 }
+
+bool ParseMsaChartOption(const std::string& option, const std::string& value, MsaChartRequest& request,
+                         std::string& error) {
+  if (option == "--study") {
+    const auto n = ParseInteger(value, 1, TDatasetMSA::kMaxStudies);
+    if (!n) return BadValue(option, "a study number 1..1000", value, error);
+    request.study = static_cast<int>(*n);
+  } else if (option == "--chart") {
+    const auto kind = msa::MsaChartKindOfWord(value);
+    if (!kind) return BadValue(option, "average, range, histogram, bias, linearity, calibre or attribute", value, error);
+    request.chart = *kind;
+    request.chartGiven = true;
+  } else if (option == "--lang") {
+    if (value != "ru" && value != "en") return BadValue(option, "ru or en", value, error);
+    request.lang = value == "en" ? Lang::En : Lang::Ru;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+namespace {
 
 const char* KindWord(int kind) {
   switch (kind) {
@@ -590,6 +619,16 @@ int RunMsaStudy(Args args, std::ostream& out, std::ostream& err) {
     }
     msa::MsaReportContext context = msa::MsaReportContextOf(*ds, s, language);
     context.anova = context.anova || anova;
+#ifdef MV_HAVE_PICTURE
+    // The charts ticked in the report settings, under the default chart options.
+    {
+      const auto qt = StartOffscreenQt();
+      std::vector<std::string> pictureErrors;
+      context.pictures = render::WriteMsaReportPictures(*ds, s, msa::MsaChartOptions{}, context.lang, folder,
+                                                        &pictureErrors);
+      for (const std::string& e : pictureErrors) err << "msa-study: " << e << "\n";
+    }
+#endif
     document = msa::WriteMsaReport(*results, context, s, folder);
     if (!document) {
       err << "msa-study: " << captured.First("the report could not be written") << "\n";
@@ -647,6 +686,36 @@ int RunMsaStudy(Args args, std::ostream& out, std::ostream& err) {
   w.EndArray();
   if (document) w.Field("report", SafeUtf8(*document));
   w.EndObject();
+  w.Done();
+  return kExitOk;
+}
+
+int RunMsaChart(Args args, std::ostream& out, std::ostream& err) {
+  static constexpr std::string_view kWithValue[] = {"--study", "--chart", "--lang"};
+  std::string file, error;
+  MsaChartRequest request;
+  const auto take = [&](const std::string& option, const std::string& value, std::string& e) {
+    return ParseMsaChartOption(option, value, request, e);
+  };
+  if (!ParseCommandLine(args, kWithValue, {}, file, take, error) || file.empty() || request.study == 0 ||
+      !request.chartGiven) {
+    err << "msa-chart: " << (error.empty() ? "expected FILE.msa --study N --chart KIND [--lang ru|en]" : error)
+        << "\n";
+    return kExitUsage;
+  }
+  const auto ds = ReadMsa("msa-chart", file, err);
+  if (!ds) return kExitFailed;
+  if (request.study > ds->StudyCount()) {
+    err << "msa-chart: " << SafeUtf8(file) << " holds " << ds->StudyCount() << " studies, there is no study "
+        << request.study << "\n";
+    return kExitFailed;
+  }
+  MessageCapture captured;
+  JsonWriter w(out);
+  // The chart of a window of the batch size: the rules that depend on the area (the conclusion's
+  // room) decide as they would on a large screen.
+  msa::WriteMsaChartJson(w, *ds, ds->Study(request.study), request.study, request.chart, msa::MsaChartOptions{},
+                         request.lang, kMsaChartBatchWidth, kMsaChartBatchHeight);
   w.Done();
   return kExitOk;
 }

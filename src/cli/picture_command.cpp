@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 
+#include <algorithm>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -14,9 +15,12 @@
 #include "cli/cli.h"
 #include "cli/cli_support.h"
 #include "cli/histogram_picture.h"
+#include "cli/msa_command.h"
 #include "cli/offscreen_qt.h"
 #include "core/numbers.h"
 #include "render/chart_painter.h"
+#include "render/msa_chart_painter.h"
+#include "msa/msa_charts.h"
 #include "render/picture.h"
 #include "render/time_weighted_painter.h"
 #include "spc/dataset_spc.h"
@@ -144,7 +148,10 @@ const std::string_view kPictureDetails =
     "                                     4 point numbers, 32 zones, 64 zone analysis (default 1)\n"
     "      The conclusion line is drawn under each chart and given as its \"conclusion\" (empty\n"
     "      when the chart shows none); --bins counts for histograms only (a chart picture\n"
-    "      draws no histogram beside the chart).\n";
+    "      draws no histogram beside the chart).\n"
+    "      picture FILE.msa --study N --chart average|range|histogram|bias|linearity|calibre|attribute\n"
+    "      --out PICTURE [--size WxH] [--lang ru|en] draws a study chart as the chart page does (the\n"
+    "      default chart options); \"drawn\" is the model as msa-chart prints it.\n";
 
 // The EWMA or CUSUM chart as the chart window draws it.
 int TimeWeightedPicture(const PictureArgs& a, const TDatasetSPC& ds, const TSPCParameter& param, const TChartTask& task,
@@ -191,7 +198,66 @@ int TimeWeightedPicture(const PictureArgs& a, const TDatasetSPC& ds, const TSPCP
   return kExitOk;
 }
 
+// picture FILE.msa --study N --chart KIND --out PICTURE [--size WxH] [--lang ru|en]: a study
+// chart as the chart page draws it, under the default chart options.
+static int MsaPicture(Args args, std::ostream& out, std::ostream& err) {
+  static constexpr std::string_view kWithValue[] = {"--study", "--chart", "--lang", "--out", "--size"};
+  std::string file, error;
+  MsaChartRequest request;
+  PictureArgs a;
+  const auto take = [&](const std::string& option, const std::string& value, std::string& e) {
+    if (option == "--out") {
+      a.out = value;
+      if (!render::PictureFormatOf(value)) return BadValue(option, "a file ending in .png, .jpg, .jpeg or .bmp", value, e);
+      return true;
+    }
+    if (option == "--size") {
+      if (!ParseSize(value, a)) return BadValue(option, "WxH, each side 100..10000", value, e);
+      return true;
+    }
+    return ParseMsaChartOption(option, value, request, e);
+  };
+  if (!ParseCommandLine(args, kWithValue, {}, file, take, error) || file.empty() || request.study == 0 ||
+      !request.chartGiven || a.out.empty()) {
+    err << "picture: "
+        << (error.empty() ? "expected FILE.msa --study N --chart KIND --out PICTURE [--size WxH] [--lang ru|en]" : error)
+        << "\n";
+    return kExitUsage;
+  }
+  const auto ds = ReadMsa("picture", file, err);
+  if (!ds) return kExitFailed;
+  if (request.study > ds->StudyCount()) {
+    err << "picture: " << SafeUtf8(file) << " holds " << ds->StudyCount() << " studies, there is no study "
+        << request.study << "\n";
+    return kExitFailed;
+  }
+  const TMSAInspection& study = ds->Study(request.study);
+  const msa::MsaChartOptions options;
+  MessageCapture captured;
+  const auto qt = StartOffscreenQt();
+  QImage image = render::BlankPicture(a.width, a.height);
+  {
+    QPainter painter(&image);
+    render::PaintMsaChart(painter, QRectF(0, 0, a.width, a.height), *ds, study, request.chart, options, request.lang,
+                          render::PaintStyle{});
+  }
+  if (!render::SavePicture(image, a.out, error)) {
+    err << "picture: " << error << "\n";
+    return kExitFailed;
+  }
+  JsonWriter w(out);
+  w.BeginObject();
+  WritePictureFields(w, a.out, a.width, a.height, msa::MsaChartWord(request.chart));
+  // The model the picture shows, built for the picture's size.
+  w.Key("drawn");
+  msa::WriteMsaChartJson(w, *ds, study, request.study, request.chart, options, request.lang, a.width, a.height);
+  w.EndObject();
+  w.Done();
+  return kExitOk;
+}
+
 int RunPicture(Args args, std::ostream& out, std::ostream& err) {
+  if (std::find(args.begin(), args.end(), "--chart") != args.end()) return MsaPicture(args, out, err);
   PictureArgs a;
   std::string error;
   if (!ParsePictureArgs(args, a, error)) {

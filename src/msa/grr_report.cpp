@@ -60,6 +60,8 @@ class GrrReportWriter {
     } else {
       AverageRangeResults();
     }
+    // The charts ticked in the report settings, drawn beside the document.
+    for (const std::string& picture : m_ctx.pictures) m_html.AddCenteredParagraph(HtmlImage(picture));
   }
 
  private:

@@ -83,6 +83,9 @@ TEST(Cli, OnlyCommandLinesThatDrawNeedTheDrawingProgram) {
       {{"pdf", "--help"}, true},
       {{"correlation", "a.mvl", "--report", "r.htm", "--diagram", "1,2"}, true},
       {{"correlation", "a.mvl", "--report", "r.htm"}, false},
+      {{"msa-study", "a.msa", "--study", "1", "--report", "rep"}, true},  // the report's chart pictures
+      {{"msa-study", "a.msa", "--study", "1"}, false},
+      {{"msa-chart", "a.msa", "--study", "1", "--chart", "range"}, false},
       {{"info", "--diagram"}, false},
       {{"--version"}, false},
       {{"chart", "picture"}, false},

@@ -1,0 +1,93 @@
+#include "render/msa_chart_painter.h"
+
+#include <QFontMetricsF>
+
+#include <cmath>
+
+#include "msa/grr_charts.h"
+#include "msa/msa_charts.h"
+#include "msa/msa_inspection.h"
+#include "render/msa_grr_painter.h"
+
+namespace mv::render {
+namespace {
+
+QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+void PaintAreaText(QPainter& painter, const QRectF& area, std::string_view text, const PaintStyle& style) {
+  painter.save();
+  painter.setClipRect(area, Qt::IntersectClip);
+  const Palette pal = PaletteOf(style);
+  painter.fillRect(area, pal.background);
+  painter.setFont(GraphicsFont(style.font));
+  painter.setPen(pal.text);
+  painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, Q(std::string(text)));
+  painter.restore();
+}
+
+}  // namespace
+
+void PaintMsaChart(QPainter& painter, const QRectF& area, const TDatasetMSA& dataset, const TMSAInspection& study,
+                   msa::MsaChartKind kind, const msa::MsaChartOptions& options, Lang lang, const PaintStyle& style,
+                   bool onScreen) {
+  if (!area.isValid() || area.isEmpty()) return;
+  if (!msa::StudyHasChart(study, kind)) {
+    PaintAreaText(painter, area, msa::kMsaNoChartText, style);
+    return;
+  }
+  // The model's rules that depend on the area (the conclusion's room) count screen pixels.
+  const double unit = PixelUnit(painter);
+  const int w = static_cast<int>(std::lround(area.width() / unit));
+  const int h = static_cast<int>(std::lround(area.height() / unit));
+  switch (kind) {
+    case msa::MsaChartKind::Average:
+    case msa::MsaChartKind::Range:
+    case msa::MsaChartKind::Histogram:
+      if (const auto* grr = dynamic_cast<const TMSAInspection_GRR*>(&study)) {
+        PaintGrrChart(painter, area, msa::BuildGrrChart(dataset, *grr, kind, options, lang, w, h), options, style,
+                      onScreen);
+        return;
+      }
+      break;
+    // The charts of the other kinds come here, one case each: build the kind's model and draw it
+    // with its painter.
+    case msa::MsaChartKind::Bias:       // bias study: BuildBiasChart, PaintBiasChart
+    case msa::MsaChartKind::Linearity:  // linearity study: BuildLinearityChart, PaintLinearityChart
+    case msa::MsaChartKind::Calibre:    // calibre study: BuildCalibreChart, PaintCalibreChart
+    case msa::MsaChartKind::Attribute:  // hypothesis-test study: BuildAttributeChart, PaintAttributeChart
+      break;
+  }
+  PaintAreaText(painter, area, msa::kMsaNoChartText, style);
+}
+
+void PaintMsaChartPage(QPainter& painter, const QRectF& page, const std::string& header, const std::string& caption,
+                       const TDatasetMSA& dataset, const TMSAInspection& study, msa::MsaChartKind kind,
+                       const msa::MsaChartOptions& options, Lang lang, const PaintStyle& style) {
+  if (!page.isValid() || page.isEmpty()) return;
+  painter.save();
+  painter.setClipRect(page, Qt::IntersectClip);
+  const QFont font = GraphicsFont(style.font, 1.1);
+  const QFontMetricsF fm(font, painter.device());
+  const double gap = 4 * PixelUnit(painter);
+  QRectF chart = page;
+  painter.setFont(font);
+  painter.setPen(PaletteOf(style).text);
+  if (!header.empty()) {
+    const QRectF line(page.left(), page.top(), page.width(), fm.height());
+    painter.drawText(line, Qt::AlignHCenter | Qt::AlignVCenter, fm.elidedText(Q(header), Qt::ElideRight, page.width()));
+    chart.setTop(line.bottom() + gap);
+  }
+  if (!caption.empty()) {
+    const QRectF line(page.left(), page.bottom() - fm.height(), page.width(), fm.height());
+    painter.drawText(line, Qt::AlignHCenter | Qt::AlignVCenter, fm.elidedText(Q(caption), Qt::ElideRight, page.width()));
+    chart.setBottom(line.top() - gap);
+  }
+  painter.restore();
+  // The print settings decide whether a printed page carries the conclusion.
+  msa::MsaChartOptions printed = options;
+  printed.SetFlag(msa::MsaFlag::Conclusion,
+                  options.Flag(msa::MsaFlag::Conclusion) && options.Flag(msa::MsaFlag::PrintConclusion));
+  PaintMsaChart(painter, chart, dataset, study, kind, printed, lang, style, false);
+}
+
+}  // namespace mv::render
