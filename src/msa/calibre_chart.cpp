@@ -107,9 +107,9 @@ CalibreChart BuildCalibreChart(const TDatasetMSA& dataset, const TMSAInspection_
     }
     if (!o.degenerate) {
       side.curve = {{o.x50 + o.sigma * c.y.min, c.y.min}, {o.x50 + o.sigma * c.y.max, c.y.max}};
-      side.marks = {{"(P=0.5%)", o.x005, 0.005, CalibreScaleZ(0.005)},
-                    {"(P=50%)", o.x50, 0.5, 0.0},
-                    {"(P=99.5%)", o.x995, 0.995, CalibreScaleZ(0.995)}};
+      side.marks = {{"(P=0.5%)", o.x005, FormatTrimmed(o.x005, sizeDecimals), 0.005, CalibreScaleZ(0.005)},
+                    {"(P=50%)", o.x50, FormatTrimmed(o.x50, sizeDecimals), 0.5, 0.0},
+                    {"(P=99.5%)", o.x995, FormatTrimmed(o.x995, sizeDecimals), 0.995, CalibreScaleZ(0.995)}};
       for (const CalibreChartMark& m : side.marks) widen(m.size);
       side.biasText = "Смещение = " + FormatTrimmed(o.bias, sizeDecimals);
       side.evText = "EV = " + FormatTrimmed(o.repeatability, sizeDecimals);
@@ -186,6 +186,7 @@ void WriteChartJson(JsonWriter& w, const CalibreChart& c) {
       w.BeginObject();
       w.Field("label", m.label);
       w.Field("size", m.size);
+      w.Field("sizeText", m.sizeText);
       w.Field("p", m.p);
       w.EndObject();
     }

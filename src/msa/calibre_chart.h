@@ -39,6 +39,7 @@ struct CalibreChartPoint {
 struct CalibreChartMark {
   std::string label;  // "(P=0.5%)", "(P=50%)", "(P=99.5%)"
   double size = 0;
+  std::string sizeText;  // decimals + 2, trimmed
   double p = 0;
   double z = 0;
 };
