@@ -104,11 +104,11 @@ BiasChart BuildBiasChart(const TDatasetMSA& dataset, const TMSAInspection_Bias& 
   }
   const double margin = (span.max - span.min) * 0.04;
   c.x = {c.units.empty() ? std::string("Значение") : "Значение, " + c.units, span.min - margin, span.max + margin};
-  if (!std::isfinite(c.x.min) || !std::isfinite(c.x.max)) {
+  const double top = HistogramDensityTop(c.histogram, o.normalCurve) * c.histogram.valueCount * c.histogram.binWidth;
+  if (!MakeUsableAxis(c.x) || !std::isfinite(top)) {
     c.areaText = HistogramNotFiniteText();
     return c;
   }
-  const double top = HistogramDensityTop(c.histogram, o.normalCurve) * c.histogram.valueCount * c.histogram.binWidth;
   c.y = {"Количество", 0, top};
   return c;
 }

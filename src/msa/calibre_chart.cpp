@@ -123,6 +123,11 @@ CalibreChart BuildCalibreChart(const TDatasetMSA& dataset, const TMSAInspection_
   const double pad = hi > lo ? (hi - lo) / 20 : std::max(std::fabs(lo) * 0.05, 0.001);
   c.x.min = lo - pad;
   c.x.max = hi + pad;
+  if (!MakeUsableAxis(c.x)) {
+    c.sides.clear();
+    c.areaText = kChartValuesTooLarge;
+    return c;
+  }
   const std::vector<std::string> lines = Conclusion(c.sides, c.favourable);
   if (options.Flag(MsaFlag::Conclusion) && ConclusionHasRoom(areaWidth, areaHeight)) c.conclusion = lines;
   return c;

@@ -1,6 +1,19 @@
 #include "msa/kind_chart_parts.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace mv::msa {
+
+bool MakeUsableAxis(KindChartAxis& axis) {
+  if (!std::isfinite(axis.min) || !std::isfinite(axis.max)) return false;
+  if (axis.max > axis.min) return true;
+  const double mid = axis.min;
+  const double pad = std::max(0.1, std::fabs(mid) * 0.01);
+  axis.min = mid - pad;
+  axis.max = mid + pad;
+  return std::isfinite(axis.min) && std::isfinite(axis.max) && axis.max > axis.min;
+}
 
 bool ConclusionHasRoom(int areaWidth, int areaHeight) {
   return areaWidth >= kConclusionMinWidth && areaHeight >= kConclusionMinHeight;

@@ -28,6 +28,14 @@ struct KindChartPoint {
   double y = 0;
 };
 
+// The area's text of a chart whose figures are too large to place on an axis.
+inline constexpr const char* kChartValuesTooLarge = "Невозможно построить график: значения слишком велики для вычислений";
+
+// Makes the axis drawable: an empty one (min = max, or a span lost in the size of its values)
+// is widened by a hundredth of its magnitude, at least 0.1, each side. False when an end is not a
+// finite number, or no widening gives a span.
+[[nodiscard]] bool MakeUsableAxis(KindChartAxis& axis);
+
 // The conclusion is written under the chart only when the area leaves a plot worth reading above
 // it: at least 400 x 300 pixels.
 inline constexpr int kConclusionMinWidth = 400;

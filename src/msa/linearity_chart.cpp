@@ -44,19 +44,27 @@ LinearityChart BuildLinearityChart(const TDatasetMSA& dataset, const TMSAInspect
   std::sort(c.parts.begin(), c.parts.end(),
             [](const LinearityChartPart& a, const LinearityChartPart& b) { return a.reference < b.reference; });
 
+  // The references across with a twentieth of their spread each side, so that no mark sits on
+  // the frame; the biases up over the computation's range.
   c.y.min = r->minBiasAll;
   c.y.max = r->maxBiasAll;
   if (SameValue(c.y.min, c.y.max)) {
     c.y.min -= 0.1;
     c.y.max += 0.1;
   }
-  c.zeroLine = c.y.min < 0 && c.y.max > 0;
-  // The references across, with a twentieth of their spread each side so that no mark sits on
-  // the frame.
   const double first = c.parts.front().reference, last = c.parts.back().reference;
   const double pad = last > first ? (last - first) / 20 : 0.5;
   c.x.min = first - pad;
   c.x.max = last + pad;
+  // Figures of a file beyond what an axis can carry: nothing to draw.
+  if (!MakeUsableAxis(c.x) || !MakeUsableAxis(c.y)) {
+    const std::string title = c.title;
+    c = LinearityChart{};
+    c.title = title;
+    c.areaText = kChartValuesTooLarge;
+    return c;
+  }
+  c.zeroLine = c.y.min < 0 && c.y.max > 0;
   for (std::size_t i = 1; i < c.parts.size(); ++i) {
     const LinearityChartPart& a = c.parts[i - 1];
     const LinearityChartPart& b = c.parts[i];

@@ -235,7 +235,16 @@ void Label(Kit& k, QPointF at, const QString& text, const QColor& colour, const 
   k.p.drawText(box, Qt::AlignCenter, text);
 }
 
+// Figures a file may hold as NaN or infinities are left out of the drawing.
+bool Finite(QPointF p) { return std::isfinite(p.x()) && std::isfinite(p.y()); }
+bool Finite(const QLineF& l) { return Finite(l.p1()) && Finite(l.p2()); }
+bool Finite(const QPolygonF& poly) { return std::all_of(poly.begin(), poly.end(), [](QPointF p) { return Finite(p); }); }
+void DrawLine(Kit& k, const QLineF& l) {
+  if (Finite(l)) k.p.drawLine(l);
+}
+
 void Marker(Kit& k, QPointF c, double r, bool filled, bool square, const QColor& colour, double width = 1.5) {
+  if (!Finite(c)) return;
   k.p.setPen(k.Pen(colour, width));
   k.p.setBrush(filled ? QBrush(colour) : QBrush(Qt::white));
   if (square) {
@@ -458,7 +467,7 @@ void PaintLinearityChart(QPainter& painter, const QRectF& area, const msa::Linea
     for (const msa::KindChartPoint& pt : poly) q << QPointF(x.At(pt.x), y.At(pt.y));
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
-    painter.drawPolygon(q);
+    if (Finite(q)) painter.drawPolygon(q);
   }
   painter.setBrush(Qt::NoBrush);
   QPolygonF low, high;
@@ -467,19 +476,22 @@ void PaintLinearityChart(QPainter& painter, const QRectF& area, const msa::Linea
     high << QPointF(x.At(p.reference), y.At(p.bandHigh));
   }
   painter.setPen(k.Pen(blue, 1.2, k.mono ? Qt::DashLine : Qt::SolidLine));
-  painter.drawPolyline(low);
-  painter.drawPolyline(high);
+  if (Finite(low)) painter.drawPolyline(low);
+  if (Finite(high)) painter.drawPolyline(high);
   if (chart.zeroLine) {
     painter.setPen(k.Pen(k.pal.frame, 1.2, Qt::DashDotLine));
     painter.drawLine(QLineF(plot.left(), y.At(0), plot.right(), y.At(0)));
   }
   painter.setPen(k.Pen(blue, 2.2));
-  painter.drawLine(QLineF(x.At(chart.lineFrom.x), y.At(chart.lineFrom.y), x.At(chart.lineTo.x), y.At(chart.lineTo.y)));
+  DrawLine(k, QLineF(x.At(chart.lineFrom.x), y.At(chart.lineFrom.y), x.At(chart.lineTo.x), y.At(chart.lineTo.y)));
   const QColor dots = k.mono ? k.pal.text : QColor(0x50, 0x50, 0x50);
   for (const msa::LinearityChartPart& p : chart.parts) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(dots);
-    for (const double d : p.deviations) painter.drawEllipse(QPointF(x.At(p.reference), y.At(d)), 1.8 * k.u, 1.8 * k.u);
+    for (const double d : p.deviations) {
+      const QPointF at(x.At(p.reference), y.At(d));
+      if (Finite(at)) painter.drawEllipse(at, 1.8 * k.u, 1.8 * k.u);
+    }
   }
   painter.setBrush(Qt::NoBrush);
   // The part biases: a filled circle inside the band, an open square outside.
@@ -547,17 +559,18 @@ void PaintCalibreChart(QPainter& painter, const QRectF& area, const msa::Calibre
     const QColor colour = k.mono ? k.pal.text : upper ? QColor(0xB0, 0x50, 0x00) : QColor(0x1F, 0x4E, 0xB4);
     const double lx = x.At(s.limit.value);
     painter.setPen(k.Pen(red, 2, Qt::DashLine));
-    painter.drawLine(QLineF(lx, plot.top(), lx, plot.bottom()));
+    DrawLine(k, QLineF(lx, plot.top(), lx, plot.bottom()));
     Label(k, QPointF(lx, plot.top() + k.line * (upper ? 1.8 : 0.7)), Q(s.limit.name), red, plot, Qt::AlignHCenter);
     if (s.curve.size() == 2) {
       painter.setPen(k.Pen(colour, 2, upper && k.mono ? Qt::DashLine : Qt::SolidLine));
-      painter.drawLine(QLineF(x.At(s.curve[0].x), y.At(s.curve[0].y), x.At(s.curve[1].x), y.At(s.curve[1].y)));
+      DrawLine(k, QLineF(x.At(s.curve[0].x), y.At(s.curve[0].y), x.At(s.curve[1].x), y.At(s.curve[1].y)));
     }
     for (const msa::CalibreChartPoint& p : s.points) {
       Marker(k, QPointF(x.At(p.reference), y.At(p.z)), 4 * k.u, !p.atEnd, upper, colour);
     }
     for (const msa::CalibreChartMark& m : s.marks) {
       const QPointF at(x.At(m.size), y.At(m.z));
+      if (!Finite(at)) continue;
       painter.setPen(k.Pen(colour, 1, Qt::DotLine));
       painter.drawLine(QLineF(at.x(), at.y(), at.x(), plot.bottom()));
       painter.drawLine(QLineF(plot.left(), at.y(), at.x(), at.y()));
