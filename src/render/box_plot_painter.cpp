@@ -100,7 +100,7 @@ void PaintBoxPlotLevels(QPainter& painter, const QRectF& plot, const TBoxPlot& f
   if (!f.computed || plot.isEmpty()) return;
   const Palette pal = PaletteOf(style);
   painter.save();
-  painter.setClipRect(plot);
+  painter.setClipRect(plot, Qt::IntersectClip);
   const double across = axis.vertical ? plot.width() : plot.height();
   painter.setPen(MakePen(painter, pal.levels, 1, Qt::DotLine));
   for (const double v : {f.lower.end, f.q1, f.q3, f.upper.end}) {

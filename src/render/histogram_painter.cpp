@@ -163,7 +163,11 @@ void DrawBars(Ctx& c) {
     if (!bar || bin == nullptr) continue;
     const bool beyond = o.barColours && ((lsl && bin->centre < *lsl) || (usl && bin->centre > *usl));
     const QRectF front(QPointF(bar->left, bar->top), QPointF(bar->right, bar->bottom));
-    const QColor fill = beyond ? outside : inside;
+    QColor own = inside;
+    if (!c.opt.barColours.empty() && o.barColours && !c.opt.style.monochrome) {
+      own = c.opt.barColours[static_cast<std::size_t>(i - 1) % c.opt.barColours.size()];
+    }
+    const QColor fill = beyond ? outside : own;
     const QBrush brush = beyond && c.opt.style.monochrome ? QBrush(Qt::black, Qt::BDiagPattern) : QBrush(fill);
     const double dd = Depth3d(c, front.width());
     c.p.setPen(MakePen(c.p, c.pal.barEdge, 1));
@@ -426,14 +430,16 @@ void PaintOne(Ctx& c, const QRectF& cell, HistogramRange span) {
   c.p.fillRect(plot, Qt::white);
   DrawAxes(c);
   c.p.save();
-  // The 3D faces and the counts reach above and right of the plot, inside the cell.
-  c.p.setClipRect(plot.adjusted(0, -c.lineH * 1.2, 8 * c.u, 0));
+  // The 3D faces and the counts reach above and right of the plot, inside the cell. The clips
+  // narrow the caller's (the picture's area), never replace it.
+  c.p.save();
+  c.p.setClipRect(plot.adjusted(0, -c.lineH * 1.2, 8 * c.u, 0), Qt::IntersectClip);
   c.p.setRenderHint(QPainter::Antialiasing, false);
   DrawBars(c);
   c.p.setRenderHint(QPainter::Antialiasing, true);
-  c.p.setClipRect(plot);
+  c.p.setClipRect(plot, Qt::IntersectClip);
   if (O(c).normalCurve) DrawCurve(c);
-  c.p.setClipping(false);
+  c.p.restore();
   DrawLevelsAndLines(c);
   if (O(c).binCounts) DrawCounts(c);
   c.p.restore();
@@ -470,9 +476,11 @@ HistogramHit HistogramsLayout::HitAt(QPointF at, std::span<const HistogramDrawin
 void PaintHistograms(QPainter& painter, const QRectF& rect, std::span<const HistogramDrawing> drawings,
                      const HistogramPaintOptions& options, const std::string& caption, HistogramsLayout* layout) {
   painter.save();
+  // Nothing leaves the rectangle, however small it is.
+  painter.setClipRect(rect, Qt::IntersectClip);
   const Palette pal = PaletteOf(options.style);
   const double u = PixelUnit(painter);
-  painter.fillRect(rect, pal.background);
+  painter.fillRect(rect, options.background.value_or(pal.background));
   HistogramsLayout out;
   out.rect = rect;
   out.unit = u;
@@ -493,7 +501,7 @@ void PaintHistograms(QPainter& painter, const QRectF& rect, std::span<const Hist
   for (std::size_t i = 0; i < count; ++i) {
     const HistogramDrawing& d = drawings[i];
     if (d.histo == nullptr || !HasFigures(*d.histo)) continue;
-    spans[i] = HistogramDrawnSpan(d.histo->histogram, d.histo->data.tolerance, options.histogram);
+    spans[i] = options.span ? *options.span : HistogramDrawnSpan(d.histo->histogram, d.histo->data.tolerance, options.histogram);
     groups[i] = d.scaleGroup;
   }
   ShareHistogramSpans(spans, groups);

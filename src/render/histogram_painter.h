@@ -24,6 +24,15 @@ struct HistogramPaintOptions {
   HistogramOptions histogram;
   PaintStyle style;
   Lang lang = Lang::Ru;  // the few words of the drawing itself (the nominal and centre labels)
+  // The colours of the columns in turn (column i takes colour (i - 1) mod size) instead of the
+  // palette's; ignored in black and white. Empty: the palette's.
+  std::vector<QColor> barColours;
+  // The fill around the histograms instead of the palette's background (a chart's coloured
+  // background on screen); the plots stay white.
+  std::optional<QColor> background;
+  // The value span every histogram is drawn over instead of its own (a chart that marks values
+  // beyond the bins, such as the bias chart's reference and interval); nothing: their own.
+  std::optional<HistogramRange> span;
 };
 
 // Where one drawn histogram put things.

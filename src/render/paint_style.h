@@ -19,6 +19,9 @@ inline constexpr const char* kFallbackFontFamily = "DejaVu Sans";
 struct PaintStyle {
   TFontDescr font;          // the configuration's graphics font
   bool monochrome = false;  // black and white: shapes and line styles alone tell things apart
+  // The drawing is for the screen (not a printer page or a picture): the study charts' coloured
+  // background applies only there.
+  bool screen = false;
 };
 
 // The font of the description on this painter's device (its size in points, so a printer page
