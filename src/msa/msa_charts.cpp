@@ -3,7 +3,11 @@
 #include <algorithm>
 
 #include "core/json_writer.h"
+#include "msa/attribute_chart.h"
+#include "msa/bias_chart.h"
+#include "msa/calibre_chart.h"
 #include "msa/grr_charts.h"
+#include "msa/linearity_chart.h"
 #include "msa/msa_inspection.h"
 #include "msa/msa_tables.h"
 #include "reports/metasymbols.h"
@@ -35,12 +39,33 @@ void WriteMsaChartJson(JsonWriter& w, const TDatasetMSA& dataset, const TMSAInsp
       w.EndObject();
       return;
     }
-    // The charts of the other kinds come here, one case each: build the kind's model from its
-    // study class and write it with its WriteChartJson overload.
-    case MsaChartKind::Bias:       // bias study: BuildBiasChart
-    case MsaChartKind::Linearity:  // linearity study: BuildLinearityChart
-    case MsaChartKind::Calibre:    // calibre study: BuildCalibreChart
-    case MsaChartKind::Attribute:  // hypothesis-test study: BuildAttributeChart
+    case MsaChartKind::Bias:
+      if (const auto* bias = dynamic_cast<const TMSAInspection_Bias*>(&study)) {
+        WriteChartJson(w, BuildBiasChart(dataset, *bias, options, lang, areaWidth, areaHeight));
+        w.EndObject();
+        return;
+      }
+      break;
+    case MsaChartKind::Linearity:
+      if (const auto* linearity = dynamic_cast<const TMSAInspection_Linearity*>(&study)) {
+        WriteChartJson(w, BuildLinearityChart(dataset, *linearity, options, lang, areaWidth, areaHeight));
+        w.EndObject();
+        return;
+      }
+      break;
+    case MsaChartKind::Calibre:
+      if (const auto* calibre = dynamic_cast<const TMSAInspection_Calibr*>(&study)) {
+        WriteChartJson(w, BuildCalibreChart(dataset, *calibre, options, lang, areaWidth, areaHeight));
+        w.EndObject();
+        return;
+      }
+      break;
+    case MsaChartKind::Attribute:
+      if (const auto* range = dynamic_cast<const TMSAInspection_Range*>(&study)) {
+        WriteChartJson(w, BuildAttributeChart(dataset, *range, options, lang, areaWidth, areaHeight));
+        w.EndObject();
+        return;
+      }
       break;
   }
   w.Field("areaText", kMsaNoChartText);

@@ -4,10 +4,15 @@
 
 #include <cmath>
 
+#include "msa/attribute_chart.h"
+#include "msa/bias_chart.h"
+#include "msa/calibre_chart.h"
 #include "msa/grr_charts.h"
+#include "msa/linearity_chart.h"
 #include "msa/msa_charts.h"
 #include "msa/msa_inspection.h"
 #include "render/msa_grr_painter.h"
+#include "render/msa_kind_painters.h"
 
 namespace mv::render {
 namespace {
@@ -39,6 +44,8 @@ void PaintMsaChart(QPainter& painter, const QRectF& area, const TDatasetMSA& dat
   const double unit = PixelUnit(painter);
   const int w = static_cast<int>(std::lround(area.width() / unit));
   const int h = static_cast<int>(std::lround(area.height() / unit));
+  PaintStyle kindStyle = style;
+  kindStyle.screen = style.screen || onScreen;
   switch (kind) {
     case msa::MsaChartKind::Average:
     case msa::MsaChartKind::Range:
@@ -49,12 +56,32 @@ void PaintMsaChart(QPainter& painter, const QRectF& area, const TDatasetMSA& dat
         return;
       }
       break;
-    // The charts of the other kinds come here, one case each: build the kind's model and draw it
-    // with its painter.
-    case msa::MsaChartKind::Bias:       // bias study: BuildBiasChart, PaintBiasChart
-    case msa::MsaChartKind::Linearity:  // linearity study: BuildLinearityChart, PaintLinearityChart
-    case msa::MsaChartKind::Calibre:    // calibre study: BuildCalibreChart, PaintCalibreChart
-    case msa::MsaChartKind::Attribute:  // hypothesis-test study: BuildAttributeChart, PaintAttributeChart
+    case msa::MsaChartKind::Bias:
+      if (const auto* bias = dynamic_cast<const TMSAInspection_Bias*>(&study)) {
+        PaintBiasChart(painter, area, msa::BuildBiasChart(dataset, *bias, options, lang, w, h), options, kindStyle);
+        return;
+      }
+      break;
+    case msa::MsaChartKind::Linearity:
+      if (const auto* linearity = dynamic_cast<const TMSAInspection_Linearity*>(&study)) {
+        PaintLinearityChart(painter, area, msa::BuildLinearityChart(dataset, *linearity, options, lang, w, h), options,
+                            kindStyle);
+        return;
+      }
+      break;
+    case msa::MsaChartKind::Calibre:
+      if (const auto* calibre = dynamic_cast<const TMSAInspection_Calibr*>(&study)) {
+        PaintCalibreChart(painter, area, msa::BuildCalibreChart(dataset, *calibre, options, lang, w, h), options,
+                          kindStyle);
+        return;
+      }
+      break;
+    case msa::MsaChartKind::Attribute:
+      if (const auto* range = dynamic_cast<const TMSAInspection_Range*>(&study)) {
+        PaintAttributeChart(painter, area, msa::BuildAttributeChart(dataset, *range, options, lang, w, h), options,
+                            kindStyle);
+        return;
+      }
       break;
   }
   PaintAreaText(painter, area, msa::kMsaNoChartText, style);

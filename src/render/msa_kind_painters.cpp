@@ -15,6 +15,7 @@
 #include "analysis/histogram_window_calc.h"
 #include "core/numbers.h"
 #include "msa/bias_study.h"
+#include "msa/grr_charts.h"
 #include "msa/linearity_study.h"
 #include "render/histogram_painter.h"
 
@@ -26,14 +27,10 @@ QColor Rgb(std::uint32_t rrggbb) { return QColor((rrggbb >> 16) & 0xFF, (rrggbb 
 // The options keep colours as 0x00BBGGRR.
 QColor Bgr(std::uint32_t bbggrr) { return QColor(bbggrr & 0xFF, (bbggrr >> 8) & 0xFF, (bbggrr >> 16) & 0xFF); }
 
-// The operators' colours, numbers above 12 taking the twelfth.
-// TODO(shared palette): replace with the study charts' one operator palette at merge.
+// The operators' colours of every study chart, by index from 0.
 QColor OperatorColour(int index) {
-  static const QColor kColours[] = {
-      QColor(0x1F, 0x4E, 0xB4), QColor(0xC0, 0x30, 0x30), QColor(0x20, 0x90, 0x30), QColor(0xB0, 0x60, 0x00),
-      QColor(0x80, 0x30, 0xA0), QColor(0x00, 0x90, 0xA0), QColor(0x90, 0x80, 0x00), QColor(0xD0, 0x40, 0x90),
-      QColor(0x50, 0x50, 0x50), QColor(0x00, 0x50, 0x80), QColor(0x80, 0x40, 0x20), QColor(0x40, 0x80, 0x80)};
-  return kColours[std::clamp(index, 0, 11)];
+  const std::uint32_t rgb = msa::GrrOperatorColour(index + 1);
+  return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
 }
 
 // What every painter of this file works with.

@@ -139,6 +139,7 @@ TEST(ConfigFile, OwnersDefaultsApplyToAreasNotTaken) {
 
   // Block A stored with another size is skipped and keeps its owner's defaults; what follows
   // it is still read where it is.
+  s.config.MutableArea(OwnedArea::kChartOptions)[0] = 'X';
   s.config.MutableArea(OwnedArea::kUpdateSettings)[0] = 'U';
   const std::string withB = s.config.Encode(0);
   for (const std::uint16_t size : {600, 569}) {
