@@ -17,6 +17,7 @@ class MsaDatasetWindowLogic {
 
   explicit MsaDatasetWindowLogic(TDatasetMSA& dataset);
   TDatasetMSA& Dataset() { return m_ds; }
+  const TDatasetMSA& Dataset() const { return m_ds; }
 
   // Filters and sorts again; the long-preparation line goes to the log.
   void Rebuild();

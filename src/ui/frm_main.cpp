@@ -431,6 +431,13 @@ TfrmMain::WindowEntry TfrmMain::MakePage(int index) {
       msa::UniRef none;
       ShowReferenceBook(context, none, true, window, m_settings.config);
     };
+    entry.msaWindow->datasetName = [this, msa] {
+      OpenDatasetList& open = m_shell.Datasets();
+      for (int i = 0; i < open.Count(); ++i) {
+        if (open.Msa(i) == msa) return DatasetTabText(open.DisplayName(i));
+      }
+      return std::string();
+    };
     entry.msaWindow->Refresh();
     connect(entry.msaWindow, &TfrmDatasetMSA::DatasetChanged, this, [this] { Refresh(); });
   } else {
