@@ -573,8 +573,12 @@ std::vector<MsaEditorLogic::PartRow> MsaEditorLogic::GrrPartRows() const {
 bool MsaEditorLogic::ComputeForDisplay() {
   const msa::MsaStudyResults* r = m_pages->Compute(m_ds);
   if (!r) return true;
+  // The TV-approach check is an error that still lets the study compute; the rest are warnings
+  // that close by themselves.
+  const std::string approachError =
+      m_copy->UsesTvApproach() ? TvApproachError(m_copy->tvApproach, msa::StudyApproachParameter(m_ds, *m_copy)) : "";
   for (const std::string& m : r->messages) {
-    if (r->blockingError) {
+    if (r->blockingError || (!approachError.empty() && m == approachError)) {
       ShowError(m);
     } else {
       ShowWarning(m, 0, {}, 30);

@@ -91,8 +91,8 @@ class MsaKindPages {
   // computation. The results stay with the pages until the next computation.
   virtual const msa::MsaStudyResults* Compute(const TDatasetMSA& dataset);
   const msa::MsaStudyResults* Results() const { return m_results.get(); }
-  std::vector<msa::MsaResultRow> ResultRows() const;
-  std::vector<MsaChartKind> ChartKinds() const;
+  virtual std::vector<msa::MsaResultRow> ResultRows() const;
+  virtual std::vector<MsaChartKind> ChartKinds() const;
   // Writes the kind record of the copy into the dataset's study (a GRR study is first computed
   // with the strict set).
   virtual void WriteBack(TMSAInspection& target, const TDatasetMSA& dataset);

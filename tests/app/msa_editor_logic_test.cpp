@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "msa/dataset_window_logic.h"
+#include "core/text.h"
 #include "msa/uni_list.h"
 #include "support/fake_platform.h"
 
@@ -356,6 +357,36 @@ TEST(MsaEditorLogic, BiasReadinessKeepsTheDataPage) {
   bias.part.values = {10.1, 10.0, 9.9, 10.0, 10.1, 10.0, 9.9, 10.0, 10.1, 10.0};
   EXPECT_EQ(logic.Confirm(), MsaEditorLogic::Outcome::Saved);
   EXPECT_EQ(static_cast<TMSAInspection_Bias&>(f.ds.Study(2)).part.values.size(), 10u);
+}
+
+TEST(MsaEditorLogic, MessagesOfTheComputationWhenTheResultsAreShown) {
+  Fixture f;
+  MsaEditorLogic logic(f.ds, "Цех 3");
+  ASSERT_TRUE(logic.Open(1, 0));
+  auto& d = logic.Grr()->data;
+  d.trials = 2;
+  d.parts = 3;
+  logic.Study().tvApproach.mode = 3;  // by the tolerance, and no parameter chosen
+  EXPECT_TRUE(logic.ComputeForDisplay());
+  ASSERT_EQ(f.fake.messages.shown.size(), 2u);
+  EXPECT_EQ(f.fake.messages.shown[0].kind, platform::MsgKind::Warning);
+  EXPECT_EQ(f.fake.messages.shown[0].text, "Нет ни одного активного контролера");
+  EXPECT_EQ(f.fake.messages.shown[0].timeout, 30);
+  EXPECT_EQ(f.fake.messages.shown[1].kind, platform::MsgKind::Error);
+  EXPECT_EQ(f.fake.messages.shown[1].text.rfind("Расчет результатов обследования невозможен", 0), 0u);
+  EXPECT_FALSE(logic.Dirty());  // computing is no edit
+}
+
+TEST(MsaEditorLogic, CommentKeepsWholeCharactersWithinItsBytes) {
+  Fixture f;
+  MsaEditorLogic logic(f.ds, "Цех 3");
+  ASSERT_TRUE(logic.Open(2, 0));
+  std::string longComment;
+  for (int i = 0; i < 40000; ++i) longComment += "я";  // 80000 bytes
+  logic.SetComment(longComment);
+  EXPECT_EQ(logic.Study().comment.size(), 65534u);  // the last whole character below 65535 bytes
+  EXPECT_EQ(CharCount(logic.Study().comment), 32767u);
+  EXPECT_TRUE(logic.Dirty());
 }
 
 TEST(MsaEditorLogic, NewGrrStudySavedAfterAStrictComputation) {
