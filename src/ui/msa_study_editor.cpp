@@ -436,8 +436,8 @@ MsaOperatorDialog::MsaOperatorDialog(MsaEditorLogic& logic, int index, QWidget* 
 }
 
 void MsaOperatorDialog::accept() {
-  m_grid->setCurrentIndex(m_grid->currentIndex());  // an open cell editor hands its text over
-  if (QWidget* editor = m_grid->indexWidget(m_grid->currentIndex())) editor->clearFocus();
+  // An open cell editor hands its text over when it loses the focus.
+  if (QWidget* f = focusWidget(); f && f != m_grid && m_grid->isAncestorOf(f)) m_grid->setFocus();
   msa::GrrOperatorEntry entry;
   entry.active = m_active->isChecked();
   if (m_person) entry.person = m_persons[static_cast<std::size_t>(std::max(0, m_person->currentIndex()))];
@@ -529,7 +529,11 @@ TfrmMSAInspection::TfrmMSAInspection(MsaEditorLogic& logic, QWidget* parent) : Q
 
   m_tabs = new QTabWidget(this);
   const MsaKind kind = logic.Kind();
-  m_kindPages = CreateKindDataPages(logic.Study(), m_ctx, [this] { m_logic.MarkChanged(); }, m_tabs);
+  // An edit on a kind's page may also complete its initial settings, which opens the data pages.
+  m_kindPages = CreateKindDataPages(logic.Study(), m_ctx, [this] {
+    m_logic.MarkChanged();
+    UpdatePages();
+  }, m_tabs);
   const auto kindPage = [this](MsaEditorPage page) -> QWidget* {
     for (const MsaKindDataPage& p : m_kindPages) {
       if (p.page == page) return p.widget;

@@ -315,6 +315,13 @@ TEST_F(MsaStudyEditorTest, DatasetWindowCreatesAndEdits) {
   list.EditButton()->click();
   EXPECT_EQ(opened, -1);
   EXPECT_EQ(fake.messages.Texts().back(), "Данный тип обследования не поддерживается текущей версией приложения");
+
+  // At 1000 studies "Создать" says so and opens nothing.
+  while (ds.StudyCount() < TDatasetMSA::kMaxStudies) ASSERT_TRUE(ds.CreateStudy(4));
+  list.Refresh();
+  list.AddButton()->click();
+  EXPECT_EQ(opened, -1);
+  EXPECT_EQ(fake.messages.Texts().back(), "Количество обследований достигло предела (1000)");
 }
 
 TEST_F(MsaStudyEditorTest, KindChooserOrder) {
