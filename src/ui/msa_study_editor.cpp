@@ -291,8 +291,9 @@ void MsaChartPage::Print() {
   QPrinter printer(QPrinter::HighResolution);
   QPrintDialog dialog(&printer, this);
   if (dialog.exec() != QDialog::Accepted) return;
+  // The painter's origin is the printable area's corner.
   QPainter p(&printer);
-  m_view->Paint(p, printer.pageLayout().paintRectPixels(printer.resolution()).translated(0, 0));
+  m_view->Paint(p, QRect(QPoint(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size()));
 }
 
 void MsaChartPage::PrintPreview() {

@@ -16,7 +16,12 @@
 #include <QTableWidget>
 #include <QToolButton>
 
+#include <filesystem>
+
+#include "reports/report_folders.h"
+#include "reports/report_task.h"
 #include "support/fake_platform.h"
+#include "ui/analysis_settings.h"
 #include "ui/dataset_msa_window.h"
 #include "ui/mnemonics.h"
 #include "ui/ui_test_app.h"
@@ -338,6 +343,50 @@ TEST_F(MsaStudyEditorTest, KindChooserOrder) {
     QTest::keyClick(kinds, Qt::Key_Return);
   });
   EXPECT_EQ(ui::ChooseStudyKind(), 5);
+}
+
+// Records the report the viewer was asked to show.
+class RecordingReportWindow final : public IReportWindow {
+ public:
+  ReportResult Show(const TReportTask& task) override {
+    tasks.push_back(task);
+    return ReportResult::Closed;
+  }
+  std::vector<TReportTask> tasks;
+};
+
+TEST_F(MsaStudyEditorTest, ReportOfTheStudyInTheViewer) {
+  test::TempFolder folder;
+  ReportSession reports;
+  ASSERT_TRUE(reports.Begin(folder.Path(""), 45352.5));
+  ui::UseAnalysisSettings({nullptr, nullptr, nullptr, nullptr, &reports, {}});
+  RecordingReportWindow viewer;
+  IReportWindow* previous = InstallReportWindow(&viewer);
+
+  MsaEditorLogic logic(ds, "Цех 3");
+  ASSERT_TRUE(logic.Open(0, 1));
+  ASSERT_TRUE(logic.CreateGrr("2", "5", true));
+  logic.SetName("Вал 20h6");
+  for (int o = 0; o < 2; ++o) {
+    msa::GrrOperatorEntry e;
+    e.person = persons[static_cast<std::size_t>(o)];
+    for (const auto& trial : kValues[static_cast<std::size_t>(o)]) e.cells.emplace_back(trial.begin(), trial.end());
+    ASSERT_TRUE(logic.SaveGrrOperator(-1, e).error.empty());
+  }
+  {
+    ui::TfrmMSAInspection window(logic);
+    window.MakeReport();
+    fake.messages.answers = {true};
+    window.reject();
+  }
+  InstallReportWindow(previous);
+  ui::UseAnalysisSettings({});
+  ASSERT_EQ(viewer.tasks.size(), 1u);
+  const TReportTask& task = viewer.tasks[0];
+  EXPECT_TRUE(task.wordExportUnsupported);
+  EXPECT_TRUE(std::filesystem::exists(task.document));
+  EXPECT_EQ(std::filesystem::path(task.document).filename().string().rfind("msa_", 0), 0u);
+  EXPECT_EQ(ds.StudyCount(), 0);  // the report is made from the copy
 }
 
 TEST_F(MsaStudyEditorTest, Screenshot) {
