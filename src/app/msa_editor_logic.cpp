@@ -213,7 +213,14 @@ bool MsaEditorLogic::Open(int studyNo, int kind) {
     m_copy = stored.Clone();
     m_isNew = false;
     m_number = studyNo;
-    if (auto* grr = Grr(); grr && grr->data.method == 3) grr->data.method = 2;
+    if (auto* grr = Grr()) {
+      if (grr->data.method == 3) grr->data.method = 2;
+      // A study that already holds operators is past its creation, whatever its flag says: the
+      // creation step would otherwise hide the data and could resize them.
+      if (!grr->data.operators.empty() && grr->data.trials >= 1 && grr->data.parts >= 2) {
+        grr->flags |= TMSAInspection::kInitialSettingsDone;
+      }
+    }
     Log("Open insp.#" + std::to_string(m_number) + " [" + stored.Describe(false) + "]");
     const auto when = [](TDateTime t) { return t == 0 ? std::string("неизвестно") : DateTimeText(t, true); };
     m_info = "Время создания  : " + when(stored.createdAt) + "\r\nВремя изменения : " + when(stored.changedAt) +

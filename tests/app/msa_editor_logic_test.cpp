@@ -126,11 +126,19 @@ TEST(MsaEditorLogic, OpeningAnExistingStudy) {
             "Время создания  : 01.02.2024 09:30:15\r\nВремя изменения : неизвестно\r\nИдентификатор   : 1'234'567");
   EXPECT_EQ(logic.FirstPage(), MsaEditorPage::Identification);
 
-  // A GRR study stored with ANOVA shows the average and range method.
-  static_cast<TMSAInspection_GRR&>(f.ds.Study(1)).data.method = 3;
+  // A GRR study stored with ANOVA shows the average and range method; one that holds operators
+  // is past its creation even without the flag.
+  auto& stored1 = static_cast<TMSAInspection_GRR&>(f.ds.Study(1));
+  stored1.data.method = 3;
+  stored1.data.trials = 2;
+  stored1.data.parts = 3;
+  stored1.data.operators.resize(2);
+  stored1.flags = 0;
   MsaEditorLogic grr(f.ds, "Цех 3");
   ASSERT_TRUE(grr.Open(1, 0));
   EXPECT_EQ(grr.GrrMethod(), 2);
+  EXPECT_EQ(grr.FirstPage(), MsaEditorPage::Identification);
+  EXPECT_TRUE(grr.PageEnabled(MsaEditorPage::Data));
   EXPECT_FALSE(grr.Dirty());
 }
 
