@@ -197,6 +197,9 @@ class TfrmMSAInspection : public QDialog {
   QComboBox* ParameterBox() const { return m_parameter; }
   QComboBox* StandardBox() const { return m_standard; }
   QLabel* ResultText() const { return m_resultText; }
+  // The field of book 1 (persons), 2 (gauges) or 3 (details); F4 or Space opens the book.
+  QLineEdit* BookField(int listNo) const { return m_bookFields[listNo - 1]; }
+  QLabel* ToleranceLabel() const { return m_tolerance; }
 
   // The commands, as the buttons and keys run them.
   void AddOperator();

@@ -24,6 +24,7 @@
 #include "ui/analysis_settings.h"
 #include "ui/dataset_msa_window.h"
 #include "ui/mnemonics.h"
+#include "ui/reference_book.h"
 #include "ui/ui_test_app.h"
 
 namespace mv {
@@ -104,11 +105,23 @@ TEST_F(MsaStudyEditorTest, NewGrrStudyFromCreationToResultsAndCharts) {
   QTest::keyClicks(window->NameField(), QStringLiteral("20h6 / MK-25"));
   EXPECT_EQ(logic.Study().name, "20h6 / MK-25");
 
-  // The detail is chosen in the book elsewhere; its parameter here.
-  logic.SetDetail(detail);
-  ASSERT_NE(window->ParameterBox(), nullptr);
-  window->ShowPage(MsaEditorPage::Data);
-  window->ShowPage(MsaEditorPage::Identification);
+  // The detail from its book in select mode (F4 in the field), then its parameter.
+  EXPECT_FALSE(window->ParameterBox()->isEnabled());
+  const int detailPos = ds.List(3).IndexOfId(detail.id);
+  test::WhenModal([detailPos](QWidget* d) {
+    auto* book = qobject_cast<ui::TfrmUniListView*>(d);
+    ASSERT_NE(book, nullptr);
+    book->SelectPos(detailPos);
+    book->findChild<QPushButton*>("btnSelect")->click();
+  });
+  QTest::keyClick(window->BookField(3), Qt::Key_F4);
+  EXPECT_EQ(window->BookField(3)->text(), QStringLiteral("Вал 20h6"));
+  ASSERT_EQ(window->ParameterBox()->count(), 2);
+  EXPECT_EQ(window->ParameterBox()->itemText(0), QStringLiteral("<не выбран>"));
+  window->ParameterBox()->setCurrentIndex(1);
+  EXPECT_TRUE(window->ToleranceLabel()->text().startsWith(QStringLiteral("Допуск: ")));
+  EXPECT_NEAR(logic.Grr()->data.tolerance, 0.013, 1e-12);
+  EXPECT_EQ(logic.Grr()->data.decimals, 3);
 
   for (int o = 0; o < 3; ++o) AddOperatorThroughDialog(*window, o + 1, kValues[static_cast<std::size_t>(o)]);
   ASSERT_EQ(logic.Grr()->data.operators.size(), 3u);
