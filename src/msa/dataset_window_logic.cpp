@@ -35,6 +35,46 @@ std::string MsaDatasetWindowLogic::Cell(int row, int column) const {
   }
 }
 
+const std::array<int, 5> MsaDatasetWindowLogic::kCreatableKinds = {1, 4, 5, 2, 6};
+
+std::string MsaDatasetWindowLogic::CreateRefusal() const {
+  return m_ds.StudyCount() >= TDatasetMSA::kMaxStudies ? "Количество обследований достигло предела (1000)" : "";
+}
+
+std::string MsaDatasetWindowLogic::EditRefusal(int row) const {
+  const int pos = PositionAt(row);
+  if (pos == 0 || pos > m_ds.StudyCount()) return {};
+  const int kind = static_cast<int>(m_ds.Study(pos).kind);
+  for (int k : kCreatableKinds) {
+    if (k == kind) return {};
+  }
+  return "Данный тип обследования не поддерживается текущей версией приложения";
+}
+
+int MsaDatasetWindowLogic::RowOfPosition(int pos) const {
+  for (int row = 0; row < RowCount(); ++row) {
+    if (m_list.positions[static_cast<std::size_t>(row)] == pos) return row;
+  }
+  return -1;
+}
+
+MsaDatasetWindowLogic::SavedStudy MsaDatasetWindowLogic::StudySaved(int pos, bool edited) {
+  SavedStudy out;
+  if (pos < 1 || pos > m_ds.StudyCount()) return out;
+  const TMSAInspection& s = m_ds.Study(pos);
+  if (edited) {
+    platform::Current<platform::ILog>().LogLine(
+        "Change MSA insp.#" + std::to_string(pos) + " [" + s.Describe(true) + "]", m_ds.slot);
+  }
+  Rebuild();
+  out.row = RowOfPosition(pos);
+  if (out.row < 0) {
+    out.hiddenMessage = "Измененное обследование " + Quoted(s.name) + " отфильтровано и не будет показано в списке." +
+                        "\r\n\r\nЧтобы увидеть это обследование, отключите или измените фильтр";
+  }
+  return out;
+}
+
 std::string MsaDatasetWindowLogic::DeleteQuestion(int row) const {
   const int pos = PositionAt(row);
   if (pos == 0) return {};

@@ -17,6 +17,7 @@ class MsaDatasetWindowLogic {
 
   explicit MsaDatasetWindowLogic(TDatasetMSA& dataset);
   TDatasetMSA& Dataset() { return m_ds; }
+  const TDatasetMSA& Dataset() const { return m_ds; }
 
   // Filters and sorts again; the long-preparation line goes to the log.
   void Rebuild();
@@ -27,6 +28,24 @@ class MsaDatasetWindowLogic {
   std::string Caption() const { return StudyListCaption(m_list); }
   bool CaptionAlarm() const { return CaptionAlarming(m_list); }
   const PreparedList& List() const { return m_list; }
+
+  // The kinds "Создать" offers, in the chooser's order: GRR, bias, linearity, calibre and the
+  // hypothesis test.
+  static const std::array<int, 5> kCreatableKinds;
+  // The error that refuses "Создать" ("" while a study can be added).
+  std::string CreateRefusal() const;
+  // The information that refuses "Изменить" for the row's study ("" when the editor opens it).
+  std::string EditRefusal(int row) const;
+  // The row that shows the study at dataset position `pos`, -1 when none does.
+  int RowOfPosition(int pos) const;
+  // After the editor saved study `pos`: an edit is logged ("Change MSA insp.#"), the list is
+  // rebuilt, and the row to select is given; a study the filter hides gives no row and the
+  // information that says so.
+  struct SavedStudy {
+    int row = -1;
+    std::string hiddenMessage;
+  };
+  SavedStudy StudySaved(int pos, bool edited);
 
   // "Вы действительно желаете удалить обследование "name" ?" ("" outside the rows).
   std::string DeleteQuestion(int row) const;

@@ -16,9 +16,12 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <filesystem>
+
 #include "core/messages.h"
 #include "core/numbers.h"
 #include "core/text.h"
+#include "ui/msa_study_editor.h"
 
 namespace mv::ui {
 namespace {
@@ -82,9 +85,6 @@ TfrmDatasetMSA::TfrmDatasetMSA(TDatasetMSA& dataset, QWidget* parent) : QWidget(
   m_add = new QPushButton(QStringLiteral("&Создать"), this);
   m_edit = new QPushButton(QStringLiteral("&Изменить"), this);
   m_delete = new QPushButton(QStringLiteral("&Удалить"), this);
-  // The study editor comes later: creating and editing stay disabled until then.
-  m_add->setEnabled(false);
-  m_edit->setEnabled(false);
   const QString bookTitles[] = {QStringLiteral("Со&трудники"), QStringLiteral("Средства и&змерений"),
                                 QStringLiteral("Из&делия")};
   for (int i = 0; i < 3; ++i) m_books[i] = new QPushButton(bookTitles[i], this);
@@ -96,6 +96,9 @@ TfrmDatasetMSA::TfrmDatasetMSA(TDatasetMSA& dataset, QWidget* parent) : QWidget(
   buttons->addWidget(m_options);
   layout->addLayout(buttons);
 
+  connect(m_add, &QPushButton::clicked, this, &TfrmDatasetMSA::AddStudy);
+  connect(m_edit, &QPushButton::clicked, this, &TfrmDatasetMSA::EditSelected);
+  connect(m_table, &QTableView::doubleClicked, this, [this] { EditSelected(); });
   connect(m_delete, &QPushButton::clicked, this, &TfrmDatasetMSA::DeleteSelected);
   connect(m_options, &QPushButton::clicked, this, &TfrmDatasetMSA::EditOptions);
   for (int i = 0; i < 3; ++i) {
@@ -128,7 +131,52 @@ void TfrmDatasetMSA::Refresh() {
 void TfrmDatasetMSA::UpdateButtons() {
   const bool hasRow = m_table->currentIndex().isValid() && m_logic.RowCount() > 0;
   m_delete->setEnabled(hasRow);
+  m_edit->setEnabled(hasRow);
   for (QPushButton* b : m_books) b->setEnabled(static_cast<bool>(openBook));
+}
+
+void TfrmDatasetMSA::AddStudy() {
+  if (const std::string refusal = m_logic.CreateRefusal(); !refusal.empty()) {
+    ShowError(refusal);
+    return;
+  }
+  const int kind = chooseKind ? chooseKind() : ChooseStudyKind(this);
+  if (kind == 0) return;
+  const int pos = m_logic.Dataset().StudyCount() + 1;
+  const bool saved = editStudy ? editStudy(0, kind) : EditStudy(m_logic.Dataset(), 0, kind, DatasetTitleName(), this);
+  if (!saved) return;
+  ShowSaved(pos, false);
+}
+
+void TfrmDatasetMSA::EditSelected() {
+  const int row = m_table->currentIndex().row();
+  const int pos = m_logic.PositionAt(row);
+  if (pos == 0) return;
+  if (const std::string refusal = m_logic.EditRefusal(row); !refusal.empty()) {
+    ShowInfo(refusal);
+    return;
+  }
+  const int kind = static_cast<int>(m_logic.Dataset().Study(pos).kind);
+  const bool saved = editStudy ? editStudy(pos, kind) : EditStudy(m_logic.Dataset(), pos, kind, DatasetTitleName(), this);
+  if (!saved) return;
+  ShowSaved(pos, true);
+}
+
+void TfrmDatasetMSA::ShowSaved(int pos, bool edited) {
+  const MsaDatasetWindowLogic::SavedStudy saved = m_logic.StudySaved(pos, edited);
+  m_model->Reset();
+  m_caption->setText(Q(m_logic.Caption()));
+  m_caption->setStyleSheet(m_logic.CaptionAlarm() ? QStringLiteral("color: red") : QString());
+  if (saved.row >= 0) m_table->selectRow(saved.row);
+  UpdateButtons();
+  Q_EMIT DatasetChanged();
+  if (!saved.hiddenMessage.empty()) ShowInfo(saved.hiddenMessage);
+}
+
+std::string TfrmDatasetMSA::DatasetTitleName() const {
+  if (datasetName) return datasetName();
+  const std::string& file = m_logic.Dataset().fileName;
+  return file.empty() ? std::string("Новый набор данных") : std::filesystem::path(file).filename().string();
 }
 
 void TfrmDatasetMSA::DeleteSelected() {

@@ -38,7 +38,15 @@ class TfrmDatasetMSA : public QWidget {
   // Opens a reference book (1 persons, 2 gauges, 3 details); unset: the buttons stay disabled.
   std::function<void(int listNo)> openBook;
 
+  // The dataset's name in the study editor's title; unset: the file name, or "Новый набор данных".
+  std::function<std::string()> datasetName;
+  // The kind chooser and the study editor; unset: the program's own windows.
+  std::function<int()> chooseKind;
+  std::function<bool(int studyNo, int kind)> editStudy;
+
   // The commands, as the buttons and keys run them.
+  void AddStudy();
+  void EditSelected();
   void DeleteSelected();
   void EditOptions();
 
@@ -56,6 +64,9 @@ class TfrmDatasetMSA : public QWidget {
 
  private:
   void UpdateButtons();
+  // Rebuilds the list after the editor saved study `pos` and selects it.
+  void ShowSaved(int pos, bool edited);
+  std::string DatasetTitleName() const;
 
   MsaDatasetWindowLogic m_logic;
   bool m_detached = false;

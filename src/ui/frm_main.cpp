@@ -32,6 +32,7 @@
 #include "spc/smp_import.h"
 #include "ui/dataset_history_window.h"
 #include "ui/dataset_msa_window.h"
+#include "ui/msa_study_editor.h"
 #include "ui/dataset_window.h"
 #include "ui/reference_book.h"
 #include "platform/log_sink.h"
@@ -430,6 +431,15 @@ TfrmMain::WindowEntry TfrmMain::MakePage(int index) {
       };
       msa::UniRef none;
       ShowReferenceBook(context, none, true, window, m_settings.config);
+    };
+    // The study editor's book dialogs offer the recently typed values of the configuration.
+    MsaEditorHooksOf().config = m_settings.config;
+    entry.msaWindow->datasetName = [this, msa] {
+      OpenDatasetList& open = m_shell.Datasets();
+      for (int i = 0; i < open.Count(); ++i) {
+        if (open.Msa(i) == msa) return DatasetTabText(open.DisplayName(i));
+      }
+      return std::string();
     };
     entry.msaWindow->Refresh();
     connect(entry.msaWindow, &TfrmDatasetMSA::DatasetChanged, this, [this] { Refresh(); });

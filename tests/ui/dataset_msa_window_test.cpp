@@ -58,8 +58,8 @@ TEST_F(MsaDatasetWindowTest, ListsStudiesAndDeletesWithTheQuestion) {
   EXPECT_EQ(window.Table()->model()->index(0, 4).data().toString(),
             QStringLiteral("Измерительная система может быть принята в зависимости от важности применения (G"));
   EXPECT_EQ(window.CaptionLabel()->text(), QStringLiteral("Проведенные обследования измерительных систем  (4):  "));
-  EXPECT_FALSE(window.AddButton()->isEnabled());
-  EXPECT_FALSE(window.EditButton()->isEnabled());
+  EXPECT_TRUE(window.AddButton()->isEnabled());
+  EXPECT_TRUE(window.EditButton()->isEnabled());  // the first row is selected
   EXPECT_TRUE(test::Mnemonics(&window).size() > 0);
   test::SaveScreenshot(window, "msa_dataset.png");
 
