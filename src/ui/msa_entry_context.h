@@ -7,7 +7,9 @@
 
 namespace mv {
 class TDatasetMSA;
+namespace msa {
 struct TDetailParameter;
+}
 }  // namespace mv
 
 namespace mv::ui {
@@ -16,7 +18,7 @@ struct MsaEntryContext {
   TDatasetMSA* dataset = nullptr;
   // The parameter chosen now; nullptr while none is chosen. Values typed into a page are
   // converted by its entry rules (relative entry, plausibility bounds) when there is one.
-  std::function<const TDetailParameter*()> parameter;
+  std::function<const msa::TDetailParameter*()> parameter;
 };
 
 }  // namespace mv::ui
