@@ -268,6 +268,8 @@ std::string ApplyRangeSettings(TMSAInspection_Range& study, std::string_view ope
     }
   }
   study.flags |= TMSAInspection::kInitialSettingsDone;
+  // Parts a file brought along are judged by the counts now in force.
+  study.UpdateAgreement();
   return {};
 }
 

@@ -87,7 +87,13 @@ void EntryListView::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
       case Qt::Key_Insert: Q_EMIT insertRequested(); return;
       case Qt::Key_Return:
-      case Qt::Key_Enter: Q_EMIT editRequested(); return;
+      case Qt::Key_Enter:
+        if (!m_enterEdits) {
+          event->ignore();
+          return;
+        }
+        Q_EMIT editRequested();
+        return;
       case Qt::Key_Delete: Q_EMIT deleteRequested(); return;
       case Qt::Key_Space: Q_EMIT spacePressed(); return;
       default: break;

@@ -55,6 +55,9 @@ class EntryListView : public QTableView {
   explicit EntryListView(const char* name, QWidget* parent = nullptr);
   // The current row (0-based), -1 with none.
   int CurrentRow() const;
+  // Whether Enter asks to edit the row (a list) or is left to the dialog's OK (a grid whose
+  // cells a double click changes).
+  void SetEnterEdits(bool on) { m_enterEdits = on; }
   void SelectRow(int row);
 
  Q_SIGNALS:
@@ -66,6 +69,9 @@ class EntryListView : public QTableView {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  bool m_enterEdits = true;
 };
 
 // The measurement dialog: "Новое измерение #N" or "Измерение #N"; OK reads the value (the

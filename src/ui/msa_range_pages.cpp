@@ -80,7 +80,9 @@ MsaRangeSettingsPage::MsaRangeSettingsPage(TMSAInspection_Range& record, const M
 
 void MsaRangeSettingsPage::Reload() {
   const bool done = m_record.InitialSettingsDone();
-  if (done) {
+  // A study that holds counts already (settled, or read from an older file without the flag)
+  // offers them; a new one the defaults of 3 operators and 3 trials.
+  if (done || m_record.operatorCount > 0) {
     m_operators->setText(QString::number(m_record.operatorCount));
     m_trials->setText(QString::number(m_record.trials));
   }
@@ -208,6 +210,8 @@ TfrmMSARangePart::TfrmMSARangePart(TMSAInspection_Range& record, int position, c
   m_grid->setModel(m_model);
   m_grid->SelectRow(0);
   connect(m_grid, &EntryListView::spacePressed, this, &TfrmMSARangePart::ToggleCurrent);
+  // Enter is the dialog's OK here; a double click (editRequested) toggles like Space.
+  m_grid->SetEnterEdits(false);
   connect(m_grid, &EntryListView::editRequested, this, &TfrmMSARangePart::ToggleCurrent);
   auto* gridLabel = new QLabel(QStringLiteral("&Решения контролеров (Пробел или двойной щелчок меняет решение):"));
   gridLabel->setBuddy(m_grid);

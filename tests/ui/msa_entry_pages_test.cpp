@@ -373,7 +373,10 @@ TEST_F(MsaEntryPages, RangePartDialogTogglesDecisionsAndStoresThePart) {
     grid->setCurrentIndex(grid->model()->index(0, 0));
     Q_EMIT grid->doubleClicked(grid->model()->index(0, 0));
     EXPECT_EQ(dialog->Session().Decision(1, 1), 1);
-    Confirm(modal, "reference", QStringLiteral("11"));
+    // Enter in the grid is the dialog's OK.
+    modal->findChild<QLineEdit*>(QStringLiteral("reference"))->setText(QStringLiteral("11"));
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_FALSE(modal->isVisible());
   });
   QTest::keyClick(page.List(), Qt::Key_Return);
   EXPECT_EQ(record.parts[0].refDecision, 0);  // above the USL
