@@ -9,6 +9,8 @@
 #include <QVBoxLayout>
 
 #include "app/msa_entry_logic.h"
+#include "core/numbers.h"
+#include "core/text.h"
 #include "ui/editor_fields.h"
 #include "ui/msa_entry_widgets.h"
 #include "ui/ui_text.h"
@@ -45,6 +47,7 @@ MsaBiasDataPage::MsaBiasDataPage(TMSAInspection_Bias& record, const MsaEntryCont
   // field for the readiness check to name.
   connect(m_reference, &QLineEdit::textEdited, this, [this](const QString& text) {
     if (m_loading) return;
+    m_referenceTyped = true;
     (void)msa::TakeBiasReference(m_record, FromQ(text));
     Q_EMIT edited();
   });
@@ -64,7 +67,10 @@ MsaBiasDataPage::MsaBiasDataPage(TMSAInspection_Bias& record, const MsaEntryCont
 
 void MsaBiasDataPage::Reload() {
   m_loading = true;
-  m_reference->setText(ToQ(msa::BiasReferenceText(m_record)));
+  // A typed reference that does not read stays as typed: the readiness check names it.
+  if (!m_referenceTyped || TypedNumberValue(Trim(FromQ(m_reference->text())))) {
+    m_reference->setText(ToQ(msa::BiasReferenceText(m_record)));
+  }
   m_decimals->setCurrentIndex(std::min<int>(m_record.decimals, 5));
   m_measurements->Reload();
   m_loading = false;

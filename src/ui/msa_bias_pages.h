@@ -37,6 +37,7 @@ class MsaBiasDataPage : public QWidget {
   TMSAInspection_Bias& m_record;
   MsaEntryContext m_ctx;
   bool m_loading = false;
+  bool m_referenceTyped = false;
   QLineEdit* m_reference = nullptr;
   QComboBox* m_decimals = nullptr;
   MeasurementListBox* m_measurements = nullptr;

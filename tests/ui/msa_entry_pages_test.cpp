@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 
 #include "app/msa_entry_logic.h"
+#include "msa/bias_study.h"
 #include "msa/dataset_msa.h"
 #include "support/fake_platform.h"
 #include "ui/mnemonics.h"
@@ -116,6 +117,14 @@ TEST_F(MsaEntryPages, BiasListAddsEditsDeletesAndImportsTheClipboard) {
   EXPECT_DOUBLE_EQ(record.part.reference, 10.25);
   EXPECT_EQ(page.ReferenceText(), "10,25");
   EXPECT_GT(edited.count(), before);
+  // What does not read stays in the field when the editor reloads the page, for the readiness
+  // check to name; the record keeps the last reference that read.
+  QTest::keyClick(reference, 'x');
+  page.Reload();
+  EXPECT_EQ(page.ReferenceText(), "10,25x");
+  EXPECT_DOUBLE_EQ(record.part.reference, 10.25);
+  EXPECT_EQ(msa::CheckBiasReadiness(page.ReferenceText(), record.part.values.size()),
+            "Опорное значение введено неверно - 10,25x");
 }
 
 TEST_F(MsaEntryPages, BiasValuesFollowTheParametersEntryRules) {
