@@ -208,7 +208,7 @@ TfrmMSARangePart::TfrmMSARangePart(TMSAInspection_Range& record, int position, c
   };
   m_model->Refresh();
   m_grid->setModel(m_model);
-  m_grid->SelectRow(0);
+  m_grid->setCurrentIndex(m_model->index(0, 0));
   connect(m_grid, &EntryListView::spacePressed, this, &TfrmMSARangePart::ToggleCurrent);
   // Enter is the dialog's OK here; a double click (editRequested) toggles like Space.
   m_grid->SetEnterEdits(false);
