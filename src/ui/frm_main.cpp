@@ -28,6 +28,7 @@
 #include "app/dataset_outline.h"
 #include "app/dataset_history.h"
 #include "app/history_lists.h"
+#include "app/msa_entry_logic.h"
 #include "core/messages.h"
 #include "spc/smp_import.h"
 #include "ui/dataset_history_window.h"
@@ -418,19 +419,8 @@ TfrmMain::WindowEntry TfrmMain::MakePage(int index) {
     // The reference books are browsed and edited from the page; a change to a book counts as a
     // change to the dataset from the moment it was made.
     entry.msaWindow->openBook = [this, msa, window = entry.msaWindow](int listNo) {
-      msa::ReferenceBookContext context;
-      context.list = &msa->List(listNo);
-      context.log = [](std::string_view text) { platform::Current<platform::ILog>().LogLine(text); };
-      context.raiseChangeTime = [msa](TDateTime at) { msa->changedAt = std::max(msa->changedAt, at); };
-      context.parameterIdsInUse = [msa](std::int32_t detailId) {
-        std::vector<std::int32_t> used;
-        for (const auto& study : msa->studies) {
-          if (study->detail.id == detailId) used.push_back(static_cast<std::int32_t>(study->parameterId));
-        }
-        return used;
-      };
       msa::UniRef none;
-      ShowReferenceBook(context, none, true, window, m_settings.config);
+      ShowReferenceBook(msa::DatasetBookContext(*msa, listNo), none, true, window, m_settings.config);
     };
     // The study editor's book dialogs offer the recently typed values of the configuration.
     MsaEditorHooksOf().config = m_settings.config;
