@@ -55,8 +55,9 @@ TEST(MsaReportSettings, StoreWritesTheKindsChartRangeAndMarksTheDatasetOnlyWhenA
     EXPECT_FALSE(ds.IsChanged());
   }
 
-  // GRR: two of its three charts ticked, the comment switched off.
+  // GRR: two of its three charts ticked, the comment switched off (after a kind without charts).
   const std::string before = Block(ds);
+  ASSERT_EQ(before[428], 0);
   MsaReportSettings grr(ds, 1);
   ASSERT_EQ(grr.Charts().size(), 3u);
   grr.SetChartChecked(MsaChartKind::Average, true);
@@ -66,13 +67,15 @@ TEST(MsaReportSettings, StoreWritesTheKindsChartRangeAndMarksTheDatasetOnlyWhenA
   EXPECT_TRUE(ds.IsChanged());
   const std::string after = Block(ds);
   for (std::size_t i = 0; i < after.size(); ++i) {
-    if (i == 411 || i == 418 || i == 420) continue;
+    if (i == 411 || i == 418 || i == 420 || i == 428 || i == 429) continue;
     EXPECT_EQ(after[i], before[i]) << i;
   }
   EXPECT_EQ(after[411], 0);
   EXPECT_EQ(after[418], 1);
   EXPECT_EQ(after[419], 0);
   EXPECT_EQ(after[420], 1);
+  EXPECT_EQ(after[428], 1);
+  EXPECT_EQ(after[429], 3);
   EXPECT_TRUE(MsaReportSettings(ds, 1).ChartChecked(MsaChartKind::Histogram));
 }
 

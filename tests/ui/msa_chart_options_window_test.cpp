@@ -32,6 +32,13 @@ W* Child(QWidget* parent, const QString& name) {
 
 QCheckBox* FlagBox(QWidget* window, int offset) { return Child<QCheckBox>(window, QStringLiteral("flag%1").arg(offset)); }
 
+// A click on the box's indicator, as a user toggles it (the middle of a wide box may lie
+// beyond its text, where a click does nothing).
+void Tick(QCheckBox* box) {
+  ASSERT_NE(box, nullptr);
+  QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+}
+
 // The offsets where two records differ.
 std::vector<std::size_t> Differences(const MsaChartOptions& a, const MsaChartOptions& b) {
   std::vector<std::size_t> at;
@@ -77,11 +84,11 @@ TEST_F(MsaChartOptionsWindow, BiasStudyConfirmedChangesOnlyTheCommonAndBiasBytes
       ASSERT_EQ(pages->count(), 2);
       EXPECT_EQ(pages->tabText(1), " Смещение ");
       EXPECT_EQ(pages->currentIndex(), 1);
-      QTest::mouseClick(FlagBox(window, 499), Qt::LeftButton);
-      QTest::mouseClick(FlagBox(window, 502), Qt::LeftButton);
+      Tick(FlagBox(window, 499));
+      Tick(FlagBox(window, 502));
       Child<QPushButton>(window, "colour3")->click();
       pages->setCurrentIndex(0);
-      QTest::mouseClick(FlagBox(window, 0), Qt::LeftButton);
+      Tick(FlagBox(window, 0));
       test::WhenModal([&](QWidget* sizeDialog) {
         pictureDialogSeen = true;
         auto* width = Child<QSpinBox>(sizeDialog, "width");
@@ -92,7 +99,7 @@ TEST_F(MsaChartOptionsWindow, BiasStudyConfirmedChangesOnlyTheCommonAndBiasBytes
       });
       Child<QPushButton>(window, "pictureSizeButton")->click();
       EXPECT_EQ(Child<QLabel>(window, "pictureSize")->text(), "JPEG, 1200x960 pix");
-      window->setFocus();
+      test::MakeActive(window);
       QTest::keyClick(window, confirm ? Qt::Key_Return : Qt::Key_Escape);
     });
     const bool accepted = ui::EditOptions(options, 4, false, nullptr);
@@ -147,10 +154,28 @@ TEST_F(MsaChartOptionsWindow, GrrPageShowsTheRecordAndTheKeyboardReachesEveryPag
   window.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->setFocus();
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(pages->currentIndex(), 0);
-  pages->setCurrentIndex(1);
-  view->setCurrentIndex(2);
-  window.resize(window.sizeHint());
-  test::SaveScreenshot(window, "msa_chart_options.png");
+  // The README's picture shows the page as a new configuration has it.
+  ui::MsaChartOptionsWindow shot(MsaChartOptions(), 1, false);
+  shot.resize(shot.sizeHint());
+  test::SaveScreenshot(shot, "msa_chart_options.png");
+}
+
+// Enter confirms from any control, also after the focus has been on OK and moved on (OK must
+// stay the dialog's default button).
+TEST_F(MsaChartOptionsWindow, EnterConfirmsAfterTheFocusHasBeenOnOk) {
+  ui::MsaChartOptionsWindow window(original, 6, false);
+  window.show();
+  test::MakeActive(&window);
+  QPushButton* ok = window.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+  ok->setFocus();
+  QCheckBox* kappa = FlagBox(&window, 552);
+  kappa->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), kappa);
+  QTest::keyClick(kappa, Qt::Key_Space);
+  QTest::keyClick(kappa, Qt::Key_Return);
+  EXPECT_EQ(window.result(), QDialog::Accepted);
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_TRUE(window.Edited().Flag(MsaFlag::RangeKappa));
 }
 
 TEST_F(MsaChartOptionsWindow, PagesByKindAndTheCommonPageOnRequest) {

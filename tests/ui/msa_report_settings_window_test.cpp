@@ -27,6 +27,13 @@ W* Child(QWidget* parent, const char* name) {
   return w;
 }
 
+// A click on the box's indicator, as a user toggles it (the middle of a wide box may lie
+// beyond its text, where a click does nothing).
+void Tick(QCheckBox* box) {
+  ASSERT_NE(box, nullptr);
+  QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+}
+
 void Close(QWidget* dialog, QDialogButtonBox::StandardButton which) {
   dialog->findChild<QDialogButtonBox*>()->button(which)->click();
 }
@@ -55,8 +62,8 @@ TEST_F(MsaReportSettingsWindow, GrrSettingsEditedThroughTheWindowAndItsTwoDialog
     EXPECT_EQ(window->findChild<QCheckBox*>("chart4"), nullptr);
     Child<QLineEdit>(window, "header")->setText("  Отчет о сходимости  ");
     Child<QLineEdit>(window, "author")->setText("Иванов");
-    QTest::mouseClick(Child<QCheckBox>(window, "chart2"), Qt::LeftButton);
-    QTest::mouseClick(Child<QCheckBox>(window, "anova"), Qt::LeftButton);
+    Tick(Child<QCheckBox>(window, "chart2"));
+    Tick(Child<QCheckBox>(window, "anova"));
     Child<QComboBox>(window, "language")->setCurrentIndex(1);
 
     test::WhenModal([&](QWidget* fonts) {
@@ -98,8 +105,8 @@ TEST_F(MsaReportSettingsWindow, CancelAndAnUnchangedOkLeaveTheDatasetUnmodified)
   const auto before = ds.reportSettings;
   for (const auto key : {Qt::Key_Escape, Qt::Key_Return}) {
     test::WhenModal([&](QWidget* window) {
-      QTest::mouseClick(Child<QCheckBox>(window, "showComment"), Qt::LeftButton);
-      QTest::mouseClick(Child<QCheckBox>(window, "showComment"), Qt::LeftButton);
+      Tick(Child<QCheckBox>(window, "showComment"));
+      Tick(Child<QCheckBox>(window, "showComment"));
       if (key == Qt::Key_Escape) Child<QCheckBox>(window, "chart3")->setChecked(true);
       window->setFocus();
       QTest::keyClick(window, key);
