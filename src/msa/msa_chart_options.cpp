@@ -140,6 +140,10 @@ bool MsaChartOptions::Decode(std::string_view bytes) {
     if (!Font(f).IsValid()) {
       SetFont(f, DefaultFont(f));
       intact = false;
+    } else if (static_cast<std::uint8_t>(m_bytes[FontAt(f)]) > TFontDescr::kNameMax) {
+      // The name reads cut to its capacity; the length byte says so, as the font record writes it.
+      m_bytes[FontAt(f)] = static_cast<char>(TFontDescr::kNameMax);
+      intact = false;
     }
   }
   return intact;

@@ -127,8 +127,9 @@ class MsaChartOptions {
   const std::string& Bytes() const { return m_bytes; }
   // The read rule: a block of any size but 570 gives the defaults; of one of 570 bytes every
   // flag that is not 0 or 1 takes its default, the view its default when above 2, the picture
-  // size is normalised as report kinds read it, the texts are cut to 80 characters and a font
-  // without a name or size takes its default. False when something had to be replaced.
+  // size is normalised as report kinds read it, the texts are cut to 80 characters, a font
+  // without a name or size takes its default and a font name's length byte above 30 becomes 30.
+  // False when something had to be replaced.
   bool Decode(std::string_view bytes);
 
   bool operator==(const MsaChartOptions&) const = default;

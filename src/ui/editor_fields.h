@@ -51,7 +51,10 @@ inline QPushButton* SideButton(const char* name, const QString& text) {
 
 // OK (the default button, Enter) and Cancel (Escape).
 inline QDialogButtonBox* EditorButtons(QDialog* dialog) {
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+  // Made inside the dialog, so that the dialog records OK as its default button: one that only
+  // carries the flag loses it for good once the focus has been on it and left, and Enter then
+  // stops confirming.
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
   buttons->setObjectName(QStringLiteral("buttons"));
   buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("ОК"));
   buttons->button(QDialogButtonBox::Ok)->setDefault(true);

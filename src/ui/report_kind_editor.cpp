@@ -369,13 +369,13 @@ void PictureDialog::EditOptions() {
 
 // --- the picture size and format ---
 
-PictureSizeDialog::PictureSizeDialog(const TGraphOutOptions& options, QWidget* parent)
+PictureSizeDialog::PictureSizeDialog(const TGraphOutOptions& options, QWidget* parent, int minWidth, int maxWidth)
     : QDialog(parent), m_options(options) {
   setObjectName(QStringLiteral("dlgPictureSize"));
   setWindowTitle(QStringLiteral("Размер и формат рисунков"));
   m_width = new QSpinBox(this);
   m_width->setObjectName(QStringLiteral("width"));
-  m_width->setRange(TGraphOutOptions::kDialogMinWidth, TGraphOutOptions::kMaxWidth);
+  m_width->setRange(minWidth, maxWidth);
   m_width->setSuffix(QStringLiteral(" pix"));
   m_width->setValue(options.width);
   m_height = new QSpinBox(this);
@@ -416,8 +416,8 @@ TGraphOutOptions PictureSizeDialog::Result() const {
 
 void PictureSizeDialog::ShowPixels() { m_pixels->setText(ToQ(GraphOutText(Result()))); }
 
-bool PictureSizeDialog::Edit(TGraphOutOptions& options, QWidget* parent) {
-  PictureSizeDialog dialog(options, parent);
+bool PictureSizeDialog::Edit(TGraphOutOptions& options, QWidget* parent, int minWidth, int maxWidth) {
+  PictureSizeDialog dialog(options, parent, minWidth, maxWidth);
   if (dialog.exec() != QDialog::Accepted) return false;
   options = dialog.Result();
   return true;

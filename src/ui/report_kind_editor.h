@@ -89,9 +89,12 @@ class PictureSizeDialog : public QDialog {
   Q_OBJECT
 
  public:
-  PictureSizeDialog(const TGraphOutOptions& options, QWidget* parent = nullptr);
+  // The width is offered within minWidth..maxWidth (a width outside shows as the nearer limit).
+  PictureSizeDialog(const TGraphOutOptions& options, QWidget* parent = nullptr,
+                    int minWidth = TGraphOutOptions::kDialogMinWidth, int maxWidth = TGraphOutOptions::kMaxWidth);
   TGraphOutOptions Result() const;
-  static bool Edit(TGraphOutOptions& options, QWidget* parent);
+  static bool Edit(TGraphOutOptions& options, QWidget* parent, int minWidth = TGraphOutOptions::kDialogMinWidth,
+                   int maxWidth = TGraphOutOptions::kMaxWidth);
 
  private:
   void ShowPixels();

@@ -62,6 +62,8 @@ TEST(MsaChartOptions, ReadingKeepsValidBytesAndRepairsEachDamagedField) {
       {"view above 2", 478, 3, 478, 1},
       {"picture width 0 reads as 1000", 452, 0, 452, 0xE8},
       {"text length above 80", 2, '\xFF', 2, 80},
+      {"font name length above 30", MsaChartOptions::kFontsAt + TFontDescr::kSize, 31,
+       MsaChartOptions::kFontsAt + TFontDescr::kSize, 30},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
