@@ -46,14 +46,8 @@ const char* MsaChartTitle(MsaChartKind chart) {
 }
 
 std::vector<MsaChartKind> MsaChartKindsOf(MsaKind kind) {
-  switch (kind) {
-    case MsaKind::Grr: return {MsaChartKind::Average, MsaChartKind::Range, MsaChartKind::Histogram};
-    case MsaKind::Bias: return {MsaChartKind::Bias};
-    case MsaKind::Linearity: return {MsaChartKind::Linearity};
-    case MsaKind::Calibre: return {MsaChartKind::Calibre};
-    case MsaKind::Range: return {MsaChartKind::Attribute};
-    default: return {};
-  }
+  const auto charts = msa::MsaChartsOfStudyKind(static_cast<int>(kind));
+  return {charts.begin(), charts.end()};
 }
 
 const char* MsaKindTitle(int kind) {

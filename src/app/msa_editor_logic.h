@@ -15,6 +15,7 @@
 
 #include "msa/dataset_msa.h"
 #include "msa/grr_study.h"
+#include "msa/msa_chart_kind.h"
 #include "msa/msa_compute.h"
 
 namespace mv {
@@ -40,7 +41,7 @@ enum class MsaEditorPage : std::uint8_t {
 const char* MsaEditorPageTitle(MsaEditorPage page);
 
 // The charts a study's kind draws on the chart page.
-enum class MsaChartKind : int { Average = 1, Range = 2, Histogram = 3, Bias = 4, Linearity = 5, Calibre = 6, Attribute = 7 };
+using MsaChartKind = msa::MsaChartKind;
 // The tool button's caption ("Контрольная карта средних", ...).
 const char* MsaChartTitle(MsaChartKind chart);
 std::vector<MsaChartKind> MsaChartKindsOf(MsaKind kind);

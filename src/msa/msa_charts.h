@@ -30,6 +30,11 @@ bool StudyHasChart(const TMSAInspection& study, MsaChartKind kind);
 void WriteMsaChartJson(JsonWriter& w, const TDatasetMSA& dataset, const TMSAInspection& study, int studyNumber,
                        MsaChartKind kind, const MsaChartOptions& options, Lang lang, int areaWidth, int areaHeight);
 
+// The chart's whole conclusion as text, its lines joined by CR LF (what "copy the conclusion"
+// puts on the clipboard); empty when the chart has none or cannot be drawn.
+std::string MsaChartConclusionText(const TDatasetMSA& dataset, const TMSAInspection& study, MsaChartKind kind,
+                                   const MsaChartOptions& options, Lang lang);
+
 }  // namespace mv::msa
 
 namespace mv::msa {

@@ -37,15 +37,25 @@
 #include "core/messages.h"
 #include "core/numbers.h"
 #include "core/text.h"
+#include "msa/bias_study.h"
 #include "msa/dataset_window_logic.h"
+#include "msa/msa_charts.h"
 #include "msa/msa_report.h"
 #include "msa/uni_list.h"
 #include "platform/clipboard.h"
 #include "platform/log_sink.h"
 #include "platform/services.h"
+#include "render/msa_chart_painter.h"
+#include "render/msa_report_pictures.h"
 #include "reports/report_task.h"
 #include "ui/analysis_settings.h"
 #include "ui/chart_window.h"
+#include "ui/msa_bias_pages.h"
+#include "ui/msa_calibre_pages.h"
+#include "ui/msa_chart_options_window.h"
+#include "ui/msa_linearity_pages.h"
+#include "ui/msa_range_pages.h"
+#include "ui/msa_report_settings_window.h"
 #include "ui/reference_book.h"
 #include "ui/ui_text.h"
 
@@ -155,7 +165,16 @@ QTableWidget* MakeList(const QStringList& headers, QWidget* parent) {
 }  // namespace
 
 MsaEditorHooks& MsaEditorHooksOf() {
-  static MsaEditorHooks hooks;
+  static MsaEditorHooks hooks = [] {
+    MsaEditorHooks h;
+    h.editChartOptions = [](QWidget* parent, MsaKind kind) {
+      EditOptions(MsaChartSettings(), static_cast<int>(kind), false, parent);
+    };
+    h.editReportSettings = [](QWidget* parent, TDatasetMSA& dataset, MsaKind kind) {
+      return EditMsaReportSettings(dataset, static_cast<int>(kind), MsaChartSettings(), parent);
+    };
+    return h;
+  }();
   return hooks;
 }
 
@@ -167,27 +186,30 @@ MsaEditorHistory& MsaEditorHistoryLists() {
 
 std::vector<MsaKindDataPage> CreateKindDataPages(TMSAInspection& record, const MsaEntryContext& ctx,
                                                  const std::function<void()>& edited, QWidget* parent) {
-  (void)ctx;
-  (void)edited;
   std::vector<MsaKindDataPage> pages;
-  // The entry pages of these kinds are built beside the editor; until they are in place the
-  // editor shows where they go.
-  const auto placeholder = [parent](MsaEditorPage page) {
-    auto* label = new QLabel(QStringLiteral("Ввод данных обследования этого вида выполняется на отдельной странице."), parent);
-    label->setObjectName(QStringLiteral("kindPagePlaceholder"));
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    return MsaKindDataPage{page, label, {}};
+  // Each page tells of the user's every change through its edited() signal and re-reads the
+  // record through Reload() when the editor changed it (a tolerance taken over, a computation).
+  const auto add = [&](MsaEditorPage page, auto* widget) {
+    QObject::connect(widget, &std::remove_pointer_t<decltype(widget)>::edited, parent, [edited] { edited(); });
+    pages.push_back(MsaKindDataPage{page, widget, [widget] { widget->Reload(); }});
   };
   switch (record.kind) {
     case MsaKind::Bias:
-    case MsaKind::Linearity:
-    case MsaKind::Calibre: pages.push_back(placeholder(MsaEditorPage::Data)); break;
-    case MsaKind::Range:
-      pages.push_back(placeholder(MsaEditorPage::InitialSettings));
-      pages.push_back(placeholder(MsaEditorPage::Data));
-      pages.push_back(placeholder(MsaEditorPage::Operators));
+      add(MsaEditorPage::Data, new MsaBiasDataPage(static_cast<TMSAInspection_Bias&>(record), ctx, parent));
       break;
+    case MsaKind::Linearity:
+      add(MsaEditorPage::Data, new MsaLinearityDataPage(static_cast<TMSAInspection_Linearity&>(record), ctx, parent));
+      break;
+    case MsaKind::Calibre:
+      add(MsaEditorPage::Data, new MsaCalibreDataPage(static_cast<TMSAInspection_Calibr&>(record), ctx, parent));
+      break;
+    case MsaKind::Range: {
+      auto& range = static_cast<TMSAInspection_Range&>(record);
+      add(MsaEditorPage::InitialSettings, new MsaRangeSettingsPage(range, ctx, parent));
+      add(MsaEditorPage::Data, new MsaRangeDataPage(range, ctx, parent));
+      add(MsaEditorPage::Operators, new MsaRangeOperatorsPage(range, ctx, parent));
+      break;
+    }
     default: break;
   }
   return pages;
@@ -207,7 +229,7 @@ void MsaChartView::Show(const TMSAInspection* study, MsaChartKind chart) {
   update();
 }
 
-void MsaChartView::Paint(QPainter& painter, const QRect& area) const {
+void MsaChartView::Paint(QPainter& painter, const QRect& area, bool onScreen) const {
   painter.fillRect(area, Qt::white);
   const MsaEditorHooks& hooks = MsaEditorHooksOf();
   if (m_study && hooks.paintChart) {
@@ -215,6 +237,14 @@ void MsaChartView::Paint(QPainter& painter, const QRect& area) const {
     painter.setClipRect(area);
     hooks.paintChart(painter, area, *m_study, static_cast<int>(m_chart));
     painter.restore();
+    return;
+  }
+  if (m_study && m_dataset) {
+    render::PaintStyle style;
+    style.font = GraphicsFontSetting();
+    style.screen = onScreen;
+    render::PaintMsaChart(painter, QRectF(area), *m_dataset, *m_study, m_chart, MsaChartSettings(), Lang::Ru, style,
+                          onScreen);
     return;
   }
   painter.setPen(Qt::black);
@@ -231,10 +261,10 @@ QImage MsaChartView::Picture(const QSize& size) const {
 
 void MsaChartView::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  Paint(p, rect());
+  Paint(p, rect(), true);
 }
 
-MsaChartPage::MsaChartPage(MsaKind kind, QWidget* parent) : QWidget(parent), m_kind(kind) {
+MsaChartPage::MsaChartPage(MsaKind kind, const TDatasetMSA* dataset, QWidget* parent) : QWidget(parent), m_kind(kind) {
   auto* layout = new QVBoxLayout(this);
   auto* tools = new QHBoxLayout;
   for (MsaChartKind chart : MsaChartKindsOf(kind)) {
@@ -270,6 +300,7 @@ MsaChartPage::MsaChartPage(MsaKind kind, QWidget* parent) : QWidget(parent), m_k
   layout->addLayout(tools);
   layout->addLayout(actions);
   m_view = new MsaChartView(this);
+  m_view->SetDataset(dataset);
   layout->addWidget(m_view, 1);
   if (!m_chartButtons.empty()) m_chartButtons.front()->setChecked(true);
 }
@@ -309,8 +340,13 @@ void MsaChartPage::PrintPreview() {
 
 void MsaChartPage::CopyConclusion() {
   const MsaEditorHooks& hooks = MsaEditorHooksOf();
-  if (!m_study || !hooks.conclusion) return;
-  platform::Current<platform::IClipboard>().SetText(hooks.conclusion(*m_study, static_cast<int>(m_view->Chart())));
+  if (!m_study) return;
+  if (hooks.conclusion) {
+    platform::Current<platform::IClipboard>().SetText(hooks.conclusion(*m_study, static_cast<int>(m_view->Chart())));
+  } else if (m_view->Dataset()) {
+    platform::Current<platform::IClipboard>().SetText(
+        msa::MsaChartConclusionText(*m_view->Dataset(), *m_study, m_view->Chart(), MsaChartSettings(), Lang::Ru));
+  }
 }
 
 // --- the part dialog ---
@@ -553,7 +589,7 @@ TfrmMSAInspection::TfrmMSAInspection(MsaEditorLogic& logic, QWidget* parent) : Q
         case MsaEditorPage::Operators: w = new QWidget(m_tabs); break;
         case MsaEditorPage::Conditions: w = BuildConditions(); break;
         case MsaEditorPage::Results: w = BuildResults(); break;
-        case MsaEditorPage::Charts: w = m_charts = new MsaChartPage(kind, m_tabs); break;
+        case MsaEditorPage::Charts: w = m_charts = new MsaChartPage(kind, &logic.Dataset(), m_tabs); break;
       }
     }
     m_pages[page] = w;
@@ -1029,7 +1065,8 @@ void TfrmMSAInspection::MakeReport() {
   if (!r) return;
   const std::optional<std::string> folder = ReportFolders().MakeReportFolder();
   if (!folder) return;  // the folder's error was shown
-  const msa::MsaReportContext ctx = msa::MsaReportContextOf(m_logic.Dataset(), m_logic.Study());
+  msa::MsaReportContext ctx = msa::MsaReportContextOf(m_logic.Dataset(), m_logic.Study());
+  ctx.pictures = render::WriteMsaReportPictures(m_logic.Dataset(), m_logic.Study(), MsaChartSettings(), ctx.lang, *folder);
   const auto document = msa::WriteMsaReport(*r, ctx, m_logic.Study(), *folder);
   if (!document) return;
   TReportTask task;
@@ -1046,6 +1083,20 @@ void TfrmMSAInspection::MakeReport() {
 }
 
 void TfrmMSAInspection::accept() {
+  // A typed bias reference that does not read is not in the record: the readiness check names it
+  // here, before the record's own check, and the data page comes back.
+  const auto page = m_pages.find(MsaEditorPage::Data);
+  if (auto* bias = page != m_pages.end() ? qobject_cast<MsaBiasDataPage*>(page->second) : nullptr) {
+    const auto& record = static_cast<const TMSAInspection_Bias&>(m_logic.Study());
+    if (m_logic.Dirty() && !Trim(FromQ(m_name->text())).empty()) {
+      const std::string error = msa::CheckBiasReadiness(Trim(bias->ReferenceText()), record.part.values.size());
+      if (!error.empty()) {
+        ShowError(error);
+        ShowPage(MsaEditorPage::Data);
+        return;
+      }
+    }
+  }
   switch (m_logic.Confirm()) {
     case MsaEditorLogic::Outcome::StayOpen:
       ShowPage(m_logic.FocusPage());

@@ -78,16 +78,21 @@ class MsaChartView : public QWidget {
 
  public:
   explicit MsaChartView(QWidget* parent = nullptr);
+  // The dataset the studies shown belong to (their books: the parameter's tolerance).
+  void SetDataset(const TDatasetMSA* dataset) { m_dataset = dataset; }
   void Show(const TMSAInspection* study, MsaChartKind chart);
   MsaChartKind Chart() const { return m_chart; }
-  // Draws the chart into `painter` over `area` (the view, printing and pictures share it).
-  void Paint(QPainter& painter, const QRect& area) const;
+  const TDatasetMSA* Dataset() const { return m_dataset; }
+  // Draws the chart into `painter` over `area` (the view, printing and pictures share it); the
+  // coloured background of the options only `onScreen`.
+  void Paint(QPainter& painter, const QRect& area, bool onScreen = false) const;
   QImage Picture(const QSize& size) const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  const TDatasetMSA* m_dataset = nullptr;
   const TMSAInspection* m_study = nullptr;
   MsaChartKind m_chart = MsaChartKind::Average;
 };
@@ -98,7 +103,7 @@ class MsaChartPage : public QWidget {
   Q_OBJECT
 
  public:
-  MsaChartPage(MsaKind kind, QWidget* parent = nullptr);
+  MsaChartPage(MsaKind kind, const TDatasetMSA* dataset, QWidget* parent = nullptr);
   void Show(const TMSAInspection* study);
   void ChooseChart(MsaChartKind chart);
   MsaChartView* View() const { return m_view; }
