@@ -14,12 +14,14 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTest>
 #include <QToolButton>
 
 #include <filesystem>
 
 #include "reports/report_folders.h"
 #include "reports/report_task.h"
+#include "ui/msa_bias_pages.h"
 #include "support/fake_platform.h"
 #include "ui/analysis_settings.h"
 #include "ui/dataset_msa_window.h"
@@ -205,8 +207,21 @@ TEST_F(MsaStudyEditorTest, BiasStudyRefusedAtOkStaysOnTheDataPage) {
   copy.part.values = {19.99, 20.0, 20.01};
   logic.MarkChanged();
   auto* window = OpenWindow(logic);
-  // The bias entry page is plugged in elsewhere; its place holds the placeholder here.
-  EXPECT_EQ(window->Page(MsaEditorPage::Data)->objectName(), QStringLiteral("kindPagePlaceholder"));
+  auto* page = qobject_cast<ui::MsaBiasDataPage*>(window->Page(MsaEditorPage::Data));
+  ASSERT_NE(page, nullptr);
+  // A typed reference that does not read is named first; then the count of values.
+  auto* reference = page->findChild<QLineEdit*>(QStringLiteral("reference"));
+  ASSERT_NE(reference, nullptr);
+  reference->setFocus();
+  reference->selectAll();
+  QTest::keyClicks(reference, QStringLiteral("2o"));
+  window->ShowPage(MsaEditorPage::Conditions);
+  window->accept();
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(fake.messages.Texts().back(), "Опорное значение введено неверно - 2o");
+  EXPECT_EQ(window->Tabs()->currentWidget(), window->Page(MsaEditorPage::Data));
+  reference->selectAll();
+  QTest::keyClicks(reference, QStringLiteral("20"));
   window->ShowPage(MsaEditorPage::Conditions);
   window->accept();
   EXPECT_TRUE(window->isVisible());
