@@ -18,7 +18,6 @@
 #include "core/numbers.h"
 #include "core/text.h"
 #include "spc/derived_data.h"
-#include "spc/sample_filter.h"
 
 namespace mv {
 namespace {
@@ -666,7 +665,6 @@ class TableBuilder {
     if (m_time) flags |= block_flag::kTimes;
     const SamplingMode mode = m_options.individual ? SamplingMode::Individual : SamplingMode::Samples;
     const DataKind kind = Attributes() ? DataKind::Attr : DataKind::Var;
-    if (m_block != 0) SettleBlock(m_block);
     m_block = m_dataset->AddBlock(0, name, mode, flags, 0, kind, "", "");
     if (m_block == 0) return Fail(LineText(line) + ": блоков больше " + std::to_string(kMaxBlocks));
     m_dataset->NumberBlock(m_block);
@@ -718,26 +716,13 @@ class TableBuilder {
         if (DataColumn(t.name) == &c) p.SetTolerance(t.lsl, t.usl, t.nominal);
       }
     }
-    if (EarlyStatistics()) {
-      SettleBlock(m_block);
-      return;
-    }
-    for (int b = 1; b <= ds.BlockCount(); ++b) {
-      for (TSPCSample& sample : ds.Block(b)->Samples()) ds.UpdateToleranceMarks(sample);
+    // A new dataset has no marks: without a tolerance there are none to set.
+    if (!m_options.tolerances.empty()) {
+      for (int b = 1; b <= ds.BlockCount(); ++b) {
+        for (TSPCSample& sample : ds.Block(b)->Samples()) ds.UpdateToleranceMarks(sample);
+      }
     }
     RefreshDerivedData(ds);
-  }
-
-  // A new dataset has no filters, and without a tolerance no marks to set at the end: then a
-  // block's filter marks and statistics are final once the next block starts, and they are
-  // computed there, while the reading thread (the slower one) is still splitting the rest of
-  // the table. With tolerances every block is settled at the end, after its marks.
-  bool EarlyStatistics() const { return m_options.tolerances.empty() && !m_dataset->settings.hasFilters; }
-
-  void SettleBlock(int block) {
-    if (!EarlyStatistics()) return;
-    FilterBlockMarks(*m_dataset, block);
-    m_dataset->ComputeBlockStats(block);
   }
 
   TableRows& m_table;

@@ -477,12 +477,6 @@ void FilterSampleMarks(TDatasetSPC& ds, int block, int sample) {
   KindFilter(ds, b->kind).Filter(*s);
 }
 
-void FilterBlockMarks(TDatasetSPC& ds, int block) {
-  TSPCBlock* b = ds.Block(block);
-  if (!b) return;
-  const PreparedFilter prepared = KindFilter(ds, b->kind);
-  for (TSPCSample& s : b->Samples()) prepared.Filter(s);
-}
 
 void FilterSample(TDatasetSPC& ds, int block, int sample) {
   TSPCBlock* b = ds.Block(block);

@@ -153,8 +153,6 @@ bool TestCondition(const SampleFilterCondition& condition, std::string_view text
 void FilterSample(TDatasetSPC& ds, int block, int sample);
 // FilterSample without the statistics, for a caller that renews them itself.
 void FilterSampleMarks(TDatasetSPC& ds, int block, int sample);
-// The same for every sample of one block.
-void FilterBlockMarks(TDatasetSPC& ds, int block);
 
 // For both kinds: finds the parameter of every active parameter condition among the
 // parameters of the filter's kind (a condition whose parameter is gone becomes inactive, with
