@@ -247,4 +247,32 @@ void MeasurementListBox::Paste() {
 
 const msa::TDetailParameter* ChosenParameter(const MsaEntryContext& ctx) { return ctx.parameter ? ctx.parameter() : nullptr; }
 
+PartListControls BuildPartList(QWidget* page, EntryListView* list, const std::function<void()>& add,
+                               const std::function<void()>& edit, const std::function<void()>& remove) {
+  PartListControls c;
+  c.caption = new QLabel;
+  c.caption->setObjectName(QStringLiteral("partsCaption"));
+  c.caption->setBuddy(list);
+  c.add = SideButton("addPart", QStringLiteral("&Добавить"));
+  c.edit = SideButton("editPart", QStringLiteral("&Изменить"));
+  c.remove = SideButton("deletePart", QStringLiteral("&Удалить"));
+  QObject::connect(c.add, &QPushButton::clicked, page, add);
+  QObject::connect(c.edit, &QPushButton::clicked, page, edit);
+  QObject::connect(c.remove, &QPushButton::clicked, page, remove);
+  QObject::connect(list, &EntryListView::insertRequested, page, add);
+  QObject::connect(list, &EntryListView::editRequested, page, edit);
+  QObject::connect(list, &EntryListView::deleteRequested, page, remove);
+  auto* buttons = new QVBoxLayout;
+  for (QPushButton* b : {c.add, c.edit, c.remove}) buttons->addWidget(b);
+  buttons->addStretch();
+  auto* row = new QHBoxLayout;
+  row->addWidget(list, 1);
+  row->addLayout(buttons);
+  auto* layout = new QVBoxLayout(page);
+  layout->addWidget(c.caption);
+  layout->addLayout(row, 1);
+  ChainTabOrder({list, c.add, c.edit, c.remove});
+  return c;
+}
+
 }  // namespace mv::ui

@@ -74,6 +74,18 @@ class EntryListView : public QTableView {
   bool m_enterEdits = true;
 };
 
+// A page's parts list: the caption above, the list with "Добавить", "Изменить" and "Удалить"
+// beside it, the list's Insert, Enter and Delete asking for the same commands, in tab order. The
+// page's layout is made here; the page keeps the controls.
+struct PartListControls {
+  QLabel* caption = nullptr;
+  QPushButton* add = nullptr;
+  QPushButton* edit = nullptr;
+  QPushButton* remove = nullptr;
+};
+PartListControls BuildPartList(QWidget* page, EntryListView* list, const std::function<void()>& add,
+                               const std::function<void()>& edit, const std::function<void()>& remove);
+
 // The measurement dialog: "Новое измерение #N" or "Измерение #N"; OK reads the value (the
 // parameter's entry rules when one is chosen) into the series and stays open on an error.
 class TfrmMSABiasMeasure : public QDialog {

@@ -315,28 +315,12 @@ MsaRangeDataPage::MsaRangeDataPage(TMSAInspection_Range& record, const MsaEntryC
     return column >= 0 && column < static_cast<int>(cells.size()) ? ToQ(cells[static_cast<std::size_t>(column)]) : QString();
   };
   m_list->setModel(m_model);
-  m_caption = new QLabel;
-  m_caption->setObjectName(QStringLiteral("partsCaption"));
-  m_caption->setBuddy(m_list);
-  m_add = SideButton("addPart", QStringLiteral("&Добавить"));
-  m_edit = SideButton("editPart", QStringLiteral("&Изменить"));
-  m_delete = SideButton("deletePart", QStringLiteral("&Удалить"));
-  connect(m_add, &QPushButton::clicked, this, &MsaRangeDataPage::Add);
-  connect(m_edit, &QPushButton::clicked, this, &MsaRangeDataPage::Edit);
-  connect(m_delete, &QPushButton::clicked, this, &MsaRangeDataPage::Delete);
-  connect(m_list, &EntryListView::insertRequested, this, &MsaRangeDataPage::Add);
-  connect(m_list, &EntryListView::editRequested, this, &MsaRangeDataPage::Edit);
-  connect(m_list, &EntryListView::deleteRequested, this, &MsaRangeDataPage::Delete);
-  auto* buttons = new QVBoxLayout;
-  for (QPushButton* b : {m_add, m_edit, m_delete}) buttons->addWidget(b);
-  buttons->addStretch();
-  auto* row = new QHBoxLayout;
-  row->addWidget(m_list, 1);
-  row->addLayout(buttons);
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(m_caption);
-  layout->addLayout(row, 1);
-  ChainTabOrder({m_list, m_add, m_edit, m_delete});
+  const PartListControls controls =
+      BuildPartList(this, m_list, [this] { Add(); }, [this] { Edit(); }, [this] { Delete(); });
+  m_caption = controls.caption;
+  m_add = controls.add;
+  m_edit = controls.edit;
+  m_delete = controls.remove;
   Reload();
 }
 
