@@ -318,13 +318,31 @@ void MsaChartPage::ChooseChart(MsaChartKind chart) {
   m_view->Show(m_study, chart);
 }
 
+// A printed page: the chart under the header and over the caption of the chart options' print
+// settings, their study metasymbols expanded; nothing is printed when a metasymbol fails (its
+// message was shown).
+bool MsaChartPage::PrintPage(QPainter& painter, const QRect& page) const {
+  if (!m_study || !m_view->Dataset()) {
+    m_view->Paint(painter, page);
+    return true;
+  }
+  const msa::MsaChartOptions& options = MsaChartSettings();
+  const msa::MsaChartPrintTexts texts = msa::MsaChartPrintTextsOf(options, m_view->Dataset()->fileName, m_study->name);
+  if (!texts.ok) return false;
+  render::PaintStyle style;
+  style.font = GraphicsFontSetting();
+  render::PaintMsaChartPage(painter, QRectF(page), texts.header, texts.caption, *m_view->Dataset(), *m_study,
+                            m_view->Chart(), options, Lang::Ru, style);
+  return true;
+}
+
 void MsaChartPage::Print() {
   QPrinter printer(QPrinter::HighResolution);
   QPrintDialog dialog(&printer, this);
   if (dialog.exec() != QDialog::Accepted) return;
   // The painter's origin is the printable area's corner.
   QPainter p(&printer);
-  m_view->Paint(p, QRect(QPoint(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size()));
+  PrintPage(p, QRect(QPoint(0, 0), printer.pageLayout().paintRectPixels(printer.resolution()).size()));
 }
 
 void MsaChartPage::PrintPreview() {
@@ -333,7 +351,7 @@ void MsaChartPage::PrintPreview() {
   connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) {
     QPainter painter(p);
     const QRect page = p->pageLayout().paintRectPixels(p->resolution());
-    m_view->Paint(painter, QRect(QPoint(0, 0), page.size()));
+    PrintPage(painter, QRect(QPoint(0, 0), page.size()));
   });
   preview.exec();
 }

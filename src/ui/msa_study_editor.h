@@ -109,6 +109,8 @@ class MsaChartPage : public QWidget {
   MsaChartView* View() const { return m_view; }
   const std::vector<QToolButton*>& ChartButtons() const { return m_chartButtons; }
   void Print();
+  // One printed page of the chart shown into `page`; false when the print texts failed.
+  bool PrintPage(QPainter& painter, const QRect& page) const;
   void PrintPreview();
   void CopyConclusion();
 

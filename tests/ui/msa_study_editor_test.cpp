@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardItemModel>
@@ -149,6 +150,30 @@ TEST_F(MsaStudyEditorTest, NewGrrStudyFromCreationToResultsAndCharts) {
   EXPECT_EQ(window->Charts()->View()->Chart(), MsaChartKind::Histogram);
   const QImage chart = window->Charts()->View()->Picture(QSize(300, 200));
   EXPECT_EQ(chart.pixelColor(150, 5), QColor(Qt::white));
+  // A printed page carries the header of the print settings above the chart; a metasymbol that
+  // fails stops the print with its message.
+  {
+    msa::MsaChartOptions& options = ui::MsaChartSettings();
+    const msa::MsaChartOptions kept = options;
+    const auto printed = [&] {
+      QImage page(600, 400, QImage::Format_RGB32);
+      page.fill(Qt::white);
+      QPainter painter(&page);
+      const bool ok = window->Charts()->PrintPage(painter, page.rect());
+      painter.end();
+      bool inkOnTop = false;
+      for (int x = 0; x < page.width() && ok; ++x) inkOnTop = inkOnTop || page.pixelColor(x, 8) != QColor(Qt::white);
+      return std::pair{ok, inkOnTop};
+    };
+    options.SetPrintHeaderText("");
+    EXPECT_EQ(printed(), std::pair(true, false));
+    options.SetPrintHeaderText("Обследование %обследование%");
+    EXPECT_EQ(printed(), std::pair(true, true));
+    options.SetPrintHeaderText("%процесс%");
+    EXPECT_FALSE(printed().first);
+    EXPECT_EQ(fake.messages.Texts().back(), "Неизвестный метасимвол - %процесс%");
+    options = kept;
+  }
 
   fake.log.lines.clear();
   window->accept();
