@@ -421,12 +421,30 @@ class GrrPainter {
     m_p.drawRect(plot);
     // The names and values of the lines at the right.
     m_p.setFont(m_small);
+    struct Label {
+      double y;
+      const msa::GrrChartLimit* limit;
+    };
+    std::vector<Label> labels;
     for (const auto& l : m_c.limits) {
       if (!l.exists) continue;
       const double y = ys.Y(l.value);
       if (y < plot.top() - 1 || y > plot.bottom() + 1) continue;
+      labels.push_back({y, &l});
+    }
+    // Lines close together (narrow limits around the centre line) keep their names apart: each
+    // name at least a text line below the one above, pushed back up from the plot's bottom.
+    std::sort(labels.begin(), labels.end(), [](const Label& a, const Label& b) { return a.y < b.y; });
+    const double gap = QFontMetricsF(m_small, m_p.device()).height();
+    for (std::size_t i = 1; i < labels.size(); ++i) labels[i].y = std::max(labels[i].y, labels[i - 1].y + gap);
+    for (std::size_t i = labels.size(); i-- > 0;) {
+      const double limit = i + 1 < labels.size() ? labels[i + 1].y - gap : plot.bottom();
+      labels[i].y = std::min(labels[i].y, limit);
+    }
+    for (const Label& label : labels) {
+      const auto& l = *label.limit;
       m_p.setPen(l.name == "CL" ? m_pal.centralLine : (l.name == "LSL" || l.name == "USL" ? (m_s.monochrome ? m_pal.text : QColor(0xD0, 0, 0)) : m_pal.limits));
-      m_p.drawText(QRectF(plot.right() + 4 * m_u, y - m_line / 2, nameW, m_line), Qt::AlignLeft | Qt::AlignVCenter,
+      m_p.drawText(QRectF(plot.right() + 4 * m_u, label.y - m_line / 2, nameW, m_line), Qt::AlignLeft | Qt::AlignVCenter,
                    Q(l.name + "=" + FormatFixed(l.value, decimals + 2)));
     }
   }
