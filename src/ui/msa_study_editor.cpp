@@ -303,6 +303,9 @@ MsaChartPage::MsaChartPage(MsaKind kind, const TDatasetMSA* dataset, QWidget* pa
   m_view->SetDataset(dataset);
   layout->addWidget(m_view, 1);
   if (!m_chartButtons.empty()) m_chartButtons.front()->setChecked(true);
+  // The kind's first chart from the start, also while the page was never shown.
+  const auto kinds = MsaChartKindsOf(kind);
+  if (!kinds.empty()) m_view->Show(nullptr, kinds.front());
 }
 
 void MsaChartPage::Show(const TMSAInspection* study) {

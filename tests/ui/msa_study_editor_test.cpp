@@ -22,11 +22,14 @@
 
 #include "reports/report_folders.h"
 #include "reports/report_task.h"
-#include "ui/msa_bias_pages.h"
 #include "support/fake_platform.h"
 #include "ui/analysis_settings.h"
 #include "ui/dataset_msa_window.h"
 #include "ui/mnemonics.h"
+#include "ui/msa_bias_pages.h"
+#include "ui/msa_calibre_pages.h"
+#include "ui/msa_linearity_pages.h"
+#include "ui/msa_range_pages.h"
 #include "ui/reference_book.h"
 #include "ui/ui_test_app.h"
 
@@ -258,6 +261,37 @@ TEST_F(MsaStudyEditorTest, BiasStudyRefusedAtOkStaysOnTheDataPage) {
   EXPECT_EQ(window->Tabs()->currentWidget(), window->Page(MsaEditorPage::Data));
   fake.messages.answers = {true};
   window->reject();
+}
+
+// Every kind opens with its own data pages in place, and every page of it can be shown; the
+// chart page draws the kind's chart (or the area's text) without a display.
+TEST_F(MsaStudyEditorTest, EveryKindOpensWithItsPages) {
+  struct Case {
+    int kind;
+    const char* dataPage;
+    MsaChartKind chart;
+  };
+  const Case kCases[] = {
+      {2, "mv::ui::MsaCalibreDataPage", MsaChartKind::Calibre},
+      {4, "mv::ui::MsaBiasDataPage", MsaChartKind::Bias},
+      {5, "mv::ui::MsaLinearityDataPage", MsaChartKind::Linearity},
+      {6, "mv::ui::MsaRangeDataPage", MsaChartKind::Attribute},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.kind);
+    MsaEditorLogic logic(ds, "Цех 3");
+    ASSERT_TRUE(logic.Open(0, c.kind));
+    auto* window = OpenWindow(logic);
+    ASSERT_NE(window->Page(MsaEditorPage::Data), nullptr);
+    EXPECT_STREQ(window->Page(MsaEditorPage::Data)->metaObject()->className(), c.dataPage);
+    for (MsaEditorPage page : logic.PageList()) window->ShowPage(page);
+    ASSERT_NE(window->Charts(), nullptr);
+    EXPECT_EQ(window->Charts()->View()->Chart(), c.chart);
+    const QImage chart = window->Charts()->View()->Picture(QSize(400, 300));
+    EXPECT_FALSE(chart.isNull());
+    fake.messages.answers = {true, true, true};
+    window->reject();
+  }
 }
 
 TEST_F(MsaStudyEditorTest, EditPartDialog) {
