@@ -292,6 +292,7 @@ MsaChartPage::MsaChartPage(MsaKind kind, const TDatasetMSA* dataset, QWidget* pa
   tool(QStringLiteral("Копировать рисунок"),
        [this] { ChartWindow::CopyPictureToClipboard(m_view->Picture(QSize(1000, 700))); });
   tool(QStringLiteral("Копировать заключение"), [this] { CopyConclusion(); });
+  tool(QStringLiteral("Отдельное окно"), [this] { OpenWindow(); });
   tool(QStringLiteral("Настройки графиков MSA"), [this] {
     if (MsaEditorHooksOf().editChartOptions) MsaEditorHooksOf().editChartOptions(this, m_kind);
     m_view->update();
@@ -357,6 +358,40 @@ void MsaChartPage::PrintPreview() {
     PrintPage(painter, QRect(QPoint(0, 0), page.size()));
   });
   preview.exec();
+}
+
+namespace {
+
+// The chart of the page in a window of its own, as large as the user makes it: drawn from a copy
+// of the study as it stood when the window was opened. A child of the editor, it closes with it.
+class MsaChartWindow : public QDialog {
+ public:
+  MsaChartWindow(const TDatasetMSA* dataset, const TMSAInspection& study, MsaChartKind chart, QWidget* parent)
+      : QDialog(parent), m_study(study.Clone()) {
+    setObjectName(QStringLiteral("msaChartWindow"));
+    setWindowTitle(ToQ(MsaChartTitle(chart)) + QStringLiteral(" - ") + ToQ(study.name));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setSizeGripEnabled(true);
+    auto* view = new MsaChartView(this);
+    view->SetDataset(dataset);
+    view->Show(m_study.get(), chart);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view);
+    resize(1000, 700);
+  }
+
+ private:
+  std::unique_ptr<TMSAInspection> m_study;
+};
+
+}  // namespace
+
+QDialog* MsaChartPage::OpenWindow() {
+  if (!m_study) return nullptr;
+  auto* window = new MsaChartWindow(m_view->Dataset(), *m_study, m_view->Chart(), this);
+  window->show();
+  return window;
 }
 
 void MsaChartPage::CopyConclusion() {

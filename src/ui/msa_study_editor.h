@@ -113,6 +113,8 @@ class MsaChartPage : public QWidget {
   bool PrintPage(QPainter& painter, const QRect& page) const;
   void PrintPreview();
   void CopyConclusion();
+  // The chart shown, in a window of its own (nullptr before a study is shown).
+  QDialog* OpenWindow();
 
  private:
   MsaKind m_kind;

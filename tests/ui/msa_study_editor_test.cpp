@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -153,6 +154,12 @@ TEST_F(MsaStudyEditorTest, NewGrrStudyFromCreationToResultsAndCharts) {
   EXPECT_EQ(window->Charts()->View()->Chart(), MsaChartKind::Histogram);
   const QImage chart = window->Charts()->View()->Picture(QSize(300, 200));
   EXPECT_EQ(chart.pixelColor(150, 5), QColor(Qt::white));
+  // The chart in a window of its own, which closes with the editor.
+  QPointer<QDialog> separate = window->Charts()->OpenWindow();
+  ASSERT_FALSE(separate.isNull());
+  EXPECT_TRUE(separate->isVisible());
+  EXPECT_TRUE(separate->windowTitle().startsWith(QStringLiteral("Гистограмма")));
+  EXPECT_FALSE(separate->grab().isNull());
   // A printed page carries the header of the print settings above the chart; a metasymbol that
   // fails stops the print with its message.
   {
@@ -180,6 +187,9 @@ TEST_F(MsaStudyEditorTest, NewGrrStudyFromCreationToResultsAndCharts) {
 
   fake.log.lines.clear();
   window->accept();
+  QApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(separate.isNull() || !separate->isVisible());
   ASSERT_EQ(ds.StudyCount(), 1);
   ASSERT_EQ(fake.log.lines.size(), 1u);
   EXPECT_EQ(fake.log.lines[0], "Save insp.#1 [" + ds.Study(1).Describe(false) + "]");
