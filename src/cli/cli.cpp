@@ -4,10 +4,13 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <exception>
 #include <new>
 #include <optional>
 #include <ostream>
 #include <random>
+#include <system_error>
+#include <thread>
 #include <string_view>
 
 #include "cli/attest_command.h"
@@ -416,8 +419,12 @@ bool OutputAllowed(const CreateArgs& a, std::string& error) {
 
 // Writes the dataset built from a table (create and the table import share it): the default
 // report kinds, the safe write, and the JSON of what was made.
-int WriteBuiltDataset(std::string_view command, const CreateArgs& a, const TableDatasetResult& built,
-                      std::ostream& out, std::ostream& err) {
+// Writes the dataset a table was built into (without its statistics: see TableDatasetOptions)
+// and prints its counts. The statistics are computed on a second thread while the file's bytes
+// are encoded (the file holds none), and the dataset's memory is given back on a second thread
+// while the file is written and flushed.
+int WriteBuiltDataset(std::string_view command, const CreateArgs& a, TableDatasetResult built, std::ostream& out,
+                      std::ostream& err) {
   if (!built.Ok()) {
     err << command << ": " << SafeUtf8(a.csv) << ": " << OneLine(built.error) << "\n";
     return kExitFailed;
@@ -426,12 +433,29 @@ int WriteBuiltDataset(std::string_view command, const CreateArgs& a, const Table
   if (a.example) ds.accessFlags |= access_flag::kExample;
   if (a.id) ds.id = *a.id;
   AddDefaultReportKinds(ds, platform::Current<platform::IClock>().Now());
-  // Everything is checked before this point: a failure leaves no file, and the safe write
-  // leaves an existing file as it was.
-  std::string error;
-  if (!WriteSpcFile(ds, a.out, error, nullptr, a.fixedTime)) {
-    err << command << ": " << OneLine(error) << "\n";
-    return kExitFailed;
+  std::string bytes;
+  {
+    std::exception_ptr failure;
+    std::thread statistics;
+    try {
+      statistics = std::thread([&ds, &failure] {
+        try {
+          ds.ComputeAllStats();
+        } catch (...) {
+          failure = std::current_exception();
+        }
+      });
+    } catch (const std::system_error&) {
+      ds.ComputeAllStats();  // no thread to be had: here, first
+    }
+    try {
+      bytes = EncodeSpcFile(ds, a.out, Now(), a.fixedTime);
+    } catch (...) {
+      if (statistics.joinable()) statistics.join();
+      throw;
+    }
+    if (statistics.joinable()) statistics.join();
+    if (failure) std::rethrow_exception(failure);
   }
   int samples = 0;
   int points = 0;
@@ -439,11 +463,31 @@ int WriteBuiltDataset(std::string_view command, const CreateArgs& a, const Table
     samples += ds.Block(i)->SampleCount();
     points += ds.Block(i)->stats.totalPoints;
   }
+  const int parameters = ds.ParameterCount();
+  const int blocks = ds.BlockCount();
+  // Everything is checked before this point: a failure leaves no file, and the safe write
+  // leaves an existing file as it was.
+  int code = 0;
+  bool written = false;
+  {
+    std::thread release;
+    try {
+      release = std::thread([dataset = std::move(built.dataset)]() mutable { dataset.reset(); });
+    } catch (const std::system_error&) {
+      built.dataset.reset();
+    }
+    written = WriteFileAtomically(a.out, bytes, code);
+    if (release.joinable()) release.join();
+  }
+  if (!written) {
+    err << command << ": " << OneLine(WriteFailureText(a.out, code)) << "\n";
+    return kExitFailed;
+  }
   JsonWriter w(out);
   w.BeginObject();
   w.Field("file", SafeUtf8(a.out));
-  w.Field("parameters", ds.ParameterCount());
-  w.Field("blocks", ds.BlockCount());
+  w.Field("parameters", parameters);
+  w.Field("blocks", blocks);
   w.Field("samples", samples);
   w.Field("points", points);
   w.EndObject();
@@ -474,6 +518,7 @@ int RunCreate(Args args, std::ostream& out, std::ostream& err) {
     return kExitFailed;
   }
   CsvTable table(bytes);
+  a.options.statistics = false;  // computed while the file is encoded
   return WriteBuiltDataset("create", a, BuildTableDataset(table, a.options), out, err);
 }
 
@@ -588,6 +633,7 @@ int RunTableImport(Args args, std::ostream& out, std::ostream& err) {
   std::optional<PickedTableRows> picked;
   if (!picks.empty()) picked.emplace(*rows, picks);
   TableRows& source = picked ? static_cast<TableRows&>(*picked) : *rows;
+  a.options.statistics = false;  // computed while the file is encoded
   return WriteBuiltDataset("import", a, BuildTableDataset(source, a.options), out, err);
 }
 

@@ -18,6 +18,7 @@
 #include "core/numbers.h"
 #include "core/text.h"
 #include "spc/derived_data.h"
+#include "spc/sample_filter.h"
 
 namespace mv {
 namespace {
@@ -722,7 +723,11 @@ class TableBuilder {
         for (TSPCSample& sample : ds.Block(b)->Samples()) ds.UpdateToleranceMarks(sample);
       }
     }
-    RefreshDerivedData(ds);
+    if (m_options.statistics) {
+      RefreshDerivedData(ds);
+    } else {
+      ApplyFilterMarks(ds);
+    }
   }
 
   TableRows& m_table;

@@ -66,6 +66,8 @@ std::string EncodeSpcFile(const TDatasetSPC& dataset, const std::string& fileNam
 // programDate as for EncodeSpcFile.
 bool WriteSpcFile(const TDatasetSPC& dataset, const std::string& fileName, std::string& error,
                   bool* aborted = nullptr, std::optional<TDateTime> programDate = std::nullopt);
+// The message of a failed save: "Сбой при записи файла" CR LF name CR LF CR LF the cause.
+std::string WriteFailureText(const std::string& fileName, int code);
 
 // A kind of data file as the save flow sees it: the save dialog's filter and extension, and
 // whether a name has that extension.
