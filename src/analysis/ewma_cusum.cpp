@@ -73,21 +73,20 @@ std::vector<double> ExpectedSteps(std::vector<double> p, int n) {
   return rhs;
 }
 
-std::string Num(double x, int decimals) {
+}  // namespace
+
+std::string CommaNumber(double x, int decimals) {
   std::string s = FormatFixed(x, decimals);
   std::replace(s.begin(), s.end(), '.', ',');
   return s;
 }
 
-// An ARL as the tables print it: three significant figures, whole numbers from 100 on.
 std::string ArlText(double arl) {
   if (!std::isfinite(arl)) return "∞";
   if (arl >= 100) return FormatInt(static_cast<std::int64_t>(std::llround(arl)));
-  if (arl >= 10) return Num(arl, 1);
-  return Num(arl, 2);
+  if (arl >= 10) return CommaNumber(arl, 1);
+  return CommaNumber(arl, 2);
 }
-
-}  // namespace
 
 std::string_view TimeWeightedCode(TimeWeightedKind kind) { return kind == TimeWeightedKind::Cusum ? "CUSUM" : "EWMA"; }
 
@@ -313,7 +312,8 @@ RunLengths CusumRunLengths(const CusumSettings& s, double shift) {
   const double start = s.headStart ? s.h / 2 : 0;
   const auto twoSided = [&](double delta) {
     const double up = OneSidedCusumRunLength(s.k, s.h, delta, start);
-    const double down = OneSidedCusumRunLength(s.k, s.h, -delta, start);
+    // Without a shift both sides are the same chain.
+    const double down = delta == 0 ? up : OneSidedCusumRunLength(s.k, s.h, -delta, start);
     return 1 / (1 / up + 1 / down);
   };
   return {twoSided(0), twoSided(shift)};
@@ -373,14 +373,11 @@ ChartBuildResult BuildTimeWeightedChart(TimeWeightedChart& chart, const TChartTa
     values[i - 1] = set.Value(i);
     analysed[i - 1] = set.IsAnalysed(i) ? 1 : 0;
   }
-  bool any = false;
   double lo = chart.centre, hi = chart.centre;
   const auto take = [&](double v) {
-    lo = any ? std::min(lo, v) : v;
-    hi = any ? std::max(hi, v) : v;
-    any = true;
+    lo = std::min(lo, v);
+    hi = std::max(hi, v);
   };
-  take(chart.centre);
   if (kind == TimeWeightedKind::Ewma) {
     chart.ewma = ComputeEwma(values, analysed, chart.centre, chart.sigma, weighted.ewma);
     chart.runLengths = EwmaRunLengths(weighted.ewma);
@@ -402,6 +399,7 @@ ChartBuildResult BuildTimeWeightedChart(TimeWeightedChart& chart, const TChartTa
       lo = std::min(lo, -p.lower);
     }
   }
+  chart.settingsText = TimeWeightedSettingsText(kind, weighted, chart.runLengths);
   const AxisSpan axis = ChartAxis(lo, hi, false);
   chart.axisMin = axis.min;
   chart.axisMax = axis.max;
@@ -425,19 +423,21 @@ std::string TimeWeightedConclusion(const TimeWeightedChart& chart) {
   const CusumSignal& s = c.signals.front();
   const int decimals = chart.base.decimals + 1;
   return text + "сдвиг среднего " + (s.side > 0 ? "вверх" : "вниз") + " с точки " + FormatInt(s.shiftStart) +
-         " (сигнал в точке " + FormatInt(s.index) + ", оценка нового среднего " + Num(s.newMean, decimals) +
+         " (сигнал в точке " + FormatInt(s.index) + ", оценка нового среднего " + CommaNumber(s.newMean, decimals) +
          "); сигналов - " + FormatInt(static_cast<std::int64_t>(c.signals.size()));
 }
 
-std::string TimeWeightedSettingsText(TimeWeightedKind kind, const TimeWeightedOptions& o) {
+std::string TimeWeightedSettingsText(TimeWeightedKind kind, const TimeWeightedOptions& o, const RunLengths& arl) {
   if (kind == TimeWeightedKind::Ewma) {
-    const RunLengths arl = EwmaRunLengths(o.ewma);
-    return "λ = " + Num(o.ewma.lambda, 2) + "; L = " + Num(o.ewma.width, 3) + "; ARL₀ = " + ArlText(arl.inControl) +
+    return "λ = " + CommaNumber(o.ewma.lambda, 2) + "; L = " + CommaNumber(o.ewma.width, 3) + "; ARL₀ = " + ArlText(arl.inControl) +
            "; ARL(1σ) = " + ArlText(arl.shifted);
   }
-  const RunLengths arl = CusumRunLengths(o.cusum);
-  return "k = " + Num(o.cusum.k, 2) + "; h = " + Num(o.cusum.h, 2) + "; ARL₀ = " + ArlText(arl.inControl) +
+  return "k = " + CommaNumber(o.cusum.k, 2) + "; h = " + CommaNumber(o.cusum.h, 2) + "; ARL₀ = " + ArlText(arl.inControl) +
          "; ARL(1σ) = " + ArlText(arl.shifted);
+}
+
+std::string TimeWeightedSettingsText(TimeWeightedKind kind, const TimeWeightedOptions& o) {
+  return TimeWeightedSettingsText(kind, o, kind == TimeWeightedKind::Ewma ? EwmaRunLengths(o.ewma) : CusumRunLengths(o.cusum));
 }
 
 }  // namespace mv

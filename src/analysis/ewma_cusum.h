@@ -161,6 +161,7 @@ struct TimeWeightedChart {
   EwmaResult ewma;
   CusumResult cusum;
   RunLengths runLengths;
+  std::string settingsText;  // TimeWeightedSettingsText of the chart's options and run lengths
   double axisMin = 0, axisMax = 0;
   std::uint32_t BeyondCount() const { return kind == TimeWeightedKind::Ewma ? ewma.beyondCount : cusum.beyondCount; }
 };
@@ -177,7 +178,14 @@ ChartBuildResult BuildTimeWeightedChart(TimeWeightedChart& chart, const TChartTa
 // The window's conclusion line: "EWMA: все точки в пределах контрольных границ", the first
 // signal otherwise.
 std::string TimeWeightedConclusion(const TimeWeightedChart& chart);
+// A number with `decimals` digits and a decimal comma, as the charts' texts write them.
+std::string CommaNumber(double x, int decimals);
+// An ARL as the tables print it: three significant figures, whole numbers from 100 on, "∞" for
+// a chain that never signals.
+std::string ArlText(double arl);
 // The settings in one line: "λ = 0,2; L = 3; ARL₀ = 465; ARL(1σ) = 10,2".
 std::string TimeWeightedSettingsText(TimeWeightedKind kind, const TimeWeightedOptions& options);
+// The same with the run lengths already computed (a chart keeps its text: settingsText).
+std::string TimeWeightedSettingsText(TimeWeightedKind kind, const TimeWeightedOptions& options, const RunLengths& arl);
 
 }  // namespace mv

@@ -6,6 +6,7 @@
 
 #include "core/numbers.h"
 #include "core/text.h"
+#include "import/clipboard_import.h"
 #include "msa/dataset_msa.h"
 #include "platform/log_sink.h"
 #include "platform/services.h"
@@ -16,12 +17,6 @@ namespace {
 
 // Reference texts are shown as exactly as a double allows, without trailing zeros.
 constexpr int kReferenceDecimals = 12;
-
-std::optional<double> ReadTyped(std::string_view text) {
-  const TypedNumber n = ParseTypedNumber(Trim(text));
-  if (n.status != TypedNumberStatus::Ok) return std::nullopt;
-  return n.value;
-}
 
 }  // namespace
 
@@ -74,12 +69,16 @@ bool DeleteMeasurement(MsaPart& part, int position) {
 }
 
 std::vector<std::vector<std::string>> ClipboardRows(std::string_view text) {
+  // As the table import of the clipboard: rows and cells past its limits are not kept, so that
+  // a huge clipboard costs no more than a table it would take.
+  constexpr auto kMaxRows = static_cast<std::size_t>(ClipboardTable::kMaxRows);
+  constexpr auto kMaxCells = static_cast<std::size_t>(ClipboardTable::kMaxColumns);
   std::vector<std::vector<std::string>> rows;
   std::size_t start = 0;
   const auto addLine = [&rows](std::string_view line) {
     std::vector<std::string> cells;
     std::size_t from = 0;
-    while (true) {
+    while (cells.size() < kMaxCells) {
       const std::size_t tab = line.find('\t', from);
       cells.emplace_back(line.substr(from, tab == std::string_view::npos ? std::string_view::npos : tab - from));
       if (tab == std::string_view::npos) break;
@@ -88,13 +87,13 @@ std::vector<std::vector<std::string>> ClipboardRows(std::string_view text) {
     while (!cells.empty() && Trim(cells.back()).empty()) cells.pop_back();
     rows.push_back(std::move(cells));
   };
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  for (std::size_t i = 0; i < text.size() && rows.size() < kMaxRows; ++i) {
     if (text[i] != '\r' && text[i] != '\n') continue;
     addLine(text.substr(start, i - start));
     if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
     start = i + 1;
   }
-  if (start < text.size()) addLine(text.substr(start));
+  if (start < text.size() && rows.size() < kMaxRows) addLine(text.substr(start));
   return rows;
 }
 
@@ -106,7 +105,7 @@ std::string BiasReferenceText(const TMSAInspection_Bias& study) {
 }
 
 bool TakeBiasReference(TMSAInspection_Bias& study, std::string_view text) {
-  const auto v = ReadTyped(text);
+  const auto v = TypedNumberValue(Trim(text));
   if (!v) return false;
   study.part.reference = *v;
   return true;
@@ -180,7 +179,7 @@ std::vector<std::pair<std::string, std::string>> LinearityPartSession::Statistic
       {" Максимум", FormatFixed(s.max, d)},
       {" Среднее", FormatFixed(s.mean, d + 2)},
   };
-  const auto ref = ReadTyped(referenceText);
+  const auto ref = TypedNumberValue(Trim(referenceText));
   rows.emplace_back(" Ср.смещение", ref ? FormatFixed(s.mean - *ref, d + 2) : std::string());
   return rows;
 }
@@ -207,7 +206,7 @@ std::array<std::string, 5> CalibreRow(const CalibreSide& side, int index, int de
 std::string CalibreLimitText(const CalibreSide& side, int decimals) { return FormatTrimmed(side.limit, decimals); }
 
 bool TakeCalibreLimit(CalibreSide& side, std::string_view text) {
-  const auto v = ReadTyped(text);
+  const auto v = TypedNumberValue(Trim(text));
   if (!v) return false;
   side.limit = *v;
   return true;
@@ -389,7 +388,7 @@ ReferenceBookContext DatasetBookContext(TDatasetMSA& dataset, int listNo) {
   ReferenceBookContext context;
   TDatasetMSA* msa = &dataset;
   context.list = &msa->List(listNo);
-  context.log = [](std::string_view text) { platform::Current<platform::ILog>().LogLine(text); };
+  context.log = [msa](std::string_view text) { platform::Current<platform::ILog>().LogLine(text, msa->slot); };
   context.raiseChangeTime = [msa](TDateTime at) { msa->changedAt = std::max(msa->changedAt, at); };
   context.parameterIdsInUse = [msa](std::int32_t detailId) {
     std::vector<std::int32_t> used;

@@ -419,12 +419,15 @@ bool OutputAllowed(const CreateArgs& a, std::string& error) {
 
 // Writes the dataset built from a table (create and the table import share it): the default
 // report kinds, the safe write, and the JSON of what was made.
-// Writes the dataset a table was built into (without its statistics: see TableDatasetOptions)
-// and prints its counts. The statistics are computed on a second thread while the file's bytes
-// are encoded (the file holds none), and the dataset's memory is given back on a second thread
-// while the file is written and flushed.
-int WriteBuiltDataset(std::string_view command, const CreateArgs& a, TableDatasetResult built, std::ostream& out,
+// Builds the dataset of the table's rows, writes it and prints its counts. The dataset is built
+// without its statistics (see TableDatasetOptions): they are computed on a second thread while
+// the file's bytes are encoded (the file holds none), and the dataset's memory is given back on a
+// second thread while the file is written and flushed.
+int WriteBuiltDataset(std::string_view command, const CreateArgs& a, TableRows& rows, std::ostream& out,
                       std::ostream& err) {
+  TableDatasetOptions options = a.options;
+  options.statistics = false;
+  TableDatasetResult built = BuildTableDataset(rows, options);
   if (!built.Ok()) {
     err << command << ": " << SafeUtf8(a.csv) << ": " << OneLine(built.error) << "\n";
     return kExitFailed;
@@ -518,8 +521,8 @@ int RunCreate(Args args, std::ostream& out, std::ostream& err) {
     return kExitFailed;
   }
   CsvTable table(bytes);
-  a.options.statistics = false;  // computed while the file is encoded
-  return WriteBuiltDataset("create", a, BuildTableDataset(table, a.options), out, err);
+  CsvTableRows rows(table);
+  return WriteBuiltDataset("create", a, rows, out, err);
 }
 
 // The largest workbook read: the caps on what its parts inflate to come on top.
@@ -633,8 +636,7 @@ int RunTableImport(Args args, std::ostream& out, std::ostream& err) {
   std::optional<PickedTableRows> picked;
   if (!picks.empty()) picked.emplace(*rows, picks);
   TableRows& source = picked ? static_cast<TableRows&>(*picked) : *rows;
-  a.options.statistics = false;  // computed while the file is encoded
-  return WriteBuiltDataset("import", a, BuildTableDataset(source, a.options), out, err);
+  return WriteBuiltDataset("import", a, source, out, err);
 }
 
 namespace {

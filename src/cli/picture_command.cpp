@@ -173,7 +173,7 @@ int TimeWeightedPicture(const PictureArgs& a, const TDatasetSPC& ds, const TSPCP
     QPainter painter(&image);
     render::PaintStyle style;
     render::PaintTimeWeightedChart(painter, QRectF(0, 0, a.width, a.height), param.name, chart,
-                                   TimeWeightedSettingsText(chart.kind, a.chart.weightedOptions), style);
+                                   chart.settingsText, style);
   }
   std::string error;
   if (!render::SavePicture(image, a.out, error)) {

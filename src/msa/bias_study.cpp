@@ -6,6 +6,7 @@
 #include "core/numbers.h"
 #include "core/text.h"
 #include "msa/dataset_msa.h"
+#include "msa/grr_study.h"
 #include "msa/msa_tables.h"
 #include "msa/uni_list.h"
 
@@ -18,12 +19,9 @@ constexpr std::size_t kMinBiasValues = 10;
 // threshold does not cross it.
 // A figure that is not a number passes no threshold.
 bool AtMost(double x, double limit) { return x <= limit + kMsaEps; }
-bool AtLeast(double x, double limit) { return x >= limit - kMsaEps; }
 
 std::string Pick(Lang lang, const char* ru, const char* en) { return lang == Lang::En ? en : ru; }
 
-// The class of %EV: 3 above 30 (or not a number), 2 from 10, else 1.
-int EvClass(double pct) { return !(pct <= 30 + kMsaEps) ? 3 : AtLeast(pct, 10) ? 2 : 1; }
 
 }  // namespace
 
@@ -133,7 +131,8 @@ std::unique_ptr<BiasResults> ComputeBias(TMSAInspection_Bias& study, const TData
     // %EV means nothing against a TV of 0: it is left unjudged rather than called acceptable.
     r->evJudged = UsableTV(r->usedTV);
     r->pctEV = GuardedDiv(100 * r->sigmaR, r->usedTV);
-    r->evClass = r->evJudged ? EvClass(r->pctEV) : 0;
+    // The class of %EV: the GRR percentage code (3..5) as 1..3.
+    r->evClass = r->evJudged ? GrrPercentCode(r->pctEV) - 2 : 0;
     r->t = GuardedDiv(r->series.bias, r->sigmaB);
     r->tCrit = TQuantile95(static_cast<int>(study.part.values.size()) - 1);
     r->ciLow = r->series.bias - r->tCrit * r->sigmaB;

@@ -11,6 +11,7 @@
 #include "core/numbers.h"
 #include "msa/dataset_msa.h"
 #include "msa/grr_study.h"
+#include "msa/kind_chart_parts.h"
 #include "msa/msa_tables.h"
 #include "msa/uni_list.h"
 
@@ -117,18 +118,6 @@ std::string GrrRangeConclusion(int outside, std::string_view word) {
 namespace {
 
 std::string Pick(Lang lang, std::string_view ru, std::string_view en) { return std::string(lang == Lang::En ? en : ru); }
-
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t from = 0;
-  while (true) {
-    const std::size_t at = text.find("\r\n", from);
-    lines.push_back(text.substr(from, at == std::string::npos ? std::string::npos : at - from));
-    if (at == std::string::npos) break;
-    from = at + 2;
-  }
-  return lines;
-}
 
 // Low and high ends of what an axis must hold.
 struct Span {
@@ -263,9 +252,7 @@ class Builder {
 
   void Histogram() {
     const bool wantReference = m_o.Flag(MsaFlag::GrrDeviationsFromReference);
-    bool allReferences = m_d.parts > 0;
-    for (int p = 0; p < std::min<int>(m_d.parts, TOperators::kMaxParts); ++p)
-      allReferences = allReferences && m_d.partList[static_cast<std::size_t>(p)].hasReference;
+    const bool allReferences = AllPartsHaveReferences();
     if (wantReference && !allReferences) m_c.warnings.emplace_back(kGrrReferenceMissingWarning);
     m_c.fromReference = wantReference && allReferences;
     m_c.fullSigma = m_o.Flag(MsaFlag::GrrFullSigma);
@@ -395,10 +382,19 @@ class Builder {
       m_c.warnings.emplace_back(kGrrNoRoomWarning);
       return;
     }
-    m_c.conclusion = SplitLines(m_c.conclusionText);
+    m_c.conclusion = SplitConclusionLines(m_c.conclusionText);
   }
 
  private:
+  // Whether every part of the study, active or not, has a reference value.
+  bool AllPartsHaveReferences() const {
+    bool all = m_d.parts > 0;
+    for (int p = 0; p < std::min<int>(m_d.parts, TOperators::kMaxParts); ++p) {
+      all = all && m_d.partList[static_cast<std::size_t>(p)].hasReference;
+    }
+    return all;
+  }
+
   // The operator's own sigma from the mean range of its values within the parts.
   double SigmaC(const GrrOperatorResult& o) const {
     return m_trials < 2 ? 0.0 : GuardedDiv(o.avgRange, GrrD2Star(m_trials, static_cast<int>(m_parts.size())));
@@ -431,9 +427,7 @@ class Builder {
   }
 
   void AverageOptions(Span& span) {
-    bool allReferences = m_d.parts > 0;
-    for (int p = 0; p < std::min<int>(m_d.parts, TOperators::kMaxParts); ++p)
-      allReferences = allReferences && m_d.partList[static_cast<std::size_t>(p)].hasReference;
+    const bool allReferences = AllPartsHaveReferences();
     if (m_o.Flag(MsaFlag::GrrReferenceSeries) && allReferences) {
       m_c.series.push_back(PartSeries(Pick(m_c.lang, "Опорные значения образцов", "Part reference values"),
                                       "reference", [&](std::size_t p) { return m_d.partList[p].reference; }, span));

@@ -8,6 +8,7 @@
 #include "core/text.h"
 #include "msa/bias_study.h"
 #include "msa/dataset_msa.h"
+#include "msa/grr_study.h"
 #include "msa/msa_tables.h"
 #include "msa/uni_list.h"
 
@@ -26,8 +27,6 @@ const char* Pick(Lang lang, const char* ru, const char* en) { return lang == Lan
 
 bool IsActive(const MsaPart& p) { return (p.flags & 1u) == 0; }
 
-// The percentage code of %EV: 3 below 10, 4 up to 30, 5 above.
-int EvCode(double pct) { return pct < 10 - kMsaEps ? 3 : AtMost(pct, 30) ? 4 : 5; }
 
 std::string F4(double x) { return FormatFixed(x, 4); }
 
@@ -234,7 +233,7 @@ bool ComputeLinearityFigures(TMSAInspection_Linearity& study, double tv, double 
   // %EV against a TV of 0 would read 0 and pass: it is not judged, and the MSA verdict waits.
   const bool evJudged = UsableTV(tv);
   r.pctEV = GuardedDiv(100 * r.s, tv);
-  r.evCode = evJudged ? EvCode(r.pctEV) : 0;
+  r.evCode = evJudged ? GrrPercentCode(r.pctEV) : 0;
   if (!evJudged) flags |= TL::kNoTotalVariation;
   r.tCrit = TQuantile95(r.n - 2);
 

@@ -29,9 +29,6 @@ std::string SettingsText(const TDatasetMSA& ds, std::size_t off) {
   return std::string(Trim(GetShortText(block, off, 80)));
 }
 
-// A two-cell row: the caption as the program writes it, the value escaped.
-void FactRow(THTMLList& html, std::string_view caption, std::string_view value) { MsaFactRow(html, caption, value); }
-
 std::string BookName(const TDatasetMSA& ds, int listNo, const UniRef& ref) { return ds.RefName(listNo, ref); }
 
 }  // namespace
@@ -71,43 +68,43 @@ void WriteMsaStudyInformation(THTMLList& html, const MsaReportContext& ctx, cons
   if (study.standard == 1) {
     html.AddElement("h2", "", std::string(Pick(L, "Форма по ГОСТ Р 51814.5-2005", "GOST R 51814.5-2005 form")));
     html.AddLine("<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">");
-    FactRow(html, Pick(L, "Параметр", "Characteristic"), param ? param->name : std::string());
+    MsaFactRow(html, Pick(L, "Параметр", "Characteristic"), param ? param->name : std::string());
     auto limit = [&](std::optional<double> v) {
       return v && param ? FormatFixed(*v, param->decimals) + (param->units.empty() ? "" : " " + param->units) : "";
     };
-    FactRow(html, Pick(L, "Нижняя граница допуска (LSL):  ", "Lower specification limit (LSL):  "),
+    MsaFactRow(html, Pick(L, "Нижняя граница допуска (LSL):  ", "Lower specification limit (LSL):  "),
             param ? limit(param->Lsl()) : "");
-    FactRow(html, Pick(L, "Верхняя граница допуска (USL):  ", "Upper specification limit (USL):  "),
+    MsaFactRow(html, Pick(L, "Верхняя граница допуска (USL):  ", "Upper specification limit (USL):  "),
             param ? limit(param->Usl()) : "");
-    FactRow(html, Pick(L, "Автомобильный компонент", "Part"), BookName(ds, 3, study.detail));
-    FactRow(html, Pick(L, "Номер", "Number"), study.FieldText(24));
-    FactRow(html, Pick(L, "Средство измерения", "Gage"), BookName(ds, 2, study.gauge));
-    FactRow(html, Pick(L, "Номер", "Number"), study.FieldText(43));
-    FactRow(html, Pick(L, "Кол-во образцов (N): ", "Number of parts (N): "), std::to_string(sizes.parts));
-    FactRow(html, Pick(L, "Кол-во контролеров (M): ", "Number of appraisers (M): "), std::to_string(sizes.operators));
-    FactRow(html, Pick(L, "Кол-во попыток (Q): ", "Number of trials (Q): "), std::to_string(sizes.trials));
-    FactRow(html, Pick(L, "Условия отбора образцов", "Sampling conditions"), study.samplingConditions);
-    FactRow(html,
+    MsaFactRow(html, Pick(L, "Автомобильный компонент", "Part"), BookName(ds, 3, study.detail));
+    MsaFactRow(html, Pick(L, "Номер", "Number"), study.FieldText(24));
+    MsaFactRow(html, Pick(L, "Средство измерения", "Gage"), BookName(ds, 2, study.gauge));
+    MsaFactRow(html, Pick(L, "Номер", "Number"), study.FieldText(43));
+    MsaFactRow(html, Pick(L, "Кол-во образцов (N): ", "Number of parts (N): "), std::to_string(sizes.parts));
+    MsaFactRow(html, Pick(L, "Кол-во контролеров (M): ", "Number of appraisers (M): "), std::to_string(sizes.operators));
+    MsaFactRow(html, Pick(L, "Кол-во попыток (Q): ", "Number of trials (Q): "), std::to_string(sizes.trials));
+    MsaFactRow(html, Pick(L, "Условия отбора образцов", "Sampling conditions"), study.samplingConditions);
+    MsaFactRow(html,
             Pick(L, "Условия определения предполагаемых истинных значений измеряемого параметра образцов",
                  "Conditions of the reference values of the parts"),
             study.referenceConditions);
     html.AddLine("</table>");
   } else {
     html.AddLine("<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">");
-    FactRow(html, Pick(L, "Источник", "Data source"), ds.fileName.substr(ds.fileName.find_last_of('/') + 1));
-    FactRow(html, Pick(L, "Обследование", "Study"), study.name);
-    FactRow(html, Pick(L, "Дата обследования", "Study date"), DateText(study.date));
-    FactRow(html, Pick(L, "Ответственный", "Responsible"), BookName(ds, 1, study.responsible));
-    FactRow(html, Pick(L, "Изделие (часть)", "Part"), BookName(ds, 3, study.detail));
-    FactRow(html, Pick(L, "Параметр (характеристика)", "Characteristic"), param ? param->name : std::string());
-    FactRow(html, Pick(L, "Допуск", "Specification"), param ? ToleranceText(*param, true, false) : std::string());
-    FactRow(html, Pick(L, "Название прибора", "Gage name"), BookName(ds, 2, study.gauge));
-    FactRow(html, Pick(L, "Номер прибора", "Gage number"), study.FieldText(43));
-    FactRow(html, Pick(L, "Тип прибора", "Gage type"), study.FieldText(44));
-    FactRow(html, Pick(L, "Основание для расчетов", "Basis"),
+    MsaFactRow(html, Pick(L, "Источник", "Data source"), ds.fileName.substr(ds.fileName.find_last_of('/') + 1));
+    MsaFactRow(html, Pick(L, "Обследование", "Study"), study.name);
+    MsaFactRow(html, Pick(L, "Дата обследования", "Study date"), DateText(study.date));
+    MsaFactRow(html, Pick(L, "Ответственный", "Responsible"), BookName(ds, 1, study.responsible));
+    MsaFactRow(html, Pick(L, "Изделие (часть)", "Part"), BookName(ds, 3, study.detail));
+    MsaFactRow(html, Pick(L, "Параметр (характеристика)", "Characteristic"), param ? param->name : std::string());
+    MsaFactRow(html, Pick(L, "Допуск", "Specification"), param ? ToleranceText(*param, true, false) : std::string());
+    MsaFactRow(html, Pick(L, "Название прибора", "Gage name"), BookName(ds, 2, study.gauge));
+    MsaFactRow(html, Pick(L, "Номер прибора", "Gage number"), study.FieldText(43));
+    MsaFactRow(html, Pick(L, "Тип прибора", "Gage type"), study.FieldText(44));
+    MsaFactRow(html, Pick(L, "Основание для расчетов", "Basis"),
             EditionName(study.Edition(), L == Lang::En ? 1 : 0));
-    if (ctx.showComment) FactRow(html, Pick(L, "Комментарий", "Comment"), study.comment);
-    FactRow(html, Pick(L, "Составитель отчета", "Report created by"), ctx.author);
+    if (ctx.showComment) MsaFactRow(html, Pick(L, "Комментарий", "Comment"), study.comment);
+    MsaFactRow(html, Pick(L, "Составитель отчета", "Report created by"), ctx.author);
     html.AddLine("  <tr>");
     html.AddCell("class=\"caption\"", Pick(L, "Результат обследования", "Result"));
     html.AddCell("", HtmlBold(HtmlText(results.longText)));

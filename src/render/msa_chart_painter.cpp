@@ -33,8 +33,7 @@ void PaintAreaText(QPainter& painter, const QRectF& area, std::string_view text,
 }  // namespace
 
 void PaintMsaChart(QPainter& painter, const QRectF& area, const TDatasetMSA& dataset, const TMSAInspection& study,
-                   msa::MsaChartKind kind, const msa::MsaChartOptions& options, Lang lang, const PaintStyle& style,
-                   bool onScreen) {
+                   msa::MsaChartKind kind, const msa::MsaChartOptions& options, Lang lang, const PaintStyle& style) {
   if (!area.isValid() || area.isEmpty()) return;
   if (!msa::StudyHasChart(study, kind)) {
     PaintAreaText(painter, area, msa::kMsaNoChartText, style);
@@ -44,42 +43,39 @@ void PaintMsaChart(QPainter& painter, const QRectF& area, const TDatasetMSA& dat
   const double unit = PixelUnit(painter);
   const int w = static_cast<int>(std::lround(area.width() / unit));
   const int h = static_cast<int>(std::lround(area.height() / unit));
-  PaintStyle kindStyle = style;
-  kindStyle.screen = style.screen || onScreen;
   switch (kind) {
     case msa::MsaChartKind::Average:
     case msa::MsaChartKind::Range:
     case msa::MsaChartKind::Histogram:
       if (const auto* grr = dynamic_cast<const TMSAInspection_GRR*>(&study)) {
-        PaintGrrChart(painter, area, msa::BuildGrrChart(dataset, *grr, kind, options, lang, w, h), options, style,
-                      onScreen);
+        PaintGrrChart(painter, area, msa::BuildGrrChart(dataset, *grr, kind, options, lang, w, h), options, style);
         return;
       }
       break;
     case msa::MsaChartKind::Bias:
       if (const auto* bias = dynamic_cast<const TMSAInspection_Bias*>(&study)) {
-        PaintBiasChart(painter, area, msa::BuildBiasChart(dataset, *bias, options, lang, w, h), options, kindStyle);
+        PaintBiasChart(painter, area, msa::BuildBiasChart(dataset, *bias, options, lang, w, h), options, style);
         return;
       }
       break;
     case msa::MsaChartKind::Linearity:
       if (const auto* linearity = dynamic_cast<const TMSAInspection_Linearity*>(&study)) {
         PaintLinearityChart(painter, area, msa::BuildLinearityChart(dataset, *linearity, options, lang, w, h), options,
-                            kindStyle);
+                            style);
         return;
       }
       break;
     case msa::MsaChartKind::Calibre:
       if (const auto* calibre = dynamic_cast<const TMSAInspection_Calibr*>(&study)) {
         PaintCalibreChart(painter, area, msa::BuildCalibreChart(dataset, *calibre, options, lang, w, h), options,
-                          kindStyle);
+                          style);
         return;
       }
       break;
     case msa::MsaChartKind::Attribute:
       if (const auto* range = dynamic_cast<const TMSAInspection_Range*>(&study)) {
         PaintAttributeChart(painter, area, msa::BuildAttributeChart(dataset, *range, options, lang, w, h), options,
-                            kindStyle);
+                            style);
         return;
       }
       break;
@@ -114,7 +110,9 @@ void PaintMsaChartPage(QPainter& painter, const QRectF& page, const std::string&
   msa::MsaChartOptions printed = options;
   printed.SetFlag(msa::MsaFlag::Conclusion,
                   options.Flag(msa::MsaFlag::Conclusion) && options.Flag(msa::MsaFlag::PrintConclusion));
-  PaintMsaChart(painter, chart, dataset, study, kind, printed, lang, style, false);
+  PaintStyle paper = style;
+  paper.screen = false;
+  PaintMsaChart(painter, chart, dataset, study, kind, printed, lang, paper);
 }
 
 }  // namespace mv::render

@@ -21,10 +21,9 @@ class TMSAInspection;
 
 namespace mv::render {
 
-// `onScreen`: the options' coloured background is for the screen only.
+// The options' coloured background is for the screen only (`style.screen`).
 void PaintMsaChart(QPainter& painter, const QRectF& area, const TDatasetMSA& dataset, const TMSAInspection& study,
-                   msa::MsaChartKind kind, const msa::MsaChartOptions& options, Lang lang, const PaintStyle& style,
-                   bool onScreen = false);
+                   msa::MsaChartKind kind, const msa::MsaChartOptions& options, Lang lang, const PaintStyle& style);
 
 // A printed chart page: the header line above and the caption line below the chart (the texts
 // as MsaChartPrintTextsOf expanded them; empty texts take no room).

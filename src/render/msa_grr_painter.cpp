@@ -12,6 +12,7 @@
 #include "analysis/chart_plot.h"
 #include "core/numbers.h"
 #include "render/box_plot_painter.h"
+#include "render/msa_kind_painters.h"
 
 namespace mv::render {
 
@@ -55,19 +56,15 @@ void DrawMark(QPainter& painter, QPointF at, int shape, double r) {
 // Everything one drawing shares.
 class GrrPainter {
  public:
-  GrrPainter(QPainter& p, const QRectF& area, const GrrChart& c, const msa::MsaChartOptions& o, const PaintStyle& s,
-             bool onScreen)
+  GrrPainter(QPainter& p, const QRectF& area, const GrrChart& c, const msa::MsaChartOptions& o, const PaintStyle& s)
       : m_p(p), m_area(area), m_c(c), m_o(o), m_s(s), m_pal(PaletteOf(s)), m_u(PixelUnit(p)),
         m_font(GraphicsFont(s.font)), m_small(GraphicsFont(s.font, 0.9)), m_title(GraphicsFont(s.font, 1.35, true)),
-        m_fm(m_font, p.device()), m_onScreen(onScreen) {
+        m_fm(m_font, p.device()) {
     m_line = m_fm.height();
   }
 
   void Paint() {
-    const QColor background = m_onScreen && m_o.Flag(msa::MsaFlag::ColouredBackground) && !m_s.monochrome
-                                  ? QColor(255, 251, 240)
-                                  : m_pal.background;
-    m_p.fillRect(m_area, background);
+    m_p.fillRect(m_area, MsaChartBackground(m_o, m_s));
     QRectF r = m_area.adjusted(8 * m_u, 6 * m_u, -8 * m_u, -6 * m_u);
     if (r.width() < 20 * m_u || r.height() < 20 * m_u) return;
     r = Title(r);
@@ -659,20 +656,19 @@ class GrrPainter {
   double m_u;
   QFont m_font, m_small, m_title;
   QFontMetricsF m_fm;
-  bool m_onScreen;
   double m_line = 12;
 };
 
 }  // namespace
 
 void PaintGrrChart(QPainter& painter, const QRectF& area, const msa::GrrChart& chart,
-                   const msa::MsaChartOptions& options, const PaintStyle& style, bool onScreen) {
+                   const msa::MsaChartOptions& options, const PaintStyle& style) {
   if (!area.isValid() || area.isEmpty()) return;
   painter.save();
   // Whatever the model holds, nothing lands outside the chart's area.
   painter.setClipRect(area, Qt::IntersectClip);
   painter.setRenderHint(QPainter::Antialiasing, true);
-  GrrPainter(painter, area, chart, options, style, onScreen).Paint();
+  GrrPainter(painter, area, chart, options, style).Paint();
   painter.restore();
 }
 

@@ -21,9 +21,9 @@ namespace mv::render {
 // An operator's colour from the palette of the models (0xRRGGBB); in black and white a grey.
 QColor OperatorColour(std::uint32_t rgb, const PaintStyle& style);
 
-// `onScreen`: the coloured background of the options (offset 0) is used only on screen;
-// printing and pictures stay white.
+// The coloured background of the options (offset 0) only when `style.screen`: printing and
+// pictures stay white.
 void PaintGrrChart(QPainter& painter, const QRectF& area, const msa::GrrChart& chart,
-                   const msa::MsaChartOptions& options, const PaintStyle& style, bool onScreen = false);
+                   const msa::MsaChartOptions& options, const PaintStyle& style);
 
 }  // namespace mv::render

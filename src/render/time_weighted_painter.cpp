@@ -12,11 +12,6 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
-std::string Num(double x, int decimals) {
-  std::string s = FormatFixed(x, decimals);
-  std::replace(s.begin(), s.end(), '.', ',');
-  return s;
-}
 
 // A round step of about a fifth of the span for the value labels.
 double TickStep(double span) {
@@ -56,8 +51,8 @@ void PaintTimeWeightedChart(QPainter& painter, const QRectF& rect, const std::st
   }
   // The chart's title with σ and the centre.
   const int decimals = chart.base.decimals + 1;
-  std::string head = chart.title + "   μ₀ = " + Num(chart.centre, decimals) + (chart.targetGiven ? " (цель)" : "") +
-                     "   σ = " + Num(chart.sigma, decimals + 1) + " (" + chart.sigmaText + ")";
+  std::string head = chart.title + "   μ₀ = " + CommaNumber(chart.centre, decimals) + (chart.targetGiven ? " (цель)" : "") +
+                     "   σ = " + CommaNumber(chart.sigma, decimals + 1) + " (" + chart.sigmaText + ")";
   painter.setPen(colours.text);
   painter.drawText(QRectF(area.left(), area.top(), area.width(), line), Qt::AlignLeft | Qt::AlignVCenter, Q(head));
   area.setTop(area.top() + line + 2 * u);
@@ -99,7 +94,7 @@ void PaintTimeWeightedChart(QPainter& painter, const QRectF& rect, const std::st
     painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
     painter.setPen(colours.text);
     painter.drawText(QRectF(area.left(), y - line / 2, labelWidth - 3 * u, line), Qt::AlignRight | Qt::AlignVCenter,
-                     Q(Num(std::fabs(v) < step / 1e6 ? 0.0 : v, tickDecimals)));
+                     Q(CommaNumber(std::fabs(v) < step / 1e6 ? 0.0 : v, tickDecimals)));
   }
   // Entry numbers along the bottom: about ten of them.
   const std::uint32_t every = std::max<std::uint32_t>(1, (count + 9) / 10);
@@ -126,7 +121,7 @@ void PaintTimeWeightedChart(QPainter& painter, const QRectF& rect, const std::st
 
   if (chart.kind == TimeWeightedKind::Ewma) {
     const EwmaResult& e = chart.ewma;
-    hline(chart.centre, colours.centralLine, Qt::SolidLine, "CL=" + Num(chart.centre, decimals));
+    hline(chart.centre, colours.centralLine, Qt::SolidLine, "CL=" + CommaNumber(chart.centre, decimals));
     // The exact limits widen step by step towards the steady ones: drawn as steps per entry.
     QPainterPath upper, lower;
     bool started = false;
@@ -154,9 +149,9 @@ void PaintTimeWeightedChart(QPainter& painter, const QRectF& rect, const std::st
     if (started) {
       painter.setPen(colours.limits);
       painter.drawText(QRectF(plot.right() + 3 * u, values.Y(lastUcl) - line / 2, codeWidth, line),
-                       Qt::AlignLeft | Qt::AlignVCenter, Q("UCL=" + Num(lastUcl, decimals)));
+                       Qt::AlignLeft | Qt::AlignVCenter, Q("UCL=" + CommaNumber(lastUcl, decimals)));
       painter.drawText(QRectF(plot.right() + 3 * u, values.Y(lastLcl) - line / 2, codeWidth, line),
-                       Qt::AlignLeft | Qt::AlignVCenter, Q("LCL=" + Num(lastLcl, decimals)));
+                       Qt::AlignLeft | Qt::AlignVCenter, Q("LCL=" + CommaNumber(lastLcl, decimals)));
     }
     QPolygonF series;
     for (std::uint32_t i = 1; i <= count && i <= e.points.size(); ++i) {
@@ -173,8 +168,8 @@ void PaintTimeWeightedChart(QPainter& painter, const QRectF& rect, const std::st
   } else {
     const CusumResult& c = chart.cusum;
     hline(0, colours.centralLine, Qt::SolidLine, "0");
-    hline(c.h, colours.limits, Qt::DashLine, "H=" + Num(c.h, decimals));
-    hline(-c.h, colours.limits, Qt::DashLine, "−H=" + Num(-c.h, decimals));
+    hline(c.h, colours.limits, Qt::DashLine, "H=" + CommaNumber(c.h, decimals));
+    hline(-c.h, colours.limits, Qt::DashLine, "−H=" + CommaNumber(-c.h, decimals));
     QPolygonF up, down;
     for (std::uint32_t i = 1; i <= count && i <= c.points.size(); ++i) {
       const CusumPoint& p = c.points[i - 1];

@@ -458,25 +458,15 @@ bool TestCondition(const SampleFilterCondition& condition, std::string_view text
   return Prepared(condition).TestText(text);
 }
 
-namespace {
-
-// The filter of a kind with its parameters found, as a single block or sample is filtered.
-PreparedFilter KindFilter(const TDatasetSPC& ds, DataKind kind) {
-  SampleFilter f = ReadFilter(ds, kind);
-  int deactivated = 0;
-  ResolveParameters(ds, kind, f, deactivated);
-  return PreparedFilter(f);
-}
-
-}  // namespace
-
 void FilterSampleMarks(TDatasetSPC& ds, int block, int sample) {
   TSPCBlock* b = ds.Block(block);
   TSPCSample* s = b ? b->Sample(sample) : nullptr;
   if (!s) return;
-  KindFilter(ds, b->kind).Filter(*s);
+  SampleFilter f = ReadFilter(ds, b->kind);
+  int deactivated = 0;
+  ResolveParameters(ds, b->kind, f, deactivated);
+  PreparedFilter(f).Filter(*s);
 }
-
 
 void FilterSample(TDatasetSPC& ds, int block, int sample) {
   TSPCBlock* b = ds.Block(block);

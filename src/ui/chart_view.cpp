@@ -53,7 +53,7 @@ render::ChartPairLayout ChartView::Paint(QPainter& painter, const QRectF& area, 
     style.monochrome = monochrome;
     const std::uint32_t chosen = markChosen && logic.Chosen().chart == 1 ? logic.Chosen().index : 0;
     render::PaintTimeWeightedChart(painter, area, caption, *weighted,
-                                   TimeWeightedSettingsText(weighted->kind, logic.WeightedOptions()), style, chosen,
+                                   weighted->settingsText, style, chosen,
                                    &layout);
     return layout;
   }

@@ -136,9 +136,9 @@ MsaLinearityDataPage::MsaLinearityDataPage(TMSAInspection_Linearity& record, con
     for (const char* c : msa::kLinearityColumns) h << ToQ(c);
     return h;
   };
-  m_model->rows = [this] { return static_cast<int>(m_record.parts.size()); };
+  m_model->rows = [this] { return static_cast<int>(m_rows.size()); };
   m_model->cell = [this](int row, int column) {
-    const auto cells = msa::LinearityRow(m_record, row);
+    const auto& cells = m_rows[static_cast<std::size_t>(row)];
     return column >= 0 && column < static_cast<int>(cells.size()) ? ToQ(cells[static_cast<std::size_t>(column)]) : QString();
   };
   m_list->setModel(m_model);
@@ -153,6 +153,8 @@ MsaLinearityDataPage::MsaLinearityDataPage(TMSAInspection_Linearity& record, con
 
 void MsaLinearityDataPage::Reload() {
   const int current = m_list->CurrentRow();
+  m_rows.clear();
+  for (int row = 0; row < static_cast<int>(m_record.parts.size()); ++row) m_rows.push_back(msa::LinearityRow(m_record, row));
   m_model->Refresh();
   m_caption->setText(QStringLiteral("&") + ToQ(msa::LinearityPartsCaption(m_record)));
   const int count = static_cast<int>(m_record.parts.size());

@@ -6,7 +6,10 @@
 #include <QDialog>
 #include <QWidget>
 
+#include <array>
 #include <memory>
+#include <string>
+#include <vector>
 #include <string>
 #include <utility>
 #include <vector>
@@ -81,6 +84,7 @@ class MsaLinearityDataPage : public QWidget {
   QLabel* m_caption = nullptr;
   EntryListView* m_list = nullptr;
   EntryTableModel* m_model = nullptr;
+  std::vector<std::array<std::string, 5>> m_rows;  // the list's texts, made again by Reload
   QPushButton* m_add = nullptr;
   QPushButton* m_edit = nullptr;
   QPushButton* m_delete = nullptr;

@@ -309,9 +309,9 @@ MsaRangeDataPage::MsaRangeDataPage(TMSAInspection_Range& record, const MsaEntryC
     for (const std::string& c : msa::RangePartColumns(m_record)) h << ToQ(c);
     return h;
   };
-  m_model->rows = [this] { return static_cast<int>(m_record.parts.size()); };
+  m_model->rows = [this] { return static_cast<int>(m_rows.size()); };
   m_model->cell = [this](int row, int column) {
-    const auto cells = msa::RangePartRow(m_record, row);
+    const auto& cells = m_rows[static_cast<std::size_t>(row)];
     return column >= 0 && column < static_cast<int>(cells.size()) ? ToQ(cells[static_cast<std::size_t>(column)]) : QString();
   };
   m_list->setModel(m_model);
@@ -326,6 +326,8 @@ MsaRangeDataPage::MsaRangeDataPage(TMSAInspection_Range& record, const MsaEntryC
 
 void MsaRangeDataPage::Reload() {
   const int current = m_list->CurrentRow();
+  m_rows.clear();
+  for (int row = 0; row < static_cast<int>(m_record.parts.size()); ++row) m_rows.push_back(msa::RangePartRow(m_record, row));
   m_model->Refresh();
   const int count = static_cast<int>(m_record.parts.size());
   m_caption->setText(QStringLiteral("&Образцы (%1):").arg(count));

@@ -9,6 +9,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "ui/msa_entry_context.h"
 
@@ -126,6 +128,7 @@ class MsaRangeDataPage : public QWidget {
   QLabel* m_caption = nullptr;
   EntryListView* m_list = nullptr;
   EntryTableModel* m_model = nullptr;
+  std::vector<std::vector<std::string>> m_rows;  // the list's texts, made again by Reload
   QPushButton* m_add = nullptr;
   QPushButton* m_edit = nullptr;
   QPushButton* m_delete = nullptr;

@@ -33,6 +33,7 @@
 
 #include <cmath>
 
+#include "app/msa_entry_logic.h"
 #include "core/date_time.h"
 #include "core/messages.h"
 #include "core/numbers.h"
@@ -97,21 +98,6 @@ void FillCompleter(QLineEdit* field, const std::vector<std::string>* history) {
   auto* completer = new QCompleter(items, field);
   completer->setCaseSensitivity(Qt::CaseInsensitive);
   field->setCompleter(completer);
-}
-
-msa::ReferenceBookContext BookContext(TDatasetMSA& ds, int listNo) {
-  msa::ReferenceBookContext context;
-  context.list = &ds.List(listNo);
-  context.log = [&ds](std::string_view text) { platform::Current<platform::ILog>().LogLine(text, ds.slot); };
-  context.raiseChangeTime = [&ds](TDateTime at) { ds.changedAt = std::max(ds.changedAt, at); };
-  context.parameterIdsInUse = [&ds](std::int32_t detailId) {
-    std::vector<std::int32_t> used;
-    for (const auto& study : ds.studies) {
-      if (study->detail.id == detailId) used.push_back(static_cast<std::int32_t>(study->parameterId));
-    }
-    return used;
-  };
-  return context;
 }
 
 // Insert adds, Enter edits and Delete deletes in a list.
@@ -231,20 +217,11 @@ void MsaChartView::Show(const TMSAInspection* study, MsaChartKind chart) {
 
 void MsaChartView::Paint(QPainter& painter, const QRect& area, bool onScreen) const {
   painter.fillRect(area, Qt::white);
-  const MsaEditorHooks& hooks = MsaEditorHooksOf();
-  if (m_study && hooks.paintChart) {
-    painter.save();
-    painter.setClipRect(area);
-    hooks.paintChart(painter, area, *m_study, static_cast<int>(m_chart));
-    painter.restore();
-    return;
-  }
   if (m_study && m_dataset) {
     render::PaintStyle style;
     style.font = GraphicsFontSetting();
     style.screen = onScreen;
-    render::PaintMsaChart(painter, QRectF(area), *m_dataset, *m_study, m_chart, MsaChartSettings(), Lang::Ru, style,
-                          onScreen);
+    render::PaintMsaChart(painter, QRectF(area), *m_dataset, *m_study, m_chart, MsaChartSettings(), Lang::Ru, style);
     return;
   }
   painter.setPen(Qt::black);
@@ -395,14 +372,9 @@ QDialog* MsaChartPage::OpenWindow() {
 }
 
 void MsaChartPage::CopyConclusion() {
-  const MsaEditorHooks& hooks = MsaEditorHooksOf();
-  if (!m_study) return;
-  if (hooks.conclusion) {
-    platform::Current<platform::IClipboard>().SetText(hooks.conclusion(*m_study, static_cast<int>(m_view->Chart())));
-  } else if (m_view->Dataset()) {
-    platform::Current<platform::IClipboard>().SetText(
-        msa::MsaChartConclusionText(*m_view->Dataset(), *m_study, m_view->Chart(), MsaChartSettings(), Lang::Ru));
-  }
+  if (!m_study || !m_view->Dataset()) return;
+  platform::Current<platform::IClipboard>().SetText(
+      msa::MsaChartConclusionText(*m_view->Dataset(), *m_study, m_view->Chart(), MsaChartSettings(), Lang::Ru));
 }
 
 // --- the part dialog ---
@@ -798,7 +770,7 @@ void TfrmMSAInspection::FillParameters() {
 void TfrmMSAInspection::ChooseBook(int listNo) {
   TMSAInspection& s = m_logic.Study();
   UniRef ref = listNo == 1 ? s.responsible : listNo == 2 ? s.gauge : s.detail;
-  if (!ShowReferenceBook(BookContext(m_logic.Dataset(), listNo), ref, false, this, MsaEditorHooksOf().config)) return;
+  if (!ShowReferenceBook(msa::DatasetBookContext(m_logic.Dataset(), listNo), ref, false, this, MsaEditorHooksOf().config)) return;
   switch (listNo) {
     case 1: m_logic.SetResponsible(ref); break;
     case 2: m_logic.SetGauge(ref); break;

@@ -36,16 +36,9 @@ class ConfigFile;
 
 namespace mv::ui {
 
-// Draws one chart of a study into a rectangle; the chart kinds are MsaChartKind values.
-using MsaChartPaintHook = std::function<void(QPainter&, const QRect&, const TMSAInspection&, int chartKind)>;
-// The chart's conclusion as text (what "copy the conclusion" puts on the clipboard).
-using MsaChartConclusionHook = std::function<std::string(const TMSAInspection&, int chartKind)>;
-
 // What the editor takes from the rest of the program. Unset members leave their command inert
 // (the chart view then paints the chart's name).
 struct MsaEditorHooks {
-  MsaChartPaintHook paintChart;
-  MsaChartConclusionHook conclusion;
   // "Настройки графиков MSA" for the study's kind.
   std::function<void(QWidget* parent, MsaKind kind)> editChartOptions;
   // "Настройки отчета": the dataset's report settings for the study's kind; true when they changed.

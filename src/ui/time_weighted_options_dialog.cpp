@@ -25,11 +25,9 @@ QDoubleSpinBox* NumberField(const char* name, double min, double max, double ste
 }
 
 QString ArlLine(const RunLengths& arl) {
-  const auto text = [](double v) {
-    return v >= 100 ? QString::number(qRound64(v)) : QLocale(QLocale::Russian).toString(v, 'f', v >= 10 ? 1 : 2);
-  };
-  return QStringLiteral("Средняя длина серий: ARL₀ = ") + text(arl.inControl) + QStringLiteral(", при сдвиге на 1σ ") +
-         text(arl.shifted) + QStringLiteral(" (цепь Маркова Брука–Эванса)");
+  return QStringLiteral("Средняя длина серий: ARL₀ = ") + QString::fromStdString(ArlText(arl.inControl)) +
+         QStringLiteral(", при сдвиге на 1σ ") + QString::fromStdString(ArlText(arl.shifted)) +
+         QStringLiteral(" (цепь Маркова Брука–Эванса)");
 }
 
 }  // namespace

@@ -143,7 +143,8 @@ TEST(GrrPainter, DegenerateModelsStayInsideTheirArea) {
       SCOPED_TRACE(std::string(c.name) + (mono ? " (black and white)" : ""));
       PaintStyle style;
       style.monochrome = mono;
-      EXPECT_TRUE(StaysInside([&](QPainter& p, const QRectF& r) { PaintGrrChart(p, r, c.chart, options, style, true); }));
+      style.screen = true;
+      EXPECT_TRUE(StaysInside([&](QPainter& p, const QRectF& r) { PaintGrrChart(p, r, c.chart, options, style); }));
     }
   }
   // An area too small for anything but its background.
