@@ -1,6 +1,7 @@
 #include "cli/cli.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -34,6 +35,7 @@
 #include "cli/samples_command.h"
 #include "core/file_error.h"
 #include "core/file_routines.h"
+#include "core/mapped_file.h"
 #include "core/numbers.h"
 #include "core/text.h"
 #include "import/csv_table.h"
@@ -217,8 +219,8 @@ constexpr std::string_view kPdfDetails = "      Only in builds with the GUI.\n";
 
 // --- create ---
 
-// The whole file, when it is a regular file of at most maxBytes.
-bool ReadWholeFile(const std::string& path, std::uintmax_t maxBytes, std::string& bytes, std::string& error) {
+// The whole file, when it is a regular file of at most maxBytes, mapped for reading.
+bool MapWholeFile(const std::string& path, std::uintmax_t maxBytes, MappedFile& file, std::string& error) {
   std::error_code code;
   const auto status = std::filesystem::status(path, code);
   if (code || !std::filesystem::is_regular_file(status)) {
@@ -230,13 +232,17 @@ bool ReadWholeFile(const std::string& path, std::uintmax_t maxBytes, std::string
     error = code ? "cannot read " + path : path + " is larger than " + std::to_string(maxBytes) + " bytes";
     return false;
   }
-  std::ifstream in(path, std::ios::binary);
-  bytes.assign(static_cast<std::size_t>(size), '\0');
-  if (!in || !in.read(bytes.data(), static_cast<std::streamsize>(size))) {
+  int failure = 0;
+  if (!file.Open(path, maxBytes, failure)) {
     error = "cannot read " + path;
     return false;
   }
   return true;
+}
+
+// What a command says of a table whose file lost bytes while it was read.
+std::string ChangedWhileReadText(const std::string& path) {
+  return "cannot read " + path + " (the file changed or failed while it was read)";
 }
 
 // "NAME=VALUE" at the last '=' (values hold none; a heading might).
@@ -423,11 +429,15 @@ bool OutputAllowed(const CreateArgs& a, std::string& error) {
 // without its statistics (see TableDatasetOptions): they are computed on a second thread while
 // the file's bytes are encoded (the file holds none), and the dataset's memory is given back on a
 // second thread while the file is written and flushed.
-int WriteBuiltDataset(std::string_view command, const CreateArgs& a, TableRows& rows, std::ostream& out,
-                      std::ostream& err) {
+int WriteBuiltDataset(std::string_view command, const CreateArgs& a, TableRows& rows, const MappedFile& source,
+                      std::ostream& out, std::ostream& err) {
   TableDatasetOptions options = a.options;
   options.statistics = false;
   TableDatasetResult built = BuildTableDataset(rows, options);
+  if (source.Damaged()) {
+    err << command << ": " << SafeUtf8(ChangedWhileReadText(a.csv)) << "\n";
+    return kExitFailed;
+  }
   if (!built.Ok()) {
     err << command << ": " << SafeUtf8(a.csv) << ": " << OneLine(built.error) << "\n";
     return kExitFailed;
@@ -436,52 +446,56 @@ int WriteBuiltDataset(std::string_view command, const CreateArgs& a, TableRows& 
   if (a.example) ds.accessFlags |= access_flag::kExample;
   if (a.id) ds.id = *a.id;
   AddDefaultReportKinds(ds, platform::Current<platform::IClock>().Now());
-  std::string bytes;
-  {
-    std::exception_ptr failure;
-    std::thread statistics;
-    try {
-      statistics = std::thread([&ds, &failure] {
-        try {
-          ds.ComputeAllStats();
-        } catch (...) {
-          failure = std::current_exception();
-        }
-      });
-    } catch (const std::system_error&) {
-      ds.ComputeAllStats();  // no thread to be had: here, first
-    }
-    try {
-      bytes = EncodeSpcFile(ds, a.out, Now(), a.fixedTime);
-    } catch (...) {
-      if (statistics.joinable()) statistics.join();
-      throw;
-    }
-    if (statistics.joinable()) statistics.join();
-    if (failure) std::rethrow_exception(failure);
-  }
-  int samples = 0;
-  int points = 0;
-  for (int i = 1; i <= ds.BlockCount(); ++i) {
-    samples += ds.Block(i)->SampleCount();
-    points += ds.Block(i)->stats.totalPoints;
-  }
   const int parameters = ds.ParameterCount();
   const int blocks = ds.BlockCount();
+  int samples = 0;
+  int points = 0;
   // Everything is checked before this point: a failure leaves no file, and the safe write
-  // leaves an existing file as it was.
+  // leaves an existing file as it was. The bytes are written while they are made; the
+  // statistics (the file holds none, the counts printed need them) are computed on a second
+  // thread meanwhile, and the model's memory is given back on another while the file is
+  // flushed.
   int code = 0;
-  bool written = false;
-  {
-    std::thread release;
-    try {
-      release = std::thread([dataset = std::move(built.dataset)]() mutable { dataset.reset(); });
-    } catch (const std::system_error&) {
-      built.dataset.reset();
-    }
-    written = WriteFileAtomically(a.out, bytes, code);
-    if (release.joinable()) release.join();
-  }
+  std::thread release;
+  const bool written = WriteFileAtomically(
+      a.out,
+      [&](FileSink& sink) {
+        std::exception_ptr failure;
+        std::thread statistics;
+        try {
+          statistics = std::thread([&ds, &failure] {
+            try {
+              ds.ComputeAllStats();
+            } catch (...) {
+              failure = std::current_exception();
+            }
+          });
+        } catch (const std::system_error&) {
+          ds.ComputeAllStats();  // no thread to be had: here, first
+        }
+        bool made = false;
+        try {
+          made = EncodeSpcFile(ds, a.out, Now(), a.fixedTime, sink);
+        } catch (...) {
+          if (statistics.joinable()) statistics.join();
+          throw;
+        }
+        if (statistics.joinable()) statistics.join();
+        if (failure) std::rethrow_exception(failure);
+        for (int i = 1; i <= blocks; ++i) {
+          samples += ds.Block(i)->SampleCount();
+          points += ds.Block(i)->stats.totalPoints;
+        }
+        if (!made) return EIO;  // the sink's own failure is what the write reports
+        try {
+          release = std::thread([dataset = std::move(built.dataset)]() mutable { dataset.reset(); });
+        } catch (const std::system_error&) {
+          built.dataset.reset();
+        }
+        return 0;
+      },
+      code);
+  if (release.joinable()) release.join();
   if (!written) {
     err << command << ": " << OneLine(WriteFailureText(a.out, code)) << "\n";
     return kExitFailed;
@@ -515,14 +529,14 @@ int RunCreate(Args args, std::ostream& out, std::ostream& err) {
   if (a.fixedTime) clock.emplace(*a.fixedTime);
   std::optional<SeededIds> ids;
   if (a.id) ids.emplace(*a.id);
-  std::string bytes;
-  if (!ReadWholeFile(a.csv, CsvTable::kMaxBytes, bytes, error)) {
+  MappedFile file;
+  if (!MapWholeFile(a.csv, CsvTable::kMaxBytes, file, error)) {
     err << "create: " << SafeUtf8(error) << "\n";
     return kExitFailed;
   }
-  CsvTable table(bytes);
+  CsvTable table(file.Bytes());
   CsvTableRows rows(table);
-  return WriteBuiltDataset("create", a, rows, out, err);
+  return WriteBuiltDataset("create", a, rows, file, out, err);
 }
 
 // The largest workbook read: the caps on what its parts inflate to come on top.
@@ -611,15 +625,20 @@ int RunTableImport(Args args, std::ostream& out, std::ostream& err) {
     err << "import: --sheet is for workbooks (.xlsx, .ods)\n";
     return kExitUsage;
   }
-  std::string bytes;
-  if (!ReadWholeFile(a.csv, workbook ? kMaxWorkbookBytes : CsvTable::kMaxBytes, bytes, error)) {
+  MappedFile file;
+  if (!MapWholeFile(a.csv, workbook ? kMaxWorkbookBytes : CsvTable::kMaxBytes, file, error)) {
     err << "import: " << SafeUtf8(error) << "\n";
     return kExitFailed;
   }
   std::optional<CsvTable> table;
   std::unique_ptr<TableRows> rows;
   if (workbook) {
-    if (!workbook->Read(bytes)) {
+    const bool read = workbook->Read(file.Bytes());
+    if (file.Damaged()) {
+      err << "import: " << SafeUtf8(ChangedWhileReadText(a.csv)) << "\n";
+      return kExitFailed;
+    }
+    if (!read) {
       err << "import: " << OneLine("Сбой при чтении файла " + SafeUtf8(a.csv) + " (" + workbook->Error() + ")") << "\n";
       return kExitFailed;
     }
@@ -630,13 +649,13 @@ int RunTableImport(Args args, std::ostream& out, std::ostream& err) {
     }
     rows = std::make_unique<WorksheetRows>(workbook->Sheet(index));
   } else {
-    table.emplace(bytes, separator);
+    table.emplace(file.Bytes(), separator);
     rows = std::make_unique<CsvTableRows>(*table);
   }
   std::optional<PickedTableRows> picked;
   if (!picks.empty()) picked.emplace(*rows, picks);
   TableRows& source = picked ? static_cast<TableRows&>(*picked) : *rows;
-  return WriteBuiltDataset("import", a, source, out, err);
+  return WriteBuiltDataset("import", a, source, file, out, err);
 }
 
 namespace {

@@ -10,8 +10,14 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 #include "core/file_error.h"
 #include "core/unique_fd.h"
@@ -175,8 +181,148 @@ bool WriteFileAtomically(const std::string& fileName, std::string_view bytes, in
   return WriteFileAtomically(fileName, bytes, errorCode, {});
 }
 
-bool WriteFileAtomically(const std::string& fileName, std::string_view bytes, int& errorCode,
-                         const WriteProgress& progress) {
+namespace {
+
+// Writes all of data to fd, again after an interruption: 0, or the errno of the failure.
+int WriteAll(int fd, const char* data, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t put = ::write(fd, data + done, size - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return put < 0 ? errno : EIO;
+    done += static_cast<std::size_t>(put);
+  }
+  return 0;
+}
+
+// Asks the system to begin putting the bytes written since `from` on the disk, without
+// waiting: the flush at the end then has only the last of them left to wait for.
+void StartWriteBack(int fd, std::size_t from, std::size_t to) {
+#if defined(__linux__)
+  ::sync_file_range(fd, static_cast<off_t>(from), static_cast<off_t>(to - from), SYNC_FILE_RANGE_WRITE);
+#else
+  (void)fd;
+  (void)from;
+  (void)to;
+#endif
+}
+
+// How much is written between two requests to begin writing to the disk.
+constexpr std::size_t kWriteBackStep = std::size_t{4} << 20;
+
+// The bytes of a file as a producer puts them, written in order on a thread of their own. A
+// piece is copied into one of a few buffers, which are used again: Put waits while all of them
+// are queued. Without a thread to be had, the pieces are written in the caller's thread.
+class QueuedFileSink final : public FileSink {
+ public:
+  explicit QueuedFileSink(int fd) : m_fd(fd) {
+    try {
+      m_thread = std::thread([this] { Work(); });
+    } catch (const std::system_error&) {
+      // written in Put
+    }
+  }
+  ~QueuedFileSink() override { Finish(); }
+  QueuedFileSink(const QueuedFileSink&) = delete;
+  QueuedFileSink& operator=(const QueuedFileSink&) = delete;
+
+  bool Put(std::string_view bytes) override {
+    if (bytes.empty()) return Failure() == 0;
+    if (!m_thread.joinable()) {
+      if (m_error == 0) m_error = Write(bytes);
+      return m_error == 0;
+    }
+    std::string piece;
+    {
+      std::unique_lock lock(m_mutex);
+      m_changed.wait(lock, [this] { return m_error != 0 || m_queued.size() < kBuffers; });
+      if (m_error != 0) return false;
+      if (!m_spare.empty()) {
+        piece = std::move(m_spare.back());
+        m_spare.pop_back();
+      }
+    }
+    piece.assign(bytes);
+    {
+      const std::lock_guard lock(m_mutex);
+      m_queued.push_back(std::move(piece));
+    }
+    m_changed.notify_all();
+    return true;
+  }
+
+  // Waits until every piece put is written: 0, or the errno of the first failure.
+  int Finish() {
+    if (m_thread.joinable()) {
+      {
+        const std::lock_guard lock(m_mutex);
+        m_done = true;
+      }
+      m_changed.notify_all();
+      m_thread.join();
+    }
+    return m_error;
+  }
+
+ private:
+  static constexpr std::size_t kBuffers = 3;
+
+  int Failure() {
+    const std::lock_guard lock(m_mutex);
+    return m_error;
+  }
+
+  int Write(std::string_view bytes) {
+    const int err = WriteAll(m_fd, bytes.data(), bytes.size());
+    if (err != 0) return err;
+    m_written += bytes.size();
+    if (m_written - m_backFrom >= kWriteBackStep) {
+      StartWriteBack(m_fd, m_backFrom, m_written);
+      m_backFrom = m_written;
+    }
+    return 0;
+  }
+
+  void Work() {
+    for (;;) {
+      std::string piece;
+      {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_done || !m_queued.empty(); });
+        if (m_queued.empty()) return;
+        piece = std::move(m_queued.front());
+        m_queued.pop_front();
+      }
+      const int err = Write(piece);
+      {
+        const std::lock_guard lock(m_mutex);
+        if (err != 0) {
+          m_error = err;
+          m_queued.clear();
+        }
+        piece.clear();
+        m_spare.push_back(std::move(piece));
+      }
+      m_changed.notify_all();
+      if (err != 0) return;
+    }
+  }
+
+  const int m_fd;
+  std::thread m_thread;
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::deque<std::string> m_queued;  // pieces to write, in order
+  std::vector<std::string> m_spare;  // buffers written, to be used again
+  bool m_done = false;               // no more pieces will come
+  int m_error = 0;                   // the first failure to write
+  std::size_t m_written = 0;         // bytes written (by whichever thread writes)
+  std::size_t m_backFrom = 0;        // the bytes before this were handed to the disk
+};
+
+// The save's frame around `fill`, which writes the new content to the descriptor it is given
+// and gives 0 or an errno: temporary beside the target, flush, rename.
+bool ReplaceFile(const std::string& fileName, const std::function<int(int fd)>& fill, int& errorCode) {
   errorCode = 0;
   fs::path target(fileName);
   std::error_code ec;
@@ -212,19 +358,7 @@ bool WriteFileAtomically(const std::string& fileName, std::string_view bytes, in
       // the temporary stays ours
     }
     ::fchmod(fd.get(), mode);  // the umask may have narrowed it; after fchown, which may clear set-id bits
-    std::size_t done = 0;
-    while (err == 0 && done < bytes.size()) {
-      if (progress && (err = progress(done)) != 0) break;
-      const std::size_t want = std::min(kWritePieceSize, bytes.size() - done);
-      const ssize_t put = ::write(fd.get(), bytes.data() + done, want);
-      if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) {
-        err = put < 0 ? errno : EIO;
-        break;
-      }
-      done += static_cast<std::size_t>(put);
-    }
-    if (err == 0 && progress) err = progress(done);
+    err = fill(fd.get());
     if (err == 0 && ::fsync(fd.get()) != 0) err = errno;
     if (!fd.Close() && err == 0) err = errno;
   }
@@ -236,6 +370,48 @@ bool WriteFileAtomically(const std::string& fileName, std::string_view bytes, in
   }
   SyncFolder(target.parent_path());
   return true;
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const std::string& fileName, std::string_view bytes, int& errorCode,
+                         const WriteProgress& progress) {
+  return ReplaceFile(
+      fileName,
+      [&](int fd) {
+        int err = 0;
+        std::size_t done = 0;
+        while (err == 0 && done < bytes.size()) {
+          if (progress && (err = progress(done)) != 0) break;
+          const std::size_t want = std::min(kWritePieceSize, bytes.size() - done);
+          err = WriteAll(fd, bytes.data() + done, want);
+          done += want;
+        }
+        if (err == 0 && progress) err = progress(done);
+        return err;
+      },
+      errorCode);
+}
+
+bool WriteFileAtomically(const std::string& fileName, const FileProducer& produce, int& errorCode) {
+  std::exception_ptr thrown;
+  const bool written = ReplaceFile(
+      fileName,
+      [&](int fd) {
+        QueuedFileSink sink(fd);
+        int stop = 0;
+        try {
+          stop = produce(sink);
+        } catch (...) {
+          thrown = std::current_exception();  // passed on once the temporary is gone
+          stop = ECANCELED;
+        }
+        const int failure = sink.Finish();
+        return failure != 0 && !thrown ? failure : stop;
+      },
+      errorCode);
+  if (thrown) std::rethrow_exception(thrown);
+  return written;
 }
 
 bool ReadWholeFile(const std::string& fileName, std::string& bytes, int& errorCode, std::uint64_t maxSize) {

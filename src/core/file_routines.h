@@ -41,6 +41,23 @@ using WriteProgress = std::function<int(std::size_t written)>;
 // and leaves the file as it was; errorCode is the stop's errno as FileErrorCode gives it.
 [[nodiscard]] bool WriteFileAtomically(const std::string& fileName, std::string_view bytes, int& errorCode,
                                        const WriteProgress& progress);
+// Receives the bytes of a file being written, in order.
+class FileSink {
+ public:
+  virtual ~FileSink() = default;
+  // Takes the next bytes (copied before it returns). False once writing has failed: the
+  // producer then stops, and the failure is what the write reports.
+  virtual bool Put(std::string_view bytes) = 0;
+};
+// Makes a file's bytes into the sink, in order, in pieces of about kWritePieceSize. Gives 0, or
+// an errno to stop the save with.
+using FileProducer = std::function<int(FileSink& sink)>;
+// WriteFileAtomically with the bytes written while they are made: `produce` runs in the calling
+// thread, its pieces are written on a second one, and the system is asked to begin putting them
+// on the disk as they come. Making the bytes, handing them to the system and the disk's own
+// work overlap, no whole copy of the file is held, and the flush at the end has little left to
+// wait for. A failure or a stop leaves the file as it was.
+[[nodiscard]] bool WriteFileAtomically(const std::string& fileName, const FileProducer& produce, int& errorCode);
 // 0 when a save may replace fileName (it does not exist yet, or it may be written), else the
 // code to refuse with: 150 "файл или диск защищен от записи" for a file this user may not write
 // and for one without any write permission (the administrator could override it, but a file

@@ -588,7 +588,7 @@ class TableBuilder {
       // read once, not for every sample.
       if (!m_addedAt) m_addedAt = Now();
       const int previousPoints = block.Samples().empty() ? m_lastPoints : block.Samples().back().PointCount();
-      if (!block.AddSample(noteCell, eventCell, true, *m_addedAt)) {
+      if (!block.AddSample({}, {}, true, *m_addedAt)) {
         return Fail(LineText(line) + ": в блоке " + Shown(block.name) + " больше " + std::to_string(kMaxSamples) +
                     " выборок");
       }
@@ -596,9 +596,13 @@ class TableBuilder {
       TSPCSample& sample = block.Samples().back();
       // Room for the points the sample will most likely hold (a full sample, or as many as the
       // one before) and for every data column's parameter, so that it is laid out once instead
-      // of growing point by point and parameter by parameter.
+      // of growing point by point and parameter by parameter. The samples are laid out one
+      // after another in a few large areas, each for as many samples as were made before it.
       m_lastPoints = byLabel ? std::max(1, previousPoints) : m_rowsPerSample;
-      sample.ReservePoints(static_cast<std::size_t>(m_lastPoints), DataWidth());
+      m_layer.Foretell(std::max<std::size_t>(m_samplesMade++, kFirstAreaSamples));
+      m_layer.LayOut(sample, m_lastPoints, DataWidth());
+      sample.SetNote(CutToChars(noteCell, TSPCSample::kTextMax));
+      sample.SetEvent(CutToChars(eventCell, TSPCSample::kTextMax));
       if (when) sample.dateTime = *when;
       if (sizeColumn) {
         if (sizeCell.empty()) return Fail(At(line, *sizeColumn) + "нет объёма выборки");
@@ -730,9 +734,13 @@ class TableBuilder {
     }
   }
 
+  static constexpr std::size_t kFirstAreaSamples = 64;
+
   TableRows& m_table;
   const TableDatasetOptions& m_options;
   std::unique_ptr<TDatasetSPC> m_dataset;
+  SampleStorageLayer m_layer{0};
+  std::size_t m_samplesMade = 0;
   std::string m_error;
   std::vector<Column> m_columns;
   bool m_date = false;

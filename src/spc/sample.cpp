@@ -230,12 +230,13 @@ SampleStorageArea* SampleStorageArea::Create(std::size_t bytes) {
   // untouched.
 #if defined(__linux__)
   if (size >= kLargeAreaBytes) {
-    // A whole number of large pages, so that the system places the mapping on their bounds.
-    const std::size_t mapped = (kHeader + size + kLargePage - 1) / kLargePage * kLargePage;
+    // Mapped on its own, so that it goes back to the system when freed. Small pages only: large
+    // ones cost fewer page faults, but where the system has no 2 MB page at hand it stops to
+    // gather one, and on virtual machines that hand free memory back to their host a load then
+    // took up to ten times as long now and then.
+    const std::size_t mapped = (kHeader + size + kPage - 1) / kPage * kPage;
     void* memory = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED) throw std::bad_alloc();
-    // Only advice: where the system has no large page free it hands out small ones.
-    ::madvise(memory, mapped, MADV_HUGEPAGE);
     g_mappedBytes.fetch_add(mapped, std::memory_order_relaxed);
     return new (memory) SampleStorageArea(mapped - kHeader, mapped);
   }

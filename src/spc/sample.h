@@ -60,8 +60,8 @@ class SampleStorageArea {
   SampleStorageArea(std::size_t size, std::size_t mapped) : m_size(size), m_mapped(mapped) {}
   std::byte* Data() { return reinterpret_cast<std::byte*>(this) + kHeader; }
   static constexpr std::size_t kHeader = 32;
-  static constexpr std::size_t kLargePage = std::size_t{2} << 20;
-  static constexpr std::size_t kLargeAreaBytes = 2 * kLargePage;  // mapped on its own from this size
+  static constexpr std::size_t kPage = 4096;
+  static constexpr std::size_t kLargeAreaBytes = std::size_t{4} << 20;  // mapped on its own from this size
   std::size_t m_holders = 1;
   std::size_t m_size;
   std::size_t m_used = 0;
@@ -70,9 +70,8 @@ class SampleStorageArea {
 
 // Lays out samples being read, one after another, in a few large areas: each new area is sized
 // for the samples still to come as the latest one foretells (a file's samples are mostly of
-// one size), up to kMaxAreaBytes. A large area is mapped on its own and asks the system for
-// large pages, so that filling it takes a few hundred page faults instead of one a 4 KB page;
-// the pages it never reaches cost nothing.
+// one size), up to kMaxAreaBytes. A large area is mapped on its own; the pages it never reaches
+// cost nothing.
 class SampleStorageLayer {
  public:
   static constexpr std::size_t kMaxAreaBytes = std::size_t{64} << 20;

@@ -20,6 +20,10 @@
 #include "spc/dataset_spc.h"
 
 namespace mv {
+class FileSink;
+}
+
+namespace mv {
 
 inline constexpr std::uint8_t kSpcFileVersion = 6;
 inline constexpr std::size_t kSpcPrefixSize = 8;
@@ -56,6 +60,10 @@ SpcReadResult ReadSpcBytes(const std::string& bytes, const std::string& fileName
 // or programDate when given (so that a file made by a build comes out the same every time).
 std::string EncodeSpcFile(const TDatasetSPC& dataset, const std::string& fileName, TDateTime saveTime,
                           std::optional<TDateTime> programDate = std::nullopt);
+// The same bytes handed to `sink` in write pieces as they are made (see WriteFileAtomically
+// with a producer): false when the sink refused one, and nothing more is made.
+bool EncodeSpcFile(const TDatasetSPC& dataset, const std::string& fileName, TDateTime saveTime,
+                   std::optional<TDateTime> programDate, FileSink& sink);
 
 // Writes the dataset to fileName safely (temporary file, flush, rename). No windows but the
 // installed progress interface ("Cохранение файла": a step for the header, each parameter and

@@ -290,15 +290,27 @@ std::size_t EncodedSizeEstimate(const TDatasetSPC& ds) {
 }
 
 // The file's bytes into out, one progress step for the header, each parameter and each block.
-// False when the user stopped it (asked between blocks); out is then incomplete.
+// False when the user stopped it (asked between blocks); out is then incomplete. With a sink,
+// out is handed to it whenever it holds a write piece and at the end, and emptied: false then
+// also when the sink refused it.
 bool EncodeInto(const TDatasetSPC& ds, const std::string& fileName, TDateTime saveTime,
-                std::optional<TDateTime> programDate, std::string& out, platform::IProgress* progress) {
+                std::optional<TDateTime> programDate, std::string& out, platform::IProgress* progress,
+                FileSink* sink = nullptr) {
+  const auto handOn = [&](std::size_t atLeast) {
+    if (sink == nullptr || out.size() < atLeast) return true;
+    const bool taken = sink->Put(out);
+    out.clear();
+    return taken;
+  };
   const std::array<std::string, 5> texts = {RawText(ds.note),
                                             ds.picture.data.size() <= 0xFFFF ? ds.picture.data : std::string(),
                                             RawText(ds.department), RawText(ds.detail), RawText(ds.operation)};
   const std::string header = EncodeHeader(ds, fileName, saveTime, programDate, texts);
   out.clear();
-  out.reserve(EncodedSizeEstimate(ds) + texts[0].size() + texts[1].size());
+  // A piece, one sample and the dataset's texts at most before the sink takes them.
+  out.reserve(sink != nullptr ? kWritePieceSize + smp::kSize + 2 * 152 +
+                                    kMaxPoints * (pnt::kHead + 8 + pnt::kSlot * static_cast<std::size_t>(ds.ParameterCount()))
+                              : EncodedSizeEstimate(ds) + texts[0].size() + texts[1].size());
   out.append(mvl::kSignature, 4);
   out += static_cast<char>(kSpcFileVersion);
   out += '\0';
@@ -327,11 +339,14 @@ bool EncodeInto(const TDatasetSPC& ds, const std::string& fileName, TDateTime sa
     if (progress && progress->Aborted()) return false;
     const TSPCBlock& block = *ds.Block(b);
     out += EncodeBlockRecord(block, b);
-    for (int s = 1; s <= block.SampleCount(); ++s) EncodeSample(out, *block.Sample(s), s, ds.ParameterCount());
+    for (int s = 1; s <= block.SampleCount(); ++s) {
+      EncodeSample(out, *block.Sample(s), s, ds.ParameterCount());
+      if (!handOn(kWritePieceSize)) return false;
+    }
     if (progress) progress->Step();
   }
   if (ds.classes.Count() > 0) out += EncodeClasses(ds.classes, saveTime);
-  return true;
+  return handOn(0);
 }
 
 }  // namespace
@@ -341,6 +356,12 @@ std::string EncodeSpcFile(const TDatasetSPC& ds, const std::string& fileName, TD
   std::string out;
   EncodeInto(ds, fileName, saveTime, programDate, out, nullptr);
   return out;
+}
+
+bool EncodeSpcFile(const TDatasetSPC& ds, const std::string& fileName, TDateTime saveTime,
+                   std::optional<TDateTime> programDate, FileSink& sink) {
+  std::string piece;
+  return EncodeInto(ds, fileName, saveTime, programDate, piece, nullptr, &sink);
 }
 
 bool WriteSpcFile(const TDatasetSPC& dataset, const std::string& fileName, std::string& error, bool* aborted,

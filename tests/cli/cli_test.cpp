@@ -379,7 +379,8 @@ TEST(Cli, AFailedAllocationIsToldAndNothingIsWritten) {
   test::FakePlatform fake;
   test::TempFolder dir;
   const std::string big = dir.Path("big.csv");
-  test::WriteFileBytes(big, "x\n" + std::string(100000, '1') + "\n");
+  // Windows-1251 text: the table is mapped, not read into memory, but converting it takes a copy.
+  test::WriteFileBytes(big, "x\n" + std::string(100000, '\xC0') + "\n");
   const std::string rows = dir.Path("rows.csv");
   std::string table = "x\n";
   for (int i = 0; i < 1000; ++i) table += "1\n";
@@ -390,7 +391,7 @@ TEST(Cli, AFailedAllocationIsToldAndNothingIsWritten) {
     std::size_t limit;
     std::string err;
   } kCases[] = {
-      {big, 64 * 1024, "create: недостаточно памяти (#8)"},  // reading the table
+      {big, 64 * 1024, "create: недостаточно памяти (#8)"},  // converting the table's text
       // The block's samples outgrow the limit while the table is built.
       {rows, 600 * sizeof(TSPCSample), "create: " + rows + ": недостаточно памяти (#8)"},
   };

@@ -5,7 +5,10 @@
 
 #include <csignal>
 #include <filesystem>
+#include <new>
+#include <string>
 
+#include "core/file_error.h"
 #include "support/bytes.h"
 #include "support/fake_platform.h"
 
@@ -123,6 +126,77 @@ TEST(FileRoutines, SaveThroughALinkReplacesTheTarget) {
   ASSERT_TRUE(SaveStringToFile(link, "new", true));
   EXPECT_TRUE(std::filesystem::is_symlink(link));
   EXPECT_EQ(ReadFileBytes(target), "new");
+}
+
+// A file written while its bytes are made: the pieces in order, and a producer's stop, a
+// failure to write and an exception each leave the old file and no temporary.
+TEST(FileRoutines, StreamedWriteTakesPiecesInOrderAndFailsSafely) {
+  FakePlatform fake;
+  TempFolder dir;
+  const std::string path = dir.Path("data.mvl");
+  const auto onlyFile = [&] { return std::distance(std::filesystem::directory_iterator(dir.path()), {}) == 1; };
+  std::string expected;
+  int code = 0;
+  ASSERT_TRUE(WriteFileAtomically(
+      path,
+      [&](FileSink& sink) {
+        // More pieces than the writer keeps buffers for, of sizes around the write piece.
+        for (int i = 0; i < 12; ++i) {
+          const std::string piece(kWritePieceSize / 3 + static_cast<std::size_t>(i) * 4099, static_cast<char>('a' + i));
+          expected += piece;
+          if (!sink.Put(piece)) return EIO;
+        }
+        return sink.Put({}) ? 0 : EIO;
+      },
+      code));
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(ReadFileBytes(path), expected);
+  EXPECT_TRUE(onlyFile());
+
+  ASSERT_FALSE(WriteFileAtomically(
+      path,
+      [](FileSink& sink) {
+        EXPECT_TRUE(sink.Put("partial"));
+        return ECANCELED;
+      },
+      code));
+  EXPECT_EQ(ReadFileBytes(path), expected);
+  EXPECT_TRUE(onlyFile());
+
+  EXPECT_THROW(static_cast<void>(WriteFileAtomically(
+                   path,
+                   [](FileSink& sink) -> int {
+                     EXPECT_TRUE(sink.Put("partial"));
+                     throw std::bad_alloc();
+                   },
+                   code)),
+               std::bad_alloc);
+  EXPECT_EQ(ReadFileBytes(path), expected);
+  EXPECT_TRUE(onlyFile());
+
+  // The system refuses every byte past the 5000th, as a full disk would: Put says so and the
+  // producer stops; the write reports the system's failure, not the producer's answer.
+  struct rlimit saved {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit limited = saved;
+  limited.rlim_cur = 5000;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  int puts = 0;
+  const bool written = WriteFileAtomically(
+      path,
+      [&](FileSink& sink) {
+        while (puts < 1000 && sink.Put(std::string(4000, 'n'))) ++puts;
+        return ECANCELED;
+      },
+      code);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previousHandler);
+  EXPECT_FALSE(written);
+  EXPECT_LT(puts, 1000);
+  EXPECT_EQ(code, FileErrorCode(EFBIG, FileOp::Write, path));
+  EXPECT_EQ(ReadFileBytes(path), expected);
+  EXPECT_TRUE(onlyFile());
 }
 
 }  // namespace
