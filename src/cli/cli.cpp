@@ -423,12 +423,10 @@ bool OutputAllowed(const CreateArgs& a, std::string& error) {
   return true;
 }
 
-// Writes the dataset built from a table (create and the table import share it): the default
-// report kinds, the safe write, and the JSON of what was made.
-// Builds the dataset of the table's rows, writes it and prints its counts. The dataset is built
-// without its statistics (see TableDatasetOptions): they are computed on a second thread while
-// the file's bytes are encoded (the file holds none), and the dataset's memory is given back on a
-// second thread while the file is written and flushed.
+// Builds the dataset of the table's rows (create and the table import share it), writes it with
+// the default report kinds and prints its counts. The dataset is built without its statistics
+// (see TableDatasetOptions): the file holds none and the counts need none. Its memory is given
+// back on a second thread while the file is flushed.
 int WriteBuiltDataset(std::string_view command, const CreateArgs& a, TableRows& rows, const MappedFile& source,
                       std::ostream& out, std::ostream& err) {
   TableDatasetOptions options = a.options;
@@ -450,43 +448,18 @@ int WriteBuiltDataset(std::string_view command, const CreateArgs& a, TableRows& 
   const int blocks = ds.BlockCount();
   int samples = 0;
   int points = 0;
+  for (int i = 1; i <= blocks; ++i) {
+    samples += ds.Block(i)->SampleCount();
+    for (const TSPCSample& sample : ds.Block(i)->Samples()) points += sample.PointCount();
+  }
   // Everything is checked before this point: a failure leaves no file, and the safe write
-  // leaves an existing file as it was. The bytes are written while they are made; the
-  // statistics (the file holds none, the counts printed need them) are computed on a second
-  // thread meanwhile, and the model's memory is given back on another while the file is
-  // flushed.
+  // leaves an existing file as it was. The bytes are written while they are made.
   int code = 0;
   std::thread release;
   const bool written = WriteFileAtomically(
       a.out,
       [&](FileSink& sink) {
-        std::exception_ptr failure;
-        std::thread statistics;
-        try {
-          statistics = std::thread([&ds, &failure] {
-            try {
-              ds.ComputeAllStats();
-            } catch (...) {
-              failure = std::current_exception();
-            }
-          });
-        } catch (const std::system_error&) {
-          ds.ComputeAllStats();  // no thread to be had: here, first
-        }
-        bool made = false;
-        try {
-          made = EncodeSpcFile(ds, a.out, Now(), a.fixedTime, sink);
-        } catch (...) {
-          if (statistics.joinable()) statistics.join();
-          throw;
-        }
-        if (statistics.joinable()) statistics.join();
-        if (failure) std::rethrow_exception(failure);
-        for (int i = 1; i <= blocks; ++i) {
-          samples += ds.Block(i)->SampleCount();
-          points += ds.Block(i)->stats.totalPoints;
-        }
-        if (!made) return EIO;  // the sink's own failure is what the write reports
+        if (!EncodeSpcFile(ds, a.out, Now(), a.fixedTime, sink)) return EIO;  // the sink's failure is reported
         try {
           release = std::thread([dataset = std::move(built.dataset)]() mutable { dataset.reset(); });
         } catch (const std::system_error&) {

@@ -120,19 +120,17 @@ std::string_view TrimCell(std::string_view cell) {
   return cell.substr(first, last - first);
 }
 
-struct ReadNumber {
-  TypedNumber number;
-  int decimals = 0;
-};
-
 // Rows read from the table together with what reading them involves apart from building the
 // dataset: the cells trimmed, one for every column ("" past the end of a short row), and the
-// numbers of the data columns. The cells are copied: a source may reuse its storage row by row.
+// numbers of the data columns. A cell the source made for the row (quotes taken out) is copied:
+// a source may reuse its storage row by row. The numbers are kept apart from the cells and
+// small: the building thread reads them row by row from memory the reading thread wrote.
 struct RowBatch {
   static constexpr std::size_t kRows = 1024;
   struct Head {
     int line = 0;
-    std::size_t extraColumn = 0;  // 1-based position of a filled cell past the headings, or 0
+    std::uint32_t extraColumn = 0;  // 1-based position of a filled cell past the headings, or 0
+    bool empty = false;             // every cell of the row is empty
   };
   std::vector<Head> heads = std::vector<Head>(kRows);
   static constexpr std::size_t kLasting = static_cast<std::size_t>(-1);
@@ -140,7 +138,11 @@ struct RowBatch {
   // columns × kRows: offset and size in text, or kLasting for a cell already in `cells`
   std::vector<std::pair<std::size_t, std::size_t>> places;
   std::vector<std::string_view> cells;  // columns × kRows: views of text or of the table's own text
-  std::vector<ReadNumber> numbers;                // columns × kRows, set for the data columns
+  // columns × kRows, set for the data columns: the value, how the cell read and the decimals
+  // written in it (at most 255)
+  std::vector<double> values;
+  std::vector<TypedNumberStatus> status;
+  std::vector<std::uint8_t> decimals;
   std::size_t count = 0;
 };
 
@@ -157,7 +159,9 @@ class RowsAhead {
     for (RowBatch& batch : m_batches) {
       batch.places.resize(RowBatch::kRows * m_data.size());
       batch.cells.resize(RowBatch::kRows * m_data.size());
-      batch.numbers.resize(RowBatch::kRows * m_data.size());
+      batch.values.resize(RowBatch::kRows * m_data.size());
+      batch.status.resize(RowBatch::kRows * m_data.size());
+      batch.decimals.resize(RowBatch::kRows * m_data.size());
     }
     if (table.SizeHint() < kAheadBytes) return;
     for (RowBatch& batch : m_batches) m_free.push_back(&batch);
@@ -230,13 +234,15 @@ class RowsAhead {
       head.line = row.line;
       head.extraColumn = 0;
       for (std::size_t i = width; i < row.cells.size() && head.extraColumn == 0; ++i) {
-        if (!TrimCell(row.cells[i]).empty()) head.extraColumn = i + 1;
+        if (!TrimCell(row.cells[i]).empty()) head.extraColumn = static_cast<std::uint32_t>(i + 1);
       }
-      auto* places = batch.places.data() + batch.count * width;
-      std::string_view* cells = batch.cells.data() + batch.count * width;
-      ReadNumber* numbers = batch.numbers.data() + batch.count * width;
+      const std::size_t at = batch.count * width;
+      auto* places = batch.places.data() + at;
+      std::string_view* cells = batch.cells.data() + at;
+      bool empty = true;
       for (std::size_t i = 0; i < width; ++i) {
         const std::string_view cell = i < row.cells.size() ? TrimCell(row.cells[i]) : std::string_view();
+        empty = empty && cell.empty();
         // A cell of the table's own text stays where it is; one the row made (quotes taken
         // out) is gone with the next row and is copied.
         if (cell.empty() || lasts(cell)) {
@@ -246,8 +252,15 @@ class RowsAhead {
           places[i] = {batch.text.size(), cell.size()};
           batch.text.append(cell);
         }
-        if (m_data[i]) numbers[i].number = ParseImportedNumber(cell, numbers[i].decimals);
+        if (m_data[i]) {
+          int decimals = 0;
+          const TypedNumber number = ParseImportedNumber(cell, decimals);
+          batch.values[at + i] = number.value;
+          batch.status[at + i] = number.status;
+          batch.decimals[at + i] = static_cast<std::uint8_t>(std::clamp(decimals, 0, 255));
+        }
       }
+      head.empty = empty;
       ++batch.count;
     }
     for (std::size_t k = 0; k < batch.count * width; ++k) {
@@ -310,13 +323,35 @@ class TableBuilder {
     if (!ReadHeadings() || !TakeOptions() || !AddParameters()) return Failed();
     std::vector<bool> dataColumns;
     for (const Column& c : m_columns) dataColumns.push_back(c.role == Role::Data);
+    for (std::size_t i = 0; i < m_columns.size(); ++i) {
+      switch (m_columns[i].role) {
+        case Role::Data: m_dataAt.push_back(i); break;
+        case Role::Block: m_blockAt = static_cast<int>(i); break;
+        case Role::Sample: m_sampleAt = static_cast<int>(i); break;
+        case Role::Date: m_dateAt = static_cast<int>(i); break;
+        case Role::Time: m_timeAt = static_cast<int>(i); break;
+        case Role::Size: m_sizeAt = static_cast<int>(i); break;
+        case Role::Note: m_noteAt = static_cast<int>(i); break;
+        case Role::Event: m_eventAt = static_cast<int>(i); break;
+      }
+    }
     RowsAhead rows(m_table, std::move(dataColumns));
     const std::size_t width = rows.Width();
     while (const RowBatch* batch = rows.Next()) {
       for (std::size_t r = 0; r < batch->count; ++r) {
-        m_cells = {batch->cells.data() + r * width, width};
-        m_numbers = {batch->numbers.data() + r * width, width};
-        if (!TakeRow(batch->heads[r].line, batch->heads[r].extraColumn)) return Failed();
+        const RowBatch::Head& head = batch->heads[r];
+        if (head.extraColumn != 0) {
+          m_error = LineText(head.line) + ", столбец " + std::to_string(head.extraColumn) +
+                    ": значение в столбце без заголовка";
+          return Failed();
+        }
+        if (head.empty) continue;
+        const std::size_t at = r * width;
+        m_cells = batch->cells.data() + at;
+        m_values = batch->values.data() + at;
+        m_status = batch->status.data() + at;
+        m_decimals = batch->decimals.data() + at;
+        if (!TakeRow(head.line)) return Failed();
       }
     }
     if (!m_table.Error().empty()) {
@@ -496,55 +531,33 @@ class TableBuilder {
     return LineText(line) + ", столбец " + Shown(column.name) + ": ";
   }
 
-  // The row on `line`, whose trimmed cells and numbers are in m_cells and m_numbers;
-  // `extraColumn` is the first filled cell past the headings (1-based), or 0.
-  bool TakeRow(int line, std::size_t extraColumn) {
-    if (extraColumn != 0) {
-      return Fail(LineText(line) + ", столбец " + std::to_string(extraColumn) + ": значение в столбце без заголовка");
-    }
-    if (std::all_of(m_cells.begin(), m_cells.end(), [](std::string_view cell) { return cell.empty(); })) return true;
+  // The cell of the column at `index` in the row being taken, "" without such a column.
+  std::string_view CellAt(int index) const {
+    return index < 0 ? std::string_view() : m_cells[static_cast<std::size_t>(index)];
+  }
 
-    std::string_view blockLabel;
-    std::string_view sampleLabel;
-    const Column* dateColumn = nullptr;
-    const Column* timeColumn = nullptr;
-    std::string_view dateCell;
-    std::string_view timeCell;
-    std::string_view sizeCell;
-    const Column* sizeColumn = nullptr;
-    std::string_view noteCell;
-    std::string_view eventCell;
-    for (std::size_t i = 0; i < m_columns.size(); ++i) {
-      const Column& c = m_columns[i];
-      const std::string_view cell = m_cells[i];
-      switch (c.role) {
-        case Role::Block:
-          if (cell.empty()) return Fail(At(line, c) + "нет имени блока");
-          blockLabel = cell;
-          break;
-        case Role::Sample:
-          if (cell.empty()) return Fail(At(line, c) + "нет метки выборки");
-          sampleLabel = cell;
-          break;
-        case Role::Date:
-          dateColumn = &c;
-          dateCell = cell;
-          break;
-        case Role::Time:
-          timeColumn = &c;
-          timeCell = cell;
-          break;
-        case Role::Size:
-          sizeColumn = &c;
-          sizeCell = cell;
-          break;
-        case Role::Note: noteCell = cell; break;
-        case Role::Event: eventCell = cell; break;
-        case Role::Data: break;
+  // The row on `line`, not all empty, whose trimmed cells and numbers m_cells, m_values,
+  // m_status and m_decimals point at.
+  bool TakeRow(int line) {
+    // The labels must be there, checked in the table's order.
+    for (const int index : {std::min(m_blockAt, m_sampleAt), std::max(m_blockAt, m_sampleAt)}) {
+      if (index >= 0 && CellAt(index).empty()) {
+        return Fail(At(line, m_columns[static_cast<std::size_t>(index)]) +
+                    (index == m_blockAt ? "нет имени блока" : "нет метки выборки"));
       }
     }
+    const std::string_view blockLabel = CellAt(m_blockAt);
+    const std::string_view sampleLabel = CellAt(m_sampleAt);
+    const Column* dateColumn = m_dateAt < 0 ? nullptr : &m_columns[static_cast<std::size_t>(m_dateAt)];
+    const Column* timeColumn = m_timeAt < 0 ? nullptr : &m_columns[static_cast<std::size_t>(m_timeAt)];
+    const Column* sizeColumn = m_sizeAt < 0 ? nullptr : &m_columns[static_cast<std::size_t>(m_sizeAt)];
+    const std::string_view dateCell = CellAt(m_dateAt);
+    const std::string_view timeCell = CellAt(m_timeAt);
+    const std::string_view sizeCell = CellAt(m_sizeAt);
+    const std::string_view noteCell = CellAt(m_noteAt);
+    const std::string_view eventCell = CellAt(m_eventAt);
 
-    const bool hasBlockColumn = ColumnOf(Role::Block) != nullptr;
+    const bool hasBlockColumn = m_blockAt >= 0;
     const bool newBlock = m_block == 0 || (hasBlockColumn && blockLabel != m_blockLabel);
     if (newBlock && !StartBlock(line, hasBlockColumn ? blockLabel : std::string_view(m_options.blockName))) {
       return false;
@@ -554,7 +567,7 @@ class TableBuilder {
     // Consecutive rows with one label form a sample; without labels the rows fill samples of
     // m_rowsPerSample points in order. Alternative data have a sample in every row, which a
     // label only names: one that comes again would merge two samples, so it is refused.
-    const bool labelled = ColumnOf(Role::Sample) != nullptr;
+    const bool labelled = m_sampleAt >= 0;
     if (labelled && Attributes()) {
       if (newBlock) m_labelLines.clear();
       const auto [earlier, added] = m_labelLines.emplace(std::string(sampleLabel), line);
@@ -625,27 +638,25 @@ class TableBuilder {
       point.SetDateTime(*when);
       point.SetFlags(static_cast<std::uint16_t>(point.Flags() | point_flag::kOwnDate | (timeColumn ? point_flag::kOwnTime : 0)));
     }
-    for (std::size_t i = 0; i < m_columns.size(); ++i) {
+    for (const std::size_t i : m_dataAt) {
       Column& c = m_columns[i];
-      if (c.role != Role::Data) continue;
-      const std::string_view cell = m_cells[i];
-      const TypedNumber number = m_numbers[i].number;
-      const int decimals = m_numbers[i].decimals;
-      if (number.status == TypedNumberStatus::Empty) continue;
-      if (number.status == TypedNumberStatus::Invalid) return Fail(At(line, c) + Shown(cell) + " - не число");
+      const TypedNumberStatus status = m_status[i];
+      if (status == TypedNumberStatus::Empty) continue;
+      if (status == TypedNumberStatus::Invalid) return Fail(At(line, c) + Shown(m_cells[i]) + " - не число");
+      const double value = m_values[i];
       if (Attributes()) {
-        if (number.value < 0 || number.value != std::floor(number.value)) {
-          return Fail(At(line, c) + Shown(cell) + " - не целое неотрицательное число");
+        if (value < 0 || value != std::floor(value)) {
+          return Fail(At(line, c) + Shown(m_cells[i]) + " - не целое неотрицательное число");
         }
         const TSPCParameter& p = *m_dataset->Parameter(c.parameter);
-        if (p.Type() == AttrType::Units && number.value > sample.sampleSize) {
-          return Fail(At(line, c) + "несоответствующих единиц " + FormatTrimmed(number.value, 0) +
+        if (p.Type() == AttrType::Units && value > sample.sampleSize) {
+          return Fail(At(line, c) + "несоответствующих единиц " + FormatTrimmed(value, 0) +
                       " больше объёма выборки " + std::to_string(sample.sampleSize));
         }
       } else {
-        c.decimalsSeen = std::max(c.decimalsSeen, std::min(decimals, static_cast<int>(kMaxDecimals)));
+        c.decimalsSeen = std::max(c.decimalsSeen, std::min(static_cast<int>(m_decimals[i]), static_cast<int>(kMaxDecimals)));
       }
-      point.SetValue(c.parameter, number.value);
+      point.SetValue(c.parameter, value);
     }
     return true;
   }
@@ -752,9 +763,21 @@ class TableBuilder {
   std::string m_blockLabel;
   std::string m_sampleLabel;
   std::unordered_map<std::string, int> m_labelLines;  // alternative data: label, its row's line
+  // The columns' places: the data columns in the table's order, and the one of each other
+  // role (-1 without it).
+  std::vector<std::size_t> m_dataAt;
+  int m_blockAt = -1;
+  int m_sampleAt = -1;
+  int m_dateAt = -1;
+  int m_timeAt = -1;
+  int m_sizeAt = -1;
+  int m_noteAt = -1;
+  int m_eventAt = -1;
   // The row being taken: its cells trimmed and the numbers of its data columns, by column.
-  std::span<const std::string_view> m_cells;
-  std::span<const ReadNumber> m_numbers;
+  const std::string_view* m_cells = nullptr;
+  const double* m_values = nullptr;
+  const TypedNumberStatus* m_status = nullptr;
+  const std::uint8_t* m_decimals = nullptr;
   // The last date and time read, with their cells: neighbouring rows mostly repeat them.
   bool m_whenRead = false;
   std::string m_dateCell;

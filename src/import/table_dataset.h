@@ -70,8 +70,9 @@ struct TableDatasetOptions {
   int sampleSize = 0;
   // Non-empty: the block is of alternative data, and every parameter column must be named here.
   std::vector<TableAttribute> attributes{};
-  // False: the dataset comes with its filter marks but without its statistics, which the caller
-  // computes (TDatasetSPC::ComputeAllStats) while it does something else with the dataset.
+  // False: the dataset comes with its filter marks but without its statistics, for a caller
+  // that only saves it, or computes them (TDatasetSPC::ComputeAllStats) while it does something
+  // else with the dataset.
   bool statistics = true;
 };
 

@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <span>
 #include <system_error>
 
 #include "core/byte_order.h"
@@ -189,40 +191,52 @@ std::string SampleText(std::string_view utf8) {
 void EncodeSample(std::string& out, const TSPCSample& s, int position, int paramCount) {
   const std::string note = SampleText(s.Note());
   const std::string event = SampleText(s.Event());
-  std::string r(smp::kSize, '\0');
-  std::memcpy(r.data(), smp::kMarker, 4);
-  PutI16(r, smp::kPosition, static_cast<std::int16_t>(position));
-  PutI16(r, smp::kPointCount, static_cast<std::int16_t>(s.PointCount()));
-  PutI16(r, smp::kFlags, static_cast<std::int16_t>(s.flags));
-  PutF64(r, smp::kDateTime, s.dateTime);
-  PutI16(r, smp::kNoteLength, static_cast<std::int16_t>(note.empty() ? 0 : note.size() - 1));
-  PutI16(r, smp::kEventLength, static_cast<std::int16_t>(event.empty() ? 0 : event.size() - 1));
-  PutI16(r, smp::kSampleSize, s.sampleSize);
-  out += r;
+  // The record straight into out, zeros where nothing is written.
+  const std::size_t record = out.size();
+  out.resize(record + smp::kSize);
+  std::memcpy(out.data() + record, smp::kMarker, 4);
+  PutI16(out, record + smp::kPosition, static_cast<std::int16_t>(position));
+  PutI16(out, record + smp::kPointCount, static_cast<std::int16_t>(s.PointCount()));
+  PutI16(out, record + smp::kFlags, static_cast<std::int16_t>(s.flags));
+  PutF64(out, record + smp::kDateTime, s.dateTime);
+  PutI16(out, record + smp::kNoteLength, static_cast<std::int16_t>(note.empty() ? 0 : note.size() - 1));
+  PutI16(out, record + smp::kEventLength, static_cast<std::int16_t>(event.empty() ? 0 : event.size() - 1));
+  PutI16(out, record + smp::kSampleSize, s.sampleSize);
   out += note;
   out += event;
-  // Points: sized once, then filled in place.
-  std::size_t bytes = 0;
-  for (const TFileSmpPoint& p : s.Points()) {
-    bytes += pnt::kHead + ((p.Flags() & point_flag::kOwnDate) ? 8 : 0) + pnt::kSlot * static_cast<std::size_t>(paramCount);
+  // Points: sized once, then filled in place from the sample's columns (a parameter the sample
+  // does not store reads as an empty slot of value 0).
+  const std::span<const std::uint16_t> pointFlags = s.PointFlagsColumn();
+  const std::span<const TDateTime> dates = s.PointDatesColumn();
+  const std::size_t count = pointFlags.size();
+  const int parameters = std::clamp(paramCount, 0, static_cast<int>(kMaxParameters));  // a dataset holds at most 20
+  std::size_t bytes = count * (pnt::kHead + pnt::kSlot * static_cast<std::size_t>(parameters));
+  for (const std::uint16_t f : pointFlags) bytes += (f & point_flag::kOwnDate) ? 8 : 0;
+  std::array<const double*, kMaxParameters + 1> values{};
+  std::array<const std::uint16_t*, kMaxParameters + 1> slotFlags{};
+  for (int k = 1; k <= parameters; ++k) {
+    if (s.Values(k).empty()) continue;
+    values[static_cast<std::size_t>(k)] = s.Values(k).data();
+    slotFlags[static_cast<std::size_t>(k)] = s.SlotFlags(k).data();
   }
   std::size_t at = out.size();
   out.resize(at + bytes);
   char* dst = out.data();
-  for (const TFileSmpPoint& p : s.Points()) {
-    const std::uint16_t pointFlags = p.Flags();
-    std::memcpy(dst + at, &pointFlags, 2);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint16_t flags = pointFlags[i];
+    std::memcpy(dst + at, &flags, 2);
     std::memset(dst + at + 2, 0, 4);
     at += pnt::kHead;
-    if (pointFlags & point_flag::kOwnDate) {
-      const TDateTime own = p.DateTime();
+    if (flags & point_flag::kOwnDate) {
+      const TDateTime own = dates[i];
       std::memcpy(dst + at, &own, 8);
       at += 8;
     }
-    for (int k = 1; k <= paramCount; ++k) {
-      const PointValue v = p.Get(k);
-      std::memcpy(dst + at, &v.flags, 2);
-      std::memcpy(dst + at + 2, &v.value, 8);
+    for (std::size_t k = 1; k <= static_cast<std::size_t>(parameters); ++k) {
+      const std::uint16_t slot = slotFlags[k] != nullptr ? slotFlags[k][i] : value_flag::kEmpty;
+      const double value = values[k] != nullptr ? values[k][i] : 0;
+      std::memcpy(dst + at, &slot, 2);
+      std::memcpy(dst + at + 2, &value, 8);
       dst[at + 10] = 0;
       dst[at + 11] = 0;
       at += pnt::kSlot;
