@@ -171,39 +171,6 @@ TypedNumber ParseImportedNumber(std::string_view text) {
   return ParseImportedNumber(text, decimals);
 }
 
-namespace {
-
-// The common cell of a table, [sign] digits [point digits] with at most 15 digits and nothing
-// else, read without normalising it. The digits make an exact whole number below 2^53, and ten to
-// the power of the decimals is exact too, so their quotient is the correctly rounded value, the
-// one from_chars gives. Anything else (blanks, exponents, more digits) is not taken here.
-bool ParsePlainDecimal(std::string_view text, TypedNumber& number, int& writtenDecimals) {
-  static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  if (text.empty() || text.size() > 17) return false;
-  std::size_t pos = 0;
-  const bool negative = text[0] == '-';
-  if (negative || text[0] == '+') ++pos;
-  std::uint64_t mantissa = 0;
-  int digits = 0;
-  for (; pos < text.size() && IsDigit(text[pos]); ++pos, ++digits) {
-    mantissa = mantissa * 10 + static_cast<std::uint64_t>(text[pos] - '0');
-  }
-  int decimals = 0;
-  if (pos < text.size() && (text[pos] == '.' || text[pos] == ',')) {
-    for (++pos; pos < text.size() && IsDigit(text[pos]); ++pos, ++decimals) {
-      mantissa = mantissa * 10 + static_cast<std::uint64_t>(text[pos] - '0');
-    }
-  }
-  if (pos != text.size() || digits + decimals == 0 || digits + decimals > 15) return false;
-  const double magnitude = static_cast<double>(mantissa) / kPow10[decimals];
-  number = {TypedNumberStatus::Ok, negative ? -magnitude : magnitude};
-  writtenDecimals = decimals;
-  return true;
-}
-
-}  // namespace
-
 TypedNumber ParseImportedNumber(std::string_view text, int& writtenDecimals) {
   writtenDecimals = 0;
   if (TypedNumber plain; ParsePlainDecimal(text, plain, writtenDecimals)) return plain;

@@ -53,6 +53,36 @@ TypedNumber ParseImportedNumber(std::string_view text);
 // exponent, never below 0 ("0,125" 3, "1.5e-3" 4, "12e2" 0; an exponent beyond ±1000 is not
 // counted); 0 for anything that is not a number.
 TypedNumber ParseImportedNumber(std::string_view text, int& writtenDecimals);
+// The common cell of a table, [sign] digits [point or comma digits] with at most 15 digits and
+// nothing else, read as ParseImportedNumber reads it; false (and nothing set) for anything else
+// (blanks, exponents, more digits). Inline, for a reader of many cells to try first. The digits
+// make an exact whole number below 2^53, and ten to the power of the decimals is exact too, so
+// their quotient is the correctly rounded value, the one from_chars gives.
+inline bool ParsePlainDecimal(std::string_view text, TypedNumber& number, int& writtenDecimals) {
+  static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (text.empty() || text.size() > 17) return false;
+  std::size_t pos = 0;
+  const bool negative = text[0] == '-';
+  if (negative || text[0] == '+') ++pos;
+  std::uint64_t mantissa = 0;
+  int digits = 0;
+  for (; pos < text.size() && digit(text[pos]); ++pos, ++digits) {
+    mantissa = mantissa * 10 + static_cast<std::uint64_t>(text[pos] - '0');
+  }
+  int decimals = 0;
+  if (pos < text.size() && (text[pos] == '.' || text[pos] == ',')) {
+    for (++pos; pos < text.size() && digit(text[pos]); ++pos, ++decimals) {
+      mantissa = mantissa * 10 + static_cast<std::uint64_t>(text[pos] - '0');
+    }
+  }
+  if (pos != text.size() || digits + decimals == 0 || digits + decimals > 15) return false;
+  const double magnitude = static_cast<double>(mantissa) / kPow10[decimals];
+  number = {TypedNumberStatus::Ok, negative ? -magnitude : magnitude};
+  writtenDecimals = decimals;
+  return true;
+}
 // The same rule over a text that normalising leaves as it is (at most 30 characters, none of
 // them a blank, an apostrophe, a comma or a byte beyond ASCII), read in place.
 TypedNumber ParseNormalTypedNumber(std::string_view text);

@@ -254,7 +254,8 @@ class RowsAhead {
         }
         if (m_data[i]) {
           int decimals = 0;
-          const TypedNumber number = ParseImportedNumber(cell, decimals);
+          TypedNumber number;
+          if (!ParsePlainDecimal(cell, number, decimals)) number = ParseImportedNumber(cell, decimals);
           batch.values[at + i] = number.value;
           batch.status[at + i] = number.status;
           batch.decimals[at + i] = static_cast<std::uint8_t>(std::clamp(decimals, 0, 255));
