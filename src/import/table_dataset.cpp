@@ -611,7 +611,9 @@ class TableBuilder {
       // Room for the points the sample will most likely hold (a full sample, or as many as the
       // one before) and for every data column's parameter, so that it is laid out once instead
       // of growing point by point and parameter by parameter. The samples are laid out one
-      // after another in a few large areas, each for as many samples as were made before it.
+      // after another in a few large areas, each for as many samples as were made before it (of
+      // small pages: the command that builds a dataset from a table keeps both cores busy, and a
+      // stop to gather large pages would hold up both).
       m_lastPoints = byLabel ? std::max(1, previousPoints) : m_rowsPerSample;
       m_layer.Foretell(std::max<std::size_t>(m_samplesMade++, kFirstAreaSamples));
       m_layer.LayOut(sample, m_lastPoints, DataWidth());

@@ -223,20 +223,19 @@ std::atomic<std::size_t> g_mappedBytes{0};
 
 std::size_t SampleStorageArea::MappedBytes() { return g_mappedBytes.load(std::memory_order_relaxed); }
 
-SampleStorageArea* SampleStorageArea::Create(std::size_t bytes) {
+SampleStorageArea* SampleStorageArea::Create(std::size_t bytes, bool largePages) {
   static_assert(sizeof(SampleStorageArea) <= kHeader && kHeader % 8 == 0);
   const std::size_t size = (bytes + 7) / 8 * 8;
   // Not initialised: a sample laid out in it sets what it reads, and pages never reached stay
   // untouched.
 #if defined(__linux__)
   if (size >= kLargeAreaBytes) {
-    // Mapped on its own, so that it goes back to the system when freed. Small pages only: large
-    // ones cost fewer page faults, but where the system has no 2 MB page at hand it stops to
-    // gather one, and on virtual machines that hand free memory back to their host a load then
-    // took up to ten times as long now and then.
-    const std::size_t mapped = (kHeader + size + kPage - 1) / kPage * kPage;
+    // A whole number of large pages, so that the system places the mapping on their bounds.
+    const std::size_t mapped = (kHeader + size + kLargePage - 1) / kLargePage * kLargePage;
     void* memory = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (memory == MAP_FAILED) throw std::bad_alloc();
+    // Only advice: where the system has no large page free it hands out small ones.
+    if (largePages) ::madvise(memory, mapped, MADV_HUGEPAGE);
     g_mappedBytes.fetch_add(mapped, std::memory_order_relaxed);
     return new (memory) SampleStorageArea(mapped - kHeader, mapped);
   }
@@ -277,7 +276,7 @@ void SampleStorageLayer::LayOut(TSPCSample& sample, int points, int parameters) 
     m_area = nullptr;
     const std::size_t samples = std::max<std::size_t>(m_left, 1);
     const std::size_t wanted = samples > kMaxAreaBytes / bytes ? kMaxAreaBytes : samples * bytes;
-    m_area = SampleStorageArea::Create(std::max(wanted, bytes));
+    m_area = SampleStorageArea::Create(std::max(wanted, bytes), m_largePages);
   }
   sample.UseStorage(*m_area, m_area->Take(bytes), points, parameters);
   if (m_left > 0) --m_left;

@@ -425,9 +425,9 @@ class SpcDecoder {
   bool ReadBlocks(platform::IProgress& progress) {
     TDatasetSPC& ds = *m_ds;
     const int params = ds.ParameterCount();
-    // The samples' storage: a few large areas for the whole file, each sized for the samples
-    // the bytes still to read can hold, as the latest sample's record foretells.
-    SampleStorageLayer layer(0);
+    // The samples' storage: a few large areas of large pages for the whole file, each sized for
+    // the samples the bytes still to read can hold, as the latest sample's record foretells.
+    SampleStorageLayer layer(0, true);
     for (int b = 1; b <= m_blockCount; ++b) {
       if (progress.Aborted()) {
         m_result.aborted = true;
