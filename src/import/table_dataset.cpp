@@ -110,13 +110,15 @@ std::optional<ClockTime> ParseTime(std::string_view text) {
   return time;
 }
 
+// A blank as Trim takes it.
+bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
 // The cell without the blanks around it (as Trim takes them, without a search per byte).
 std::string_view TrimCell(std::string_view cell) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
   std::size_t first = 0;
   std::size_t last = cell.size();
-  while (first < last && blank(cell[first])) ++first;
-  while (last > first && blank(cell[last - 1])) --last;
+  while (first < last && Blank(cell[first])) ++first;
+  while (last > first && Blank(cell[last - 1])) --last;
   return cell.substr(first, last - first);
 }
 
@@ -133,10 +135,10 @@ struct RowBatch {
     bool empty = false;             // every cell of the row is empty
   };
   std::vector<Head> heads = std::vector<Head>(kRows);
-  static constexpr std::size_t kLasting = static_cast<std::size_t>(-1);
   std::string text;  // the trimmed cells that had to be copied, one after another
-  // columns × kRows: offset and size in text, or kLasting for a cell already in `cells`
-  std::vector<std::pair<std::size_t, std::size_t>> places;
+  // The cells copied into text: their place in `cells` and their offset in text (the views are
+  // made once the batch is read, as text may move while it grows).
+  std::vector<std::pair<std::size_t, std::size_t>> copied;
   std::vector<std::string_view> cells;  // columns × kRows: views of text or of the table's own text
   // columns × kRows, set for the data columns: the value, how the cell read and the decimals
   // written in it (at most 255)
@@ -155,9 +157,8 @@ class RowsAhead {
  public:
   static constexpr std::size_t kAheadBytes = 256 * 1024;
 
-  RowsAhead(TableRows& table, std::vector<bool> dataColumns) : m_table(table), m_data(std::move(dataColumns)) {
+  RowsAhead(TableRows& table, std::vector<char> dataColumns) : m_table(table), m_data(std::move(dataColumns)) {
     for (RowBatch& batch : m_batches) {
-      batch.places.resize(RowBatch::kRows * m_data.size());
       batch.cells.resize(RowBatch::kRows * m_data.size());
       batch.values.resize(RowBatch::kRows * m_data.size());
       batch.status.resize(RowBatch::kRows * m_data.size());
@@ -223,6 +224,7 @@ class RowsAhead {
     };
     batch.count = 0;
     batch.text.clear();
+    batch.copied.clear();
     bool more = true;
     while (batch.count < RowBatch::kRows) {
       TableRow row;
@@ -237,19 +239,17 @@ class RowsAhead {
         if (!TrimCell(row.cells[i]).empty()) head.extraColumn = static_cast<std::uint32_t>(i + 1);
       }
       const std::size_t at = batch.count * width;
-      auto* places = batch.places.data() + at;
       std::string_view* cells = batch.cells.data() + at;
       bool empty = true;
       for (std::size_t i = 0; i < width; ++i) {
-        const std::string_view cell = i < row.cells.size() ? TrimCell(row.cells[i]) : std::string_view();
+        std::string_view cell = i < row.cells.size() ? row.cells[i] : std::string_view();
+        if (!cell.empty() && (Blank(cell.front()) || Blank(cell.back()))) cell = TrimCell(cell);
         empty = empty && cell.empty();
         // A cell of the table's own text stays where it is; one the row made (quotes taken
         // out) is gone with the next row and is copied.
-        if (cell.empty() || lasts(cell)) {
-          cells[i] = cell;
-          places[i].first = RowBatch::kLasting;
-        } else {
-          places[i] = {batch.text.size(), cell.size()};
+        cells[i] = cell;
+        if (!cell.empty() && !lasts(cell)) {
+          batch.copied.emplace_back(at + i, batch.text.size());
           batch.text.append(cell);
         }
         if (m_data[i]) {
@@ -264,9 +264,8 @@ class RowsAhead {
       head.empty = empty;
       ++batch.count;
     }
-    for (std::size_t k = 0; k < batch.count * width; ++k) {
-      if (batch.places[k].first == RowBatch::kLasting) continue;
-      batch.cells[k] = std::string_view(batch.text.data() + batch.places[k].first, batch.places[k].second);
+    for (const auto& [cell, offset] : batch.copied) {
+      batch.cells[cell] = std::string_view(batch.text.data() + offset, batch.cells[cell].size());
     }
     return more;
   }
@@ -302,7 +301,7 @@ class RowsAhead {
   }
 
   TableRows& m_table;
-  const std::vector<bool> m_data;  // by column: a data column, whose cells are numbers
+  const std::vector<char> m_data;   // by column: a data column, whose cells are numbers
   RowBatch m_batches[3];
   std::thread m_thread;
   std::mutex m_mutex;
@@ -322,7 +321,7 @@ class TableBuilder {
   TableDatasetResult Run() {
     m_dataset = std::make_unique<TDatasetSPC>();
     if (!ReadHeadings() || !TakeOptions() || !AddParameters()) return Failed();
-    std::vector<bool> dataColumns;
+    std::vector<char> dataColumns;
     for (const Column& c : m_columns) dataColumns.push_back(c.role == Role::Data);
     for (std::size_t i = 0; i < m_columns.size(); ++i) {
       switch (m_columns[i].role) {
