@@ -414,16 +414,22 @@ bool WriteFileAtomically(const std::string& fileName, const FileProducer& produc
   return written;
 }
 
+int OpenRegularFileUpTo(const std::string& fileName, std::uint64_t maxSize, std::uint64_t& size, int& errorCode) {
+  const int fd = OpenRegularFile(fileName, size, errorCode);
+  if (fd >= 0 && size > maxSize) {
+    ::close(fd);
+    errorCode = FileErrorCode(ENOMEM, FileOp::Read, fileName);
+    return -1;
+  }
+  return fd;
+}
+
 bool ReadWholeFile(const std::string& fileName, std::string& bytes, int& errorCode, std::uint64_t maxSize) {
   errorCode = 0;
   bytes.clear();
   std::uint64_t size = 0;
-  UniqueFd fd(OpenRegularFile(fileName, size, errorCode));
+  UniqueFd fd(OpenRegularFileUpTo(fileName, maxSize, size, errorCode));
   if (!fd.ok()) return false;
-  if (size > maxSize) {
-    errorCode = FileErrorCode(ENOMEM, FileOp::Read, fileName);
-    return false;
-  }
   bytes.resize(static_cast<std::size_t>(size));
   std::size_t done = 0;
   if (!ReadFileAt(fd.get(), 0, bytes.data(), bytes.size(), done, errorCode, fileName)) {

@@ -83,6 +83,10 @@ int TemporaryOwner(std::string_view fileName);
 // for a folder, and the open descriptor is checked again in case the name was replaced in
 // between. The descriptor (the caller closes it) with the file's size, or -1 with errorCode.
 [[nodiscard]] int OpenRegularFile(const std::string& fileName, std::uint64_t& size, int& errorCode);
+// OpenRegularFile refusing a file larger than maxSize with error code 8 (not enough memory), as
+// a whole read refuses it.
+[[nodiscard]] int OpenRegularFileUpTo(const std::string& fileName, std::uint64_t maxSize, std::uint64_t& size,
+                                      int& errorCode);
 // Reads up to n bytes at offset into out, stopping early only at the end of the file; `got`
 // says how many arrived. False with errorCode when the system reports a failure.
 [[nodiscard]] bool ReadFileAt(int fd, std::uint64_t offset, char* out, std::size_t n, std::size_t& got,

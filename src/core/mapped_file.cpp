@@ -6,11 +6,9 @@
 
 #include <array>
 #include <atomic>
-#include <cerrno>
 #include <cstdint>
 #include <mutex>
 
-#include "core/file_error.h"
 #include "core/file_routines.h"
 #include "core/unique_fd.h"
 
@@ -114,12 +112,8 @@ bool MappedFile::Open(const std::string& fileName, std::uint64_t maxSize, int& e
   Close();
   errorCode = 0;
   std::uint64_t size = 0;
-  UniqueFd fd(OpenRegularFile(fileName, size, errorCode));
+  UniqueFd fd(OpenRegularFileUpTo(fileName, maxSize, size, errorCode));
   if (!fd.ok()) return false;
-  if (size > maxSize) {
-    errorCode = FileErrorCode(ENOMEM, FileOp::Read, fileName);
-    return false;
-  }
   if (size == 0) return true;
   if (InstallHandler()) {
     const auto length = static_cast<std::size_t>(size);

@@ -1,9 +1,6 @@
 #include "core/file_routines.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-
-#include <csignal>
 #include <filesystem>
 #include <new>
 #include <string>
@@ -11,6 +8,7 @@
 #include "core/file_error.h"
 #include "support/bytes.h"
 #include "support/fake_platform.h"
+#include "support/file_size_limit.h"
 
 namespace mv {
 namespace {
@@ -99,15 +97,12 @@ TEST(FileRoutines, SaveThatFailsPartWayLeavesTheOldFile) {
   const std::string path = dir.Path("list.ggs");
   WriteFileBytes(path, "old content");
   // Let the system refuse every byte past the 5000th, as a full disk would.
-  struct rlimit saved {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit limited = saved;
-  limited.rlim_cur = 5000;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-  const bool saved_ok = SaveStringToFile(path, std::string(20000, 'n'), false);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, previousHandler);
+  bool saved_ok = true;
+  {
+    const test::FileSizeLimit limit(5000);
+    ASSERT_TRUE(limit.ok());
+    saved_ok = SaveStringToFile(path, std::string(20000, 'n'), false);
+  }
 
   EXPECT_FALSE(saved_ok);
   EXPECT_EQ(ReadFileBytes(path), "old content");
@@ -176,22 +171,19 @@ TEST(FileRoutines, StreamedWriteTakesPiecesInOrderAndFailsSafely) {
 
   // The system refuses every byte past the 5000th, as a full disk would: Put says so and the
   // producer stops; the write reports the system's failure, not the producer's answer.
-  struct rlimit saved {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit limited = saved;
-  limited.rlim_cur = 5000;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
   int puts = 0;
-  const bool written = WriteFileAtomically(
-      path,
-      [&](FileSink& sink) {
-        while (puts < 1000 && sink.Put(std::string(4000, 'n'))) ++puts;
-        return ECANCELED;
-      },
-      code);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, previousHandler);
+  bool written = true;
+  {
+    const test::FileSizeLimit limit(5000);
+    ASSERT_TRUE(limit.ok());
+    written = WriteFileAtomically(
+        path,
+        [&](FileSink& sink) {
+          while (puts < 1000 && sink.Put(std::string(4000, 'n'))) ++puts;
+          return ECANCELED;
+        },
+        code);
+  }
   EXPECT_FALSE(written);
   EXPECT_LT(puts, 1000);
   EXPECT_EQ(code, FileErrorCode(EFBIG, FileOp::Write, path));

@@ -1,10 +1,8 @@
 #include "core/session_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -18,6 +16,7 @@
 #include "core/file_error.h"
 #include "support/bytes.h"
 #include "support/fake_platform.h"
+#include "support/file_size_limit.h"
 
 namespace mv {
 namespace {
@@ -390,15 +389,11 @@ TEST(SessionFile, FailuresAreLoggedAndShownWithTheStep) {
        [](const TempFolder& dir) {
          TSessFile file;
          file.fileName = dir.Path("mvl.ses");
-         struct rlimit saved {};
-         getrlimit(RLIMIT_FSIZE, &saved);
-         const auto handler = std::signal(SIGXFSZ, SIG_IGN);
-         struct rlimit limited = saved;
-         limited.rlim_cur = 600;
-         setrlimit(RLIMIT_FSIZE, &limited);
-         const bool ok = AppendSession(file, TestRun(5, 45356.5, 0), 0);
-         setrlimit(RLIMIT_FSIZE, &saved);
-         std::signal(SIGXFSZ, handler);
+         bool ok = true;
+         {
+           const test::FileSizeLimit limit(600);
+           ok = AppendSession(file, TestRun(5, 45356.5, 0), 0);
+         }
          EXPECT_TRUE(file.headerRead);
          return Outcome{ok, file.fileName};
        },

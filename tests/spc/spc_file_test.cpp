@@ -1,9 +1,7 @@
 #include "spc/spc_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 
@@ -12,6 +10,7 @@
 #include "spc/mvl_builder.h"
 #include "support/bytes.h"
 #include "support/fake_platform.h"
+#include "support/file_size_limit.h"
 
 namespace mv {
 namespace {
@@ -498,15 +497,12 @@ TEST(SpcFile, FailedWriteLeavesThePreviousFile) {
   ASSERT_TRUE(SaveDatasetFile(ds, false));
   const std::string before = test::ReadFileBytes(path);
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(ds.AddParameter());
-  struct rlimit saved {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit limited = saved;
-  limited.rlim_cur = 12000;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-  const bool ok = SaveDatasetFile(ds, false);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, previous);
+  bool ok = true;
+  {
+    const test::FileSizeLimit limit(12000);
+    ASSERT_TRUE(limit.ok());
+    ok = SaveDatasetFile(ds, false);
+  }
   EXPECT_FALSE(ok);
   EXPECT_TRUE(ds.IsChanged());
   EXPECT_EQ(test::ReadFileBytes(path), before);
