@@ -51,11 +51,13 @@ void OnBusError(int signal, siginfo_t* info, void* context) {
   } else if (g_previous.sa_handler != SIG_DFL && g_previous.sa_handler != SIG_IGN) {
     g_previous.sa_handler(signal);
   } else {
-    // As the system would have it: the faulting access comes again and ends the program.
+    // As the system would have it: the program ends (at once after this handler, for a fault
+    // and for a signal sent alike).
     struct sigaction standard {};
     standard.sa_handler = SIG_DFL;
     sigemptyset(&standard.sa_mask);
     ::sigaction(SIGBUS, &standard, nullptr);
+    ::raise(SIGBUS);
   }
 }
 
