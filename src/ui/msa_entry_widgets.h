@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "ui/msa_entry_context.h"
+#include "ui/ui_text.h"
 
 class QLabel;
 class QLineEdit;
@@ -37,6 +38,17 @@ class EntryTableModel final : public QAbstractTableModel {
   Cell cell;
   Cell rowHeader;                     // a vertical header text; none when unset
   std::function<QVariant(int, int)> background;  // a cell's background; none when unset
+  // Rows and cells from texts the page keeps (rows of UTF-8 cells, outliving the model); a
+  // cell past its row's end is empty.
+  template <class Texts>
+  void ShowTexts(const Texts& texts) {
+    rows = [&texts] { return static_cast<int>(texts.size()); };
+    cell = [&texts](int row, int column) {
+      const auto& cells = texts[static_cast<std::size_t>(row)];
+      return column >= 0 && column < static_cast<int>(cells.size()) ? ToQ(cells[static_cast<std::size_t>(column)])
+                                                                    : QString();
+    };
+  }
   void Refresh();
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;

@@ -136,11 +136,7 @@ MsaLinearityDataPage::MsaLinearityDataPage(TMSAInspection_Linearity& record, con
     for (const char* c : msa::kLinearityColumns) h << ToQ(c);
     return h;
   };
-  m_model->rows = [this] { return static_cast<int>(m_rows.size()); };
-  m_model->cell = [this](int row, int column) {
-    const auto& cells = m_rows[static_cast<std::size_t>(row)];
-    return column >= 0 && column < static_cast<int>(cells.size()) ? ToQ(cells[static_cast<std::size_t>(column)]) : QString();
-  };
+  m_model->ShowTexts(m_rows);
   m_list->setModel(m_model);
   const PartListControls controls =
       BuildPartList(this, m_list, [this] { Add(); }, [this] { Edit(); }, [this] { Delete(); });
