@@ -1,13 +1,15 @@
 # Shared by run.sh and test.sh: install what a fresh Debian 12 machine lacks, then configure
 # and build. Source it; do not run it.
 
-# Packages beyond what the Debian 12 base image has. Qt Multimedia is for the event sounds.
+# Packages beyond what the Debian 12 base image has. Qt Multimedia is for the event sounds; the
+# window manager, xdotool, xclip, xprop and scrot are for the end-to-end tests on a real display.
 MV_PACKAGES=(
   cmake ninja-build g++ pkg-config ccache
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   qt6-base-dev qt6-multimedia-dev qt6-translations-l10n
   libalglib-dev libzip-dev libexpat1-dev
   fonts-dejavu-core xvfb xauth poppler-utils
+  openbox xdotool xclip x11-utils x11-xserver-utils scrot
 )
 
 mv_install_missing() {

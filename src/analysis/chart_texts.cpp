@@ -1,5 +1,7 @@
 #include "analysis/chart_texts.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <filesystem>
 
@@ -384,6 +386,21 @@ std::vector<ParameterChoiceItem> ParameterChoiceItems(const TDatasetSPC& dataset
     items.push_back({position, std::move(text)});
   }
   return items;
+}
+
+std::vector<int> DefaultParameterChoice(const std::vector<ParameterChoiceItem>& items, const std::vector<int>& named,
+                                        int current) {
+  const auto fits = [&items](int position) {
+    return std::any_of(items.begin(), items.end(), [position](const ParameterChoiceItem& i) { return i.position == position; });
+  };
+  std::vector<int> chosen;
+  for (const int position : named) {
+    if (fits(position)) chosen.push_back(position);
+  }
+  if (!chosen.empty()) return chosen;
+  if (fits(current)) return {current};
+  if (!items.empty()) return {items.front().position};
+  return {};
 }
 
 }  // namespace mv

@@ -120,5 +120,10 @@ struct ParameterChoiceItem {
 };
 // The parameters of the dataset a chart of `kind` can show, in order.
 std::vector<ParameterChoiceItem> ParameterChoiceItems(const TDatasetSPC& dataset, ChartKind kind);
+// The parameters ticked when the choice opens: those the caller names that fit, else the current
+// parameter (position, 0 for none) when it fits, else the first that fits. A single fitting
+// parameter needs no choice at all (the caller skips the dialog).
+std::vector<int> DefaultParameterChoice(const std::vector<ParameterChoiceItem>& items, const std::vector<int>& named,
+                                        int current);
 
 }  // namespace mv

@@ -114,7 +114,7 @@ bool ValidIndicators(const std::vector<std::uint8_t>& list) {
 
 }  // namespace
 
-std::vector<std::uint8_t> HistogramOptions::DefaultIndicators() { return {7, 14, 15, 22}; }
+std::vector<std::uint8_t> HistogramOptions::DefaultIndicators() { return {7, 12, 13, 14, 15, 22}; }
 
 std::string EncodeHistogramOptions(const HistogramOptions& options) {
   // Values outside their ranges are written as their defaults, so what is written always reads.

@@ -44,7 +44,8 @@ struct HistogramOptions {
   static constexpr std::size_t kTitleMax = 250;
   static constexpr std::uint16_t kMinWindowSide = 200;
   static constexpr std::uint16_t kMaxWindowSide = 10000;
-  // The statistic indicators shown until the user chooses: columns 7, 14, 15 and 22.
+  // The statistic indicators shown until the user chooses: columns 7, 12, 13, 14, 15 and 22
+  // (sigma P, Cp, Cpk, Pp, Ppk, Q).
   static std::vector<std::uint8_t> DefaultIndicators();
 
   // Column look.
@@ -56,7 +57,7 @@ struct HistogramOptions {
   // Elements.
   bool valueSpectrum = true;  // "Спектр значений"
   bool statistics = true;     // "Статистика"
-  std::vector<std::uint8_t> indicators = DefaultIndicators();  // σ P, Pp, Ppk, Q
+  std::vector<std::uint8_t> indicators = DefaultIndicators();
   bool uniqueCount = true;    // "Количество уникальных значений"
   bool boxPlot = false;       // "Усатая диаграмма (Box plot)"
   std::uint16_t boxPlotOptions = box_plot_option::kDefault;

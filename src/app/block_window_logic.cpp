@@ -248,7 +248,7 @@ bool BlockWindowLogic::StoreSettings(const EditingSettings& settings) {
   }
   EditingOptions editing = settings.editing;
   editing.flags = static_cast<std::uint16_t>(editing.flags & editing_flag::kAll);
-  editing.newSampleDate = editing.newSampleDate != 0 ? 1 : 0;
+  editing.newSampleDate = std::min(editing.newSampleDate, EditingOptions::kDateNow);
   editing.entryStart = editing.entryStart != 0 ? 1 : 0;
   SeparationOptions separation = settings.separation;
   // A size or count that reads as it did keeps its bytes (0 stands for 5).

@@ -536,9 +536,8 @@ bool ConfigFile::LoadOnce(const std::string& path, bool& missing) {
   std::error_code ec;
   missing = !fs::exists(path, ec);
   if (missing) {
-    ShowInfo(
-        "Не найден файл " + name + " (это обычно бывает при первом запуске приложения)" + std::string(kDefaultsText),
-        30);
+    startNotice =
+        "Не найден файл " + name + " (это обычно бывает при первом запуске приложения)" + std::string(kDefaultsText);
     return false;
   }
   std::string bytes;

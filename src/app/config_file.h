@@ -133,8 +133,11 @@ class ConfigFile {
   // the two lists cleared.
   void Defaults();
   // Reads the file with all its checks and messages; on failure the defaults apply and the
-  // backup "mvl_prev.cfg" beside it is tried once. True when a file was read completely.
+  // backup "mvl_prev.cfg" beside it is tried once. True when a file was read completely. A
+  // missing file (the first start) is not an error: its notice is kept in `startNotice` for the
+  // program to show once its window is up, so that it never holds up the opening of a dataset.
   bool Load(const std::string& path);
+  std::string startNotice;
   // Writes the file safely; with keepBackup the file being replaced is kept as "mvl_prev.cfg".
   bool Save(const std::string& path, bool keepBackup);
 

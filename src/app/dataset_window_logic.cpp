@@ -252,6 +252,17 @@ std::vector<int> DatasetWindowLogic::ChartBlocks(DataKind kind, std::vector<int>
   return positions;
 }
 
+std::optional<SampleSelection> DatasetWindowLogic::SelectionWithoutChoice(DataKind kind,
+                                                                          const std::vector<int>& blocks) const {
+  if (blocks.size() > 1) return SampleSelection{m_ds, blocks, true, 1, 1};
+  std::vector<int> ofKind;
+  for (int b = 1; b <= m_ds->BlockCount(); ++b) {
+    if (m_ds->Block(b)->kind == kind) ofKind.push_back(b);
+  }
+  if (ofKind.size() == 1) return SampleSelection{m_ds, ofKind, true, 1, 1};
+  return std::nullopt;
+}
+
 // --- name and comment ---
 
 bool DatasetWindowLogic::TakeName(std::string_view text) {

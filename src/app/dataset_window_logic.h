@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/sample_selection.h"
 #include "spc/dataset_spc.h"
 
 namespace mv {
@@ -97,6 +98,10 @@ class DatasetWindowLogic {
   bool AnalysisAvailable(DataKind kind) const;
   // The blocks a chart is drawn over: the selected rows' positions in order, at most 20.
   std::vector<int> ChartBlocks(DataKind kind, std::vector<int> rows) const;
+  // The samples an analysis takes without asking: the selected blocks as they are when several
+  // are selected, the whole block when the dataset has only one of the data kind; nothing when
+  // the sample range must be chosen.
+  std::optional<SampleSelection> SelectionWithoutChoice(DataKind kind, const std::vector<int>& blocks) const;
   // The selected rows' positions in order.
   std::vector<int> SelectedBlocks(DataKind kind, std::vector<int> rows) const;
 

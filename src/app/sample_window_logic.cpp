@@ -30,8 +30,9 @@ int AddNewSample(TDatasetSPC& ds, int block, const EditingOptions& options) {
   TSPCBlock* b = ds.Block(block);
   if (!b || b->SampleCount() >= static_cast<int>(kMaxSamples)) return 0;
   TDateTime when = Now();
-  if (const TSPCSample* previous = b->Sample(b->SampleCount())) {
-    when = previous->dateTime + (options.newSampleDate == 1 ? 1.0 : 0.0);
+  const TSPCSample* previous = b->Sample(b->SampleCount());
+  if (previous && options.newSampleDate != EditingOptions::kDateNow) {
+    when = previous->dateTime + (options.newSampleDate == EditingOptions::kDateNextDay ? 1.0 : 0.0);
   }
   if (!b->AddSample("", "", true, when)) return 0;
   TSPCSample& s = *b->Sample(b->SampleCount());
@@ -122,6 +123,8 @@ std::string PointGridLogic::AddPoint() {
   PointsChanged();
   return {};
 }
+
+bool PointGridLogic::Full() const { return !CheckAddPoint(*m_ds.Block(m_block), Sample()).empty(); }
 
 ValueConfirmation PointGridLogic::Confirm(int row, int column, const std::string& typed) {
   ValueConfirmation r;

@@ -22,9 +22,10 @@ class TInputProfile;
 std::string SampleWindowTitle(int position, int count, bool isNew, const std::string& blockName);
 
 // Appends the new sample of the sample window: empty note and event, active, with the block's
-// date and time marks, dated now when it is the block's first sample and otherwise with the
-// previous sample's date-time (one day later when the options ask for the day after). Returns
-// its position, 0 when the block is full or does not exist.
+// date and time marks, dated now when it is the block's first sample or the options ask for the
+// current date-time, and otherwise with the previous sample's date-time (one day later when the
+// options ask for the day after). Returns its position, 0 when the block is full or does not
+// exist.
 int AddNewSample(TDatasetSPC& ds, int block, const EditingOptions& options);
 
 // What a date-time field shows: the value, or 1 January 1900 when it is not a valid date.
@@ -77,6 +78,8 @@ class PointGridLogic {
   ValueConfirmation Confirm(int row, int column, const std::string& typed);
   // Adds the next point with its defaults; "" or the refusal.
   std::string AddPoint();
+  // The sample holds as many points as its block allows (its fixed sample size, or 200).
+  bool Full() const;
   // The cell Enter and Tab go to after (row, column): the next parameter of the point; after
   // the last one the first parameter of the next point, or with the options' "last edited"
   // start the parameter where entry of this point began.

@@ -182,15 +182,9 @@ bool ChooseKind(const TDatasetSPC& ds, DataKind dataKind, const TReportSetup& se
     kind = list.items[static_cast<std::size_t>(at - 1)];
     return true;
   }
-  if (const int at = list.Find(setup.reportKindId); at != 0 && list.items[static_cast<std::size_t>(at - 1)].dataKind == dataKind) {
+  if (const int at = ResolveReportKind(list, dataKind, setup.reportKindId); at != 0) {
     kind = list.items[static_cast<std::size_t>(at - 1)];
     return true;
-  }
-  for (const TReportKind& k : list.items) {
-    if (k.readable && k.dataKind == dataKind) {
-      kind = k;
-      return true;
-    }
   }
   kind = DefaultReportKind(dataKind, platform::Current<platform::IClock>().Now());
   return true;

@@ -473,6 +473,16 @@ void AddDefaultReportKinds(TDatasetSPC& dataset, TDateTime now) {
   SetDefaultReportSetups(dataset.settings, {});
 }
 
+int ResolveReportKind(const TReportKindList& list, DataKind kind, std::int64_t chosenId) {
+  if (const int at = list.Find(chosenId); at != 0 && list.items[static_cast<std::size_t>(at - 1)].dataKind == kind) {
+    return at;
+  }
+  for (std::size_t i = 0; i < list.items.size(); ++i) {
+    if (list.items[i].readable && list.items[i].dataKind == kind) return static_cast<int>(i) + 1;
+  }
+  return 0;
+}
+
 bool EnsureReportKind(TReportKindList& list, DataKind kind, TDateTime now) {
   if (list.CountOf(kind) > 0) return false;
   return list.Add(DefaultReportKind(kind, now)) != 0;

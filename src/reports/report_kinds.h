@@ -259,6 +259,10 @@ TReportKind DefaultReportKind(DataKind kind, TDateTime now);
 void AddDefaultReportKinds(TDatasetSPC& dataset, TDateTime now);
 // When the list holds no readable kind of `kind`, appends its default; true when it did.
 bool EnsureReportKind(TReportKindList& list, DataKind kind, TDateTime now);
+// The kind a report of `kind` uses: the one chosen (`chosenId`) while it is in the list for that
+// data kind, else the first readable one of that data kind (a dataset's only or default kind);
+// its position, 0 when the list holds none.
+int ResolveReportKind(const TReportKindList& list, DataKind kind, std::int64_t chosenId);
 
 // The report kind editor's checks on OK, in order: a name, one no other kind has (letter case
 // aside), a parameter ticked when "только выбранные" is chosen, a column when the parameter table

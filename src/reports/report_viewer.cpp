@@ -229,14 +229,16 @@ bool ReportViewer::SaveAs() {
     std::string bytes;
     int code = 0;
     if (!ReadWholeFile(m_task.document, bytes, code, kMaxReportBytes) || !WriteFileAtomically(path, bytes, code)) {
-      ShowError("Сбой при сохранении файлов отчета в\r\n" + path, 0, kReportViewerTag, 0, FileErrorText(code));
+      // The system's reason in the message itself, as a data save says it.
+      ShowError("Сбой при сохранении файлов отчета в\r\n" + path + "\r\n\r\n" + FileErrorText(code), 0,
+                kReportViewerTag);
       return false;
     }
     copied.files = 1;
     copied.bytes = bytes.size();
   } else {
     if (!CopyReportFiles(m_temporaryFolder, folder.string(), copied, error)) {
-      ShowError("Сбой при сохранении файлов отчета в\r\n" + path, 0, kReportViewerTag, 0, error);
+      ShowError("Сбой при сохранении файлов отчета в\r\n" + path + "\r\n\r\n" + error, 0, kReportViewerTag);
       return false;
     }
     const fs::path copiedDocument = folder / m_fileName;

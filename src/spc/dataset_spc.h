@@ -41,7 +41,8 @@ struct DatasetSettingAreas {
   std::int16_t attestationCount = 0;
   std::string attestationKinds;          // attestationCount x kAttestationKindSize bytes
   std::array<std::uint8_t, 452> datasetSettings{};
-  std::array<std::uint8_t, 10> editingOptions{};
+  // A new dataset's editing options: a new sample takes the current date and time.
+  std::array<std::uint8_t, 10> editingOptions{2};
   std::array<std::uint8_t, 8> separationOptions{};
   // A new dataset's merging options: mode 0, keep the notes (bit 1), by 5.
   std::array<std::uint8_t, 24> mergingOptions{0, 1, 0, 5, 0};

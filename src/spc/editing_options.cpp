@@ -73,7 +73,7 @@ std::optional<EditingOptions> DecodeEditingOptions(std::span<const std::uint8_t>
   }
   EditingOptions o;
   const std::uint16_t flags = U16(b, kFlags);
-  if (b[kNewSampleDate] > 1) {
+  if (b[kNewSampleDate] > EditingOptions::kDateNow) {
     problem = Problem("date of a new sample", kNewSampleDate, b[kNewSampleDate]);
   } else if (b[kEntryStart] > 1) {
     problem = Problem("entry start", kEntryStart, b[kEntryStart]);

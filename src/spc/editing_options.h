@@ -31,8 +31,13 @@ inline constexpr std::uint16_t kAll = 0x001F;
 
 struct EditingOptions {
   static constexpr std::size_t kRecordSize = 10;
-  // Date of a new sample: 0 the previous sample's, 1 the day after it.
-  std::uint8_t newSampleDate = 0;
+  // Date of a new sample: 0 the previous sample's, 1 the day after it, 2 the current date and
+  // time. A dataset made by this program starts with 2 (TDatasetSPC's initial record); a record
+  // without the value keeps its choice.
+  static constexpr std::uint8_t kDatePrevious = 0;
+  static constexpr std::uint8_t kDateNextDay = 1;
+  static constexpr std::uint8_t kDateNow = 2;
+  std::uint8_t newSampleDate = kDateNow;
   // Parameter where point entry starts: 0 the first, 1 the last edited.
   std::uint8_t entryStart = 0;
   bool showValues = false;  // the parameters' values in the sample list

@@ -45,7 +45,7 @@ bool Exists(const std::string& fileName) {
 // The save dialog; a name ending in ".smp" (an old sample file) takes the data file's extension.
 std::optional<std::string> AskFileName(const TDatasetBasic& ds, const DatasetFileKind& kind) {
   platform::FileDialogRequest request;
-  request.title = "Сохранение файла " + ds.fileName;
+  request.title = ds.fileName.empty() ? std::string("Сохранение файла") : "Сохранение файла " + ds.fileName;
   request.filter = kind.filter;
   request.defaultExt = kind.defaultExt;
   request.folder = ds.folder;

@@ -78,13 +78,13 @@ AltSampleWindow::AltSampleWindow(QWidget* parent, TDatasetSPC& ds, int block, co
   m_active = new QCheckBox(QStringLiteral("Выборка &активна"));
   m_active->setObjectName(QStringLiteral("chkActive"));
   m_dateLabel = new QLabel(QStringLiteral("&Дата:"));
-  m_date = new QDateEdit;
+  m_date = new TypedDateEdit;
   m_date->setObjectName(QStringLiteral("edtDate"));
   m_date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
   m_date->setCalendarPopup(true);
   m_dateLabel->setBuddy(m_date);
   m_timeLabel = new QLabel(QStringLiteral("&Время:"));
-  m_time = new QTimeEdit;
+  m_time = new TypedTimeEdit;
   m_time->setObjectName(QStringLiteral("edtTime"));
   m_time->setDisplayFormat(QStringLiteral("HH:mm:ss"));
   m_timeLabel->setBuddy(m_time);

@@ -551,10 +551,21 @@ QWidget* EditingSettingsDialog::SamplePage() {
   auto* layout = new QVBoxLayout(page);
   auto* date = new QGroupBox(QStringLiteral("Дата новой выборки"));
   auto* d = new QVBoxLayout(date);
-  auto* previous = Radio("rbPreviousDate", QStringLiteral("Дата &предыдущей выборки"), m_settings.editing.newSampleDate == 0);
+  const std::uint8_t chosen = m_settings.editing.newSampleDate;
+  auto* now = Radio("rbNowDate", QStringLiteral("Те&кущие дата и время"), chosen == EditingOptions::kDateNow);
+  auto* previous = Radio("rbPreviousDate", QStringLiteral("Дата &предыдущей выборки"), chosen == EditingOptions::kDatePrevious);
   auto* next = Radio("rbNextDate", QStringLiteral("Дата, следующая за &датой предыдущей выборки"),
-                     m_settings.editing.newSampleDate != 0);
-  connect(next, &QRadioButton::toggled, this, [this](bool on) { m_settings.editing.newSampleDate = on ? 1 : 0; });
+                     chosen == EditingOptions::kDateNextDay);
+  connect(now, &QRadioButton::toggled, this, [this](bool on) {
+    if (on) m_settings.editing.newSampleDate = EditingOptions::kDateNow;
+  });
+  connect(previous, &QRadioButton::toggled, this, [this](bool on) {
+    if (on) m_settings.editing.newSampleDate = EditingOptions::kDatePrevious;
+  });
+  connect(next, &QRadioButton::toggled, this, [this](bool on) {
+    if (on) m_settings.editing.newSampleDate = EditingOptions::kDateNextDay;
+  });
+  d->addWidget(now);
   d->addWidget(previous);
   d->addWidget(next);
   layout->addWidget(date);

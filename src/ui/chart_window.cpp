@@ -38,6 +38,7 @@
 #include "ui/parameter_choice_dialog.h"
 #include "ui/text_window.h"
 #include "ui/ui_text.h"
+#include "ui/window_commands.h"
 #include "ui/window_teardown.h"
 
 namespace mv::ui {
@@ -185,7 +186,7 @@ ChartWindow::ChartWindow(std::unique_ptr<ChartWindowLogic> logic, QWidget* paren
   BuildCommands();
   auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(close, &QShortcut::activated, this, &QWidget::close);
-  resize(1100, 760);
+  ResizeWithinScreen(*this, QSize(1100, 760));
   Refresh();
   m_view->setFocus();
 }
@@ -334,6 +335,7 @@ void ChartWindow::BuildCommands() {
                               &ChartWindow::PictureWindow));
   tools->addAction(AddCommand("close", QStringLiteral("Закрыть"), QKeySequence(Qt::CTRL | Qt::Key_W), nullptr));
   connect(Command("close"), &QAction::triggered, this, &QWidget::close);
+  AddToolBarMenus(*this, {{kinds, QStringLiteral("&Вид карты")}, {tools, QStringLiteral("&Команды")}});
 }
 
 void ChartWindow::Refresh() {
@@ -442,6 +444,11 @@ void ChartWindow::ShowCalculations() {
 }
 
 void ChartWindow::ShowPointInformation() {
+  // Nothing chosen yet: the first point of the upper chart, as Home would choose it.
+  if (!m_logic->Chosen().index) {
+    m_logic->MoveChosen(-1000000);
+    Refresh();
+  }
   if (!m_logic->Chosen().index) return;
   if (!m_information) {
     m_information = new TextWindow(ToQ(kPointInformationTitle), {}, this);
@@ -610,7 +617,7 @@ void ChartWindow::PictureWindow() {
   auto* label = new QLabel;
   label->setPixmap(QPixmap::fromImage(Picture(kPictureSize)));
   window->setWidget(label);
-  window->resize(1000, 700);
+  ResizeWithinScreen(*window, QSize(1000, 700));
   auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), window);
   connect(close, &QShortcut::activated, window, &QWidget::close);
   connect(this, &QObject::destroyed, window, &QWidget::close);

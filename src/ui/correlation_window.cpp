@@ -29,6 +29,7 @@
 #include "ui/histogram_window.h"
 #include "ui/ui_text.h"
 #include "ui/window_teardown.h"
+#include "ui/window_commands.h"
 
 namespace mv::ui {
 namespace {
@@ -245,7 +246,7 @@ CorrelationWindow::CorrelationWindow(TDatasetSPC& dataset, std::unique_ptr<Corre
 
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(escape, &QShortcut::activated, this, &QWidget::close);
-  resize(980, 820);
+  ResizeWithinScreen(*this, QSize(980, 820));
   Refresh();
 }
 

@@ -273,7 +273,14 @@ QWidget* TfrmDatasetSPC::BuildPage(Page& page) {
   connect(page.selectAll, &QToolButton::clicked, this, &TfrmDatasetSPC::tbtNumBlkSelectAllClick);
   connect(page.editSwitch, &QToolButton::clicked, this, &TfrmDatasetSPC::tbtNumBlkEditAvlClick);
 
-  // The analysis: the chart kinds of the page (Ctrl+1...), the histogram, the filter.
+  // The analysis: the chart kinds of the page (Ctrl+1...), the histogram, the filter. Their keys
+  // work in the whole window while the page shows (a hidden page's keys do not). A button's Ctrl
+  // key is a shortcut of its own: setting it as the button's shortcut would take the place of
+  // the mnemonic its text underlines.
+  const auto clickOnKey = [](const QKeySequence& key, QToolButton* button, QWidget* scope) {
+    auto* shortcut = new QShortcut(key, scope, nullptr, nullptr, Qt::WindowShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, button, &QToolButton::click);
+  };
   auto* chart = MakeButton(QStringLiteral("Контро&льная карта"), var ? "btnChartVar" : "btnChartAttr",
                            QStringLiteral("Контрольная карта по выделенным блокам (Ctrl+K)"), widget);
   chart->setPopupMode(QToolButton::InstantPopup);
@@ -283,30 +290,29 @@ QWidget* TfrmDatasetSPC::BuildPage(Page& page) {
   for (const ChartLaunchChoice& c : ChartLaunchChoices(kind)) {
     QAction* action = menu->addAction(Q(c.text));
     action->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_0 + number++)));
-    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    action->setShortcutContext(Qt::WindowShortcut);  // the page's keys wherever the focus is while it shows
     widget->addAction(action);
     connect(action, &QAction::triggered, this, [this, c] { OpenChart(c.upper, c.lower, c.blockDefault); });
   }
   chart->setMenu(menu);
-  auto* chartKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_K), widget, nullptr, nullptr,
-                                 Qt::WidgetWithChildrenShortcut);
+  auto* chartKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_K), widget, nullptr, nullptr, Qt::WindowShortcut);
   connect(chartKey, &QShortcut::activated, chart, &QToolButton::showMenu);
   tools->addWidget(chart);
   if (var) {
     auto* histogram = MakeButton(QStringLiteral("&Гистограмма"), "btnHistogram",
                                  QStringLiteral("Гистограммы по выделенным блокам (Ctrl+G)"), widget);
-    histogram->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    clickOnKey(QKeySequence(Qt::CTRL | Qt::Key_G), histogram, widget);
     connect(histogram, &QToolButton::clicked, this, &TfrmDatasetSPC::mnuAnalHistoClick);
     tools->addWidget(histogram);
     auto* correlation = MakeButton(QStringLiteral("Коррел&яция"), "tbtCorrMx",
                                    QStringLiteral("Корреляция между параметрами по выделенным блокам (Ctrl+L)"), widget);
-    correlation->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    clickOnKey(QKeySequence(Qt::CTRL | Qt::Key_L), correlation, widget);
     connect(correlation, &QToolButton::clicked, this, &TfrmDatasetSPC::tbtCorrMxClick);
     tools->addWidget(correlation);
     auto* correlationByValues =
         MakeButton(QStringLiteral("Корреляция (зн&ачения)"), "tbtCorrMxInd",
                    QStringLiteral("Корреляция между параметрами по индивидуальным значениям (Ctrl+Shift+L)"), widget);
-    correlationByValues->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
+    clickOnKey(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L), correlationByValues, widget);
     connect(correlationByValues, &QToolButton::clicked, this, &TfrmDatasetSPC::tbtCorrMxIndClick);
     tools->addWidget(correlationByValues);
     auto* type1 = MakeButton(QStringLiteral("Тип &1"), "btnType1",
@@ -316,7 +322,7 @@ QWidget* TfrmDatasetSPC::BuildPage(Page& page) {
   }
   auto* report = MakeButton(QStringLiteral("&Отчет"), var ? "tbtReportVar" : "tbtReportAttr",
                             QStringLiteral("Отчет по выделенному блоку (Ctrl+R)"), widget);
-  report->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+  clickOnKey(QKeySequence(Qt::CTRL | Qt::Key_R), report, widget);
   connect(report, &QToolButton::clicked, this, [this, kind] { OpenReport(kind); });
   tools->addWidget(report);
   page.filter = new QPushButton(widget);
@@ -326,8 +332,7 @@ QWidget* TfrmDatasetSPC::BuildPage(Page& page) {
     EditFilter(kind);
     ShowFilterCommands();  // a click toggles the button; it shows the filter's state instead
   });
-  auto* filterKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), widget, nullptr, nullptr,
-                                  Qt::WidgetWithChildrenShortcut);
+  auto* filterKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), widget, nullptr, nullptr, Qt::WindowShortcut);
   connect(filterKey, &QShortcut::activated, this, [this, kind] {
     EditFilter(kind);
     ShowFilterCommands();
@@ -585,6 +590,12 @@ int TfrmDatasetSPC::CurrentParameterRow(DataKind kind) const {
   return current.isValid() ? current.row() + 1 : 0;
 }
 
+int TfrmDatasetSPC::CurrentParameterPosition(DataKind kind) const {
+  const int row = CurrentParameterRow(kind);
+  const std::vector<int>& order = m_logic.Dataset().OrderList(kind);
+  return row >= 1 && row <= static_cast<int>(order.size()) ? order[static_cast<std::size_t>(row - 1)] : 0;
+}
+
 std::vector<int> TfrmDatasetSPC::SelectedBlockRows(DataKind kind) const {
   std::vector<int> rows;
   for (const QModelIndex& index : PageOf(kind).blocks->selectionModel()->selectedRows()) rows.push_back(index.row() + 1);
@@ -710,11 +721,11 @@ void TfrmDatasetSPC::tbtNumBlkEditAvlClick() {
 
 namespace {
 
-// The selected blocks as they are when several are selected, else the choice of the dialog.
-std::optional<SampleSelection> ChooseSelection(const TDatasetSPC& ds, DataKind kind, const std::vector<int>& blocks,
-                                               QWidget* parent) {
-  if (blocks.size() > 1) return SampleSelection{&ds, blocks, true, 1, 1};
-  return SampleRangeDialog::Choose(ds, kind, blocks.empty() ? 0 : blocks.front(), parent);
+// The samples the logic takes without asking, else the choice of the dialog.
+std::optional<SampleSelection> ChooseSelection(const DatasetWindowLogic& logic, DataKind kind,
+                                               const std::vector<int>& blocks, QWidget* parent) {
+  if (auto direct = logic.SelectionWithoutChoice(kind, blocks)) return direct;
+  return SampleRangeDialog::Choose(logic.Dataset(), kind, blocks.empty() ? 0 : blocks.front(), parent);
 }
 
 }  // namespace
@@ -723,14 +734,15 @@ void TfrmDatasetSPC::OpenChart(ChartKind upper, std::optional<ChartKind> lower, 
   const DataKind kind = IsAttributeChart(upper) ? DataKind::Attr : DataKind::Var;
   if (!m_logic.AnalysisAvailable(kind)) return;
   const std::vector<int> blocks = m_logic.ChartBlocks(kind, SelectedBlockRows(kind));
-  const auto selection = ChooseSelection(Dataset(), kind, blocks, this);
+  const auto selection = ChooseSelection(m_logic, kind, blocks, this);
   if (!selection || selection->blocks.empty()) return;
   if (blockDefault) {
     const ChartLaunchChoice choice = DefaultChartOfBlock(*Dataset().Block(selection->blocks.front()));
     upper = choice.upper;
     lower = choice.lower;
   }
-  const auto parameters = ParameterChoiceDialog::Choose(Dataset(), upper, lower, {}, this);
+  const auto parameters =
+      ParameterChoiceDialog::Choose(Dataset(), upper, lower, {}, this, {}, CurrentParameterPosition(kind));
   if (!parameters) return;
   ChartWindow::Open(Dataset(), *selection, upper, lower, *parameters, window());
 }
@@ -738,10 +750,11 @@ void TfrmDatasetSPC::OpenChart(ChartKind upper, std::optional<ChartKind> lower, 
 void TfrmDatasetSPC::mnuAnalHistoClick() {
   if (!m_logic.AnalysisAvailable(DataKind::Var)) return;
   const auto selection =
-      ChooseSelection(Dataset(), DataKind::Var, m_logic.SelectedBlocks(DataKind::Var, SelectedBlockRows(DataKind::Var)), this);
+      ChooseSelection(m_logic, DataKind::Var, m_logic.SelectedBlocks(DataKind::Var, SelectedBlockRows(DataKind::Var)), this);
   if (!selection) return;
   const auto parameters = ParameterChoiceDialog::Choose(Dataset(), ChartKind::Mean, std::nullopt, {}, this,
-                                                         "Отметьте параметры, по которым будут построены гистограммы");
+                                                         "Отметьте параметры, по которым будут построены гистограммы",
+                                                         CurrentParameterPosition(DataKind::Var));
   if (!parameters) return;
   HistogramWindow::Open(Dataset(), *selection, *parameters, window());
 }
@@ -763,7 +776,7 @@ void TfrmDatasetSPC::tbtCorrMxIndClick() { OpenCorrelation(CorrelationMode::Valu
 void TfrmDatasetSPC::OpenCorrelation(CorrelationMode mode) {
   if (!m_logic.AnalysisAvailable(DataKind::Var)) return;
   const auto selection =
-      ChooseSelection(Dataset(), DataKind::Var, m_logic.SelectedBlocks(DataKind::Var, SelectedBlockRows(DataKind::Var)), this);
+      ChooseSelection(m_logic, DataKind::Var, m_logic.SelectedBlocks(DataKind::Var, SelectedBlockRows(DataKind::Var)), this);
   if (!selection || selection->blocks.empty()) return;
   CorrelationWindow* window = CorrelationWindow::Open(Dataset(), *selection, mode, this->window());
   // Its settings live in the dataset: storing them is a change of the dataset.

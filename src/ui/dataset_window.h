@@ -149,6 +149,8 @@ class TfrmDatasetSPC : public QWidget {
   Page& PageOf(DataKind kind) { return m_pages[kind == DataKind::Var ? 0 : 1]; }
   const Page& PageOf(DataKind kind) const { return m_pages[kind == DataKind::Var ? 0 : 1]; }
   int CurrentParameterRow(DataKind kind) const;
+  // The dataset position of that parameter, 0 for none.
+  int CurrentParameterPosition(DataKind kind) const;
   void SelectParameterRow(DataKind kind, int row);
   void SelectBlockRow(DataKind kind, int row);
   void MoveParameter(int direction);

@@ -42,6 +42,8 @@
 #include "ui/quality_calculator_dialog.h"
 #include "ui/settings_window.h"
 #include "ui/smp_import_dialog.h"
+#include "ui/help_key.h"
+#include "ui/window_commands.h"
 
 namespace mv::ui {
 namespace {
@@ -86,12 +88,17 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
   // Files handed over by other instances wait in the shell's queue until it is idle.
   m_idle = new QTimer(this);
   m_idle->setObjectName(QStringLiteral("tmrIdle"));
-  connect(m_idle, &QTimer::timeout, this, [this] { m_shell.OpenQueued(); });
+  // The same tick puts the modified mark on a dataset's page and tab as soon as anything changed
+  // it, a chart's deactivated sample too.
+  connect(m_idle, &QTimer::timeout, this, [this] {
+    m_shell.OpenQueued();
+    ShowChangedMarks();
+  });
   m_idle->start(kIdleIntervalMs);
 
   setAcceptDrops(true);
   Refresh();
-  resize(1000, 650);
+  ResizeWithinScreen(*this, QSize(1000, 650));
 }
 
 TfrmMain::~TfrmMain() {
@@ -202,8 +209,16 @@ void TfrmMain::BuildMenus() {
   m_settingsCommand->setEnabled(false);
   connect(m_settingsCommand, &QAction::triggered, this, [this] { OpenSettings(); });
 
-  QMenu* help = menuBar()->addMenu(QStringLiteral("&Справка"));
+  QMenu* help = menuBar()->addMenu(QStringLiteral("Справ&ка"));
   help->setObjectName(QStringLiteral("mnuHelp"));
+  // F1 itself works in every window (help_key.h); the menu names it.
+  QAction* guide = help->addAction(QStringLiteral("&Руководство пользователя"));
+  guide->setObjectName(QStringLiteral("actHelp"));
+  guide->setShortcut(QKeySequence(Qt::Key_F1));
+  guide->setShortcutContext(Qt::WidgetShortcut);  // shown in the menu; the key is the handler's
+  connect(guide, &QAction::triggered, this, [this] {
+    ShowHelpFor(m_pages->currentWidget() ? m_pages->currentWidget()->focusWidget() : this);
+  });
   QAction* about = help->addAction(QStringLiteral("&О программе..."));
   about->setObjectName(QStringLiteral("actAbout"));
   connect(about, &QAction::triggered, this, &TfrmMain::ShowAbout);
@@ -515,7 +530,7 @@ void TfrmMain::Refresh() {
     for (int i = 0; i < list.Count(); ++i) {
       const std::string name = list.DisplayName(i);
       m_windows[list.Entry(i)->slot].RefreshState();
-      m_pages->setTabText(i + 1, Q(DatasetTabText(name)));
+      m_pages->setTabText(i + 1, Q(DatasetTabText(name)) + (list.At(i)->IsChanged() ? QStringLiteral(" *") : QString()));
       m_pages->setTabToolTip(i + 1, Q(name));
       m_pages->tabBar()->setTabTextColor(i + 1, QColor());
       const QString cells[] = {QString::number(list.Entry(i)->slot), Q(list.StatusText(i)),
@@ -535,6 +550,20 @@ void TfrmMain::Refresh() {
     m_shownCount = list.Count();
   }
   ShowCurrent();
+}
+
+void TfrmMain::ShowChangedMarks() {
+  const OpenDatasetList& list = m_shell.Datasets();
+  std::vector<bool> changed;
+  changed.reserve(static_cast<std::size_t>(list.Count()));
+  for (int i = 0; i < list.Count(); ++i) changed.push_back(list.At(i)->IsChanged());
+  if (changed == m_shownChanged) return;
+  m_shownChanged = changed;
+  for (int i = 0; i < list.Count() && i + 1 < m_pages->count(); ++i) {
+    const auto found = m_windows.find(list.Entry(i)->slot);
+    if (found != m_windows.end()) found->second.RefreshState();
+    m_pages->setTabText(i + 1, Q(DatasetTabText(list.DisplayName(i))) + (changed[static_cast<std::size_t>(i)] ? QStringLiteral(" *") : QString()));
+  }
 }
 
 void TfrmMain::ShowCurrent() {

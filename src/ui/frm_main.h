@@ -138,6 +138,9 @@ class TfrmMain : public QMainWindow, public ShellView {
   // MSA one.
   WindowEntry MakePage(int index);
   std::map<int, WindowEntry> m_windows;
+  // The modified marks of the pages and tabs, renewed when a dataset's changed state moves.
+  void ShowChangedMarks();
+  std::vector<bool> m_shownChanged;
 };
 
 }  // namespace mv::ui

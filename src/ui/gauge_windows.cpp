@@ -1,4 +1,5 @@
 #include "ui/gauge_windows.h"
+#include "ui/window_commands.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -204,7 +205,7 @@ GageListWindow::GageListWindow(TGageSet& list, bool selectMode, std::int32_t cur
   layout->addLayout(body, 1);
   layout->addWidget(OkCancel(this, selectMode ? QStringLiteral("&Выбор") : QStringLiteral("ОК")));
   Fill();
-  resize(1020, 380);
+  ResizeWithinScreen(*this, QSize(1020, 380));
 }
 
 void GageListWindow::Fill() {

@@ -26,6 +26,7 @@
 #include "ui/histogram_options_dialog.h"
 #include "ui/settings_window.h"
 #include "ui/ui_text.h"
+#include "ui/window_commands.h"
 #include "ui/window_teardown.h"
 
 namespace mv::ui {
@@ -140,8 +141,9 @@ HistogramWindow::HistogramWindow(std::unique_ptr<HistogramWindowLogic> logic, QW
   connect(close, &QShortcut::activated, this, &QWidget::close);
   BuildExtendedPanel();
   tools->addAction(Command("extended"));
+  AddToolBarMenus(*this, {{tools, QStringLiteral("&Команды")}});
   const HistogramOptions& o = m_logic->Options();
-  resize(o.windowWidth ? o.windowWidth : 1100, o.windowHeight ? o.windowHeight : 700);
+  ResizeWithinScreen(*this, QSize(o.windowWidth ? o.windowWidth : 1100, o.windowHeight ? o.windowHeight : 700));
   Refresh();
 }
 

@@ -30,6 +30,7 @@
 #include "platform/services.h"
 #include "ui/analysis_settings.h"
 #include "ui/frm_main.h"
+#include "ui/help_key.h"
 #include "ui/qt_platform.h"
 
 namespace {
@@ -99,6 +100,7 @@ int main(int argc, char* argv[]) {
   const mv::CommandLine commandLine = mv::ParseCommandLine(arguments);
 
   mv::ui::InstallQtPlatform();
+  mv::ui::InstallHelpKey();
   // The first instance receives messages from later ones; they reach the shell once the main
   // window exists (they are delivered from the event loop, which starts after it).
   mv::ui::TfrmMain* window = nullptr;
@@ -175,6 +177,10 @@ int main(int argc, char* argv[]) {
       if (additional) shell.AskFirstSession();
       for (const std::string& error : commandLine.errors) mv::ShowError(error);
       shell.OpenStartupDatasets(program.PreviousFiles(), commandLine.noPreviousDatasets, "Morvalen");
+      // The first start's notice once the window shows what was opened (it closes by itself).
+      if (!program.Config().startNotice.empty()) {
+        QTimer::singleShot(0, &frmMain, [notice = program.Config().startNotice] { mv::ShowInfo(notice, 30); });
+      }
       mv::ui::TfrmMain::SettingsSources settings;
       settings.config = &program.Config();
       settings.sounds = &program.Sounds();

@@ -15,7 +15,7 @@ namespace mv::ui {
 
 ParameterChoiceDialog::ParameterChoiceDialog(const TDatasetSPC& dataset, ChartKind kind,
                                              std::optional<ChartKind> lower, const std::vector<int>& checked,
-                                             QWidget* parent, const std::string& promptText)
+                                             QWidget* parent, const std::string& promptText, int current)
     : QDialog(parent) {
   setWindowTitle(QStringLiteral("Выбор параметров"));
   auto* prompt = new QLabel(
@@ -23,15 +23,19 @@ ParameterChoiceDialog::ParameterChoiceDialog(const TDatasetSPC& dataset, ChartKi
   m_list = new QListWidget;
   m_list->setObjectName("parameters");
   prompt->setBuddy(m_list);
-  for (const ParameterChoiceItem& item : ParameterChoiceItems(dataset, kind)) {
+  const std::vector<ParameterChoiceItem> items = ParameterChoiceItems(dataset, kind);
+  const std::vector<int> ticked = DefaultParameterChoice(items, checked, current);
+  int currentRow = 0;
+  for (const ParameterChoiceItem& item : items) {
     auto* row = new QListWidgetItem(ToQ(item.text));
     row->setData(Qt::UserRole, item.position);
     row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
-    const bool on = std::find(checked.begin(), checked.end(), item.position) != checked.end();
+    const bool on = std::find(ticked.begin(), ticked.end(), item.position) != ticked.end();
     row->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    if (on && currentRow == 0) currentRow = m_list->count();
     m_list->addItem(row);
   }
-  if (m_list->count() > 0) m_list->setCurrentRow(0);
+  if (m_list->count() > 0) m_list->setCurrentRow(currentRow);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
   buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -61,12 +65,15 @@ void ParameterChoiceDialog::accept() {
 std::optional<std::vector<int>> ParameterChoiceDialog::Choose(const TDatasetSPC& dataset, ChartKind kind,
                                                               std::optional<ChartKind> lower,
                                                               const std::vector<int>& checked, QWidget* parent,
-                                                              const std::string& prompt) {
-  if (ParameterChoiceItems(dataset, kind).empty()) {
+                                                              const std::string& prompt, int current) {
+  const std::vector<ParameterChoiceItem> items = ParameterChoiceItems(dataset, kind);
+  if (items.empty()) {
     ShowError(NoFittingParameterText(ChartPairText(kind, lower)));
     return std::nullopt;
   }
-  ParameterChoiceDialog dialog(dataset, kind, lower, checked, parent, prompt);
+  // One parameter that fits: nothing to choose.
+  if (items.size() == 1) return std::vector<int>{items.front().position};
+  ParameterChoiceDialog dialog(dataset, kind, lower, checked, parent, prompt, current);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.Chosen();
 }

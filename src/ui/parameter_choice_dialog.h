@@ -1,7 +1,8 @@
 #pragma once
 // The choice of the parameters a chart is built on: the parameters that fit the kind, checked
-// in a list ("Отметьте параметры, по которым будет построена ..."). OK with none checked says so
-// and stays open; a dataset without a fitting parameter says so and opens nothing.
+// in a list ("Отметьте параметры, по которым будет построена ..."), the ones named or else the
+// current parameter ticked. OK with none checked says so and stays open; a dataset without a
+// fitting parameter says so and opens nothing; with a single one, no dialog opens.
 
 #include <QDialog>
 
@@ -21,7 +22,7 @@ class ParameterChoiceDialog : public QDialog {
  public:
   ParameterChoiceDialog(const TDatasetSPC& dataset, ChartKind kind, std::optional<ChartKind> lower,
                         const std::vector<int>& checked, QWidget* parent = nullptr,
-                        const std::string& prompt = {});
+                        const std::string& prompt = {}, int current = 0);
 
   // The positions checked, in the dataset's order, at most 7.
   std::vector<int> Chosen() const;
@@ -30,7 +31,7 @@ class ParameterChoiceDialog : public QDialog {
   // Nothing when the dialog was cancelled or no parameter fits (the message shown).
   static std::optional<std::vector<int>> Choose(const TDatasetSPC& dataset, ChartKind kind,
                                                 std::optional<ChartKind> lower, const std::vector<int>& checked,
-                                                QWidget* parent, const std::string& prompt = {});
+                                                QWidget* parent, const std::string& prompt = {}, int current = 0);
 
  private:
   QListWidget* m_list = nullptr;

@@ -121,7 +121,7 @@ PointGrid::PointGrid(QWidget* parent) : QTableView(parent), m_model(new PointMod
 
 void PointGrid::SetLogic(PointGridLogic* logic) {
   m_editRow = m_editColumn = -1;
-  m_entry->hide();
+  HideEntry();
   m_logic = logic;
   m_model->SetLogic(logic);
   if (!logic) return;
@@ -174,8 +174,16 @@ void PointGrid::StartEdit(const QString& text, bool selectAll) {
 void PointGrid::CancelEdit() {
   if (!Editing()) return;
   m_editRow = m_editColumn = -1;
-  m_entry->hide();
+  HideEntry();
   setFocus();
+}
+
+void PointGrid::HideEntry() {
+  // A hidden widget that holds the keyboard hands it to the next one in the window's chain (a
+  // button, or nothing the user sees): the grid takes it first, so that the next key typed goes
+  // on into the next cell.
+  if (m_entry->hasFocus() || QApplication::focusWidget() == m_entry) setFocus(Qt::OtherFocusReason);
+  m_entry->hide();
 }
 
 void PointGrid::PlaceEntry() {
@@ -207,14 +215,13 @@ bool PointGrid::CommitEdit() {
     return false;
   }
   m_editRow = m_editColumn = -1;
-  m_entry->hide();
+  HideEntry();
   if (r.stored) {
     m_logic->NoteEntered(row, column);
     Play(r.event);
   }
   m_model->Refresh();
   GoTo(row, column);
-  if (QApplication::focusWidget() == m_entry || QApplication::focusWidget() == nullptr) setFocus();
   if (r.stored) Q_EMIT Changed();
   return true;
 }
@@ -247,8 +254,26 @@ void PointGrid::Advance() {
       return;
     }
     if (nextRow >= m_model->rowCount()) return;  // read-only: the last point
+    // The sample holds all the points its block allows: the window goes on to the next sample.
+    if (m_logic->IsNextPointRow(nextRow) && m_logic->Full()) {
+      GoTo(row, column);
+      Q_EMIT PastLastPoint();
+      return;
+    }
   }
   GoTo(nextRow, nextColumn);
+}
+
+void PointGrid::GoBack() {
+  if (!m_logic || !currentIndex().isValid()) return;
+  const int row = m_editRow >= 0 ? m_editRow : currentIndex().row();
+  const int column = m_editColumn >= 0 ? m_editColumn : currentIndex().column();
+  if (!CommitEdit()) return;
+  if (column > 0) {
+    GoTo(row, column - 1);
+  } else if (row > 0) {
+    GoTo(row - 1, m_model->columnCount() - 1);
+  }
 }
 
 void PointGrid::ClearCurrent() {
@@ -284,6 +309,10 @@ bool PointGrid::event(QEvent* e) {
     auto* key = static_cast<QKeyEvent*>(e);
     if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier) {
       Advance();
+      return true;
+    }
+    if (key->key() == Qt::Key_Backtab && (key->modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier) {
+      GoBack();
       return true;
     }
     if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::ControlModifier) {
@@ -349,6 +378,12 @@ bool PointGrid::eventFilter(QObject* watched, QEvent* e) {
       case Qt::Key_Tab:
         if (key->modifiers() == Qt::NoModifier) {
           Advance();
+          return true;
+        }
+        break;
+      case Qt::Key_Backtab:
+        if ((key->modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier) {
+          GoBack();
           return true;
         }
         break;

@@ -1,7 +1,8 @@
 #pragma once
 // The point grid of the sample window: one row per point (and the row of the next point), one
 // column per quantitative parameter, over a PointGridLogic. Typing in a cell opens its entry
-// field; Enter and Tab confirm and move on, Escape reverts, Delete clears a value, Ctrl+Delete
+// field; Enter and Tab confirm and move on (keeping the keyboard in the grid), Shift+Tab
+// confirms and goes back a cell, Escape reverts, Delete clears a value, Ctrl+Delete
 // deletes the selected points.
 
 #include <QAbstractTableModel>
@@ -58,6 +59,8 @@ class PointGrid final : public QTableView {
  Q_SIGNALS:
   // Something was stored: the window renews its title and fields.
   void Changed();
+  // Enter or Tab after the last cell of a sample that holds all the points its block allows.
+  void PastLastPoint();
 
  protected:
   bool event(QEvent* event) override;
@@ -72,6 +75,10 @@ class PointGrid final : public QTableView {
   void PlaceEntry();
   // Enter or Tab: confirm, then the next cell (the point is left only when its checks allow).
   void Advance();
+  // Shift+Tab: confirm, then the cell before.
+  void GoBack();
+  // Hides the entry field, keeping the keyboard in the grid when the field had it.
+  void HideEntry();
   void ClearCurrent();
   void DeleteSelectedPoints();
   void Play(std::int16_t event) const;

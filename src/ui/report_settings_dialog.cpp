@@ -40,6 +40,13 @@ constexpr std::string_view kChooseAgainText = "Выберите заново - �
 ReportSettingsDialog::ReportSettingsDialog(TDatasetSPC& dataset, DataKind kind, int block, QWidget* parent)
     : QDialog(parent), m_ds(dataset), m_kind(kind), m_setup(ReadReportSetup(dataset.settings, kind)) {
   setObjectName(QStringLiteral("frmReportSettings"));
+  // A first report (no kind chosen yet, or the chosen one is gone) takes the dataset's own kind.
+  {
+    const TReportKindList kinds = ReadReportKinds(dataset.settings);
+    if (const int at = ResolveReportKind(kinds, kind, m_setup.reportKindId); at != 0) {
+      m_setup.reportKindId = kinds.items[static_cast<std::size_t>(at - 1)].id;
+    }
+  }
   setWindowTitle(Q(ReportSettingsCaption(kind)));
   auto* layout = new QVBoxLayout(this);
 

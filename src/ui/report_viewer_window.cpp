@@ -40,6 +40,7 @@
 #include "ui/text_window.h"
 #include "ui/ui_text.h"
 #include "ui/window_teardown.h"
+#include "ui/window_commands.h"
 
 namespace mv::ui {
 namespace {
@@ -233,7 +234,19 @@ ReportViewerWindow::ReportViewerWindow(const TReportTask& task, QWidget* parent)
     connect(action, &QAction::hovered, status, [status, action] { status->showMessage(action->statusTip()); });
   }
 
-  resize(1000, 760);
+  // Ctrl+Home and Ctrl+End go to the top and the end of the report whatever holds the keyboard.
+  const auto scrollKey = [this](const QKeySequence& key, bool toEnd) {
+    auto* shortcut = new QShortcut(key, this, nullptr, nullptr, Qt::WindowShortcut);
+    connect(shortcut, &QShortcut::activated, this, [this, toEnd] {
+      m_browser->moveCursor(toEnd ? QTextCursor::End : QTextCursor::Start);
+      QScrollBar* bar = m_browser->verticalScrollBar();
+      bar->setValue(toEnd ? bar->maximum() : bar->minimum());
+    });
+  };
+  scrollKey(QKeySequence(Qt::CTRL | Qt::Key_Home), false);
+  scrollKey(QKeySequence(Qt::CTRL | Qt::Key_End), true);
+
+  ResizeWithinScreen(*this, QSize(1000, 760));
   m_browser->setFocus();
 }
 
@@ -303,10 +316,13 @@ bool ReportViewerWindow::Load() {
   const std::optional<ReportDocument> document = m_logic.Load();
   if (!document) return false;
   m_html = QString::fromStdString(document->html);
-  const int scroll = m_browser->verticalScrollBar()->value();
+  // A report opens at its top; loaded again (after its settings, say) it stays where it was.
+  const int scroll = m_loaded ? m_browser->verticalScrollBar()->value() : 0;
   render::SetReportHtml(*m_browser->document(), m_html, m_logic.CurrentDocument());
   ApplyZoom();
+  if (!m_loaded) m_browser->moveCursor(QTextCursor::Start);
   m_browser->verticalScrollBar()->setValue(scroll);
+  m_loaded = true;
   return true;
 }
 

@@ -81,6 +81,7 @@ class ReportViewerWindow : public QDialog {
   ReportViewer m_logic;
   QString m_html;  // the document as shown and printed (decoded, markers out)
   ReportResult m_result = ReportResult::Closed;
+  bool m_loaded = false;  // the document was shown once
   QTextBrowser* m_browser = nullptr;
   QWidget* m_findBar = nullptr;
   QLineEdit* m_findText = nullptr;

@@ -1,11 +1,14 @@
 #pragma once
 // What the two sample windows share: the note and event fields with their recently typed
-// values, and the system's date-time in the date and time fields.
+// values, the system's date-time in the date and time fields, and those fields' typing.
 
 #include <QComboBox>
 #include <QDate>
+#include <QDateEdit>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTime>
+#include <QTimeEdit>
 
 #include <string>
 #include <vector>
@@ -29,6 +32,30 @@ inline QComboBox* NewTextField(const QString& name, const std::vector<std::strin
   field->setCurrentIndex(-1);
   return field;
 }
+
+// A date or time field that takes typed digits as a person expects: with all of its text
+// selected (Ctrl+A) or the cursor at its start (Home), the digits fill the sections from the
+// first on ("0930" gives 09:30), where the plain field refused them.
+template <class Edit>
+class TypedDateTimeField : public Edit {
+ public:
+  using Edit::Edit;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    const QString typed = event->text();
+    if (typed.size() == 1 && typed.at(0).isDigit()) {
+      const QLineEdit* line = this->lineEdit();
+      const bool all = line->hasSelectedText() && line->selectedText() == line->text();
+      if (all || (line->cursorPosition() == 0 && !line->hasSelectedText())) {
+        this->setSelectedSection(this->sectionAt(0));
+      }
+    }
+    Edit::keyPressEvent(event);
+  }
+};
+using TypedDateEdit = TypedDateTimeField<QDateEdit>;
+using TypedTimeEdit = TypedDateTimeField<QTimeEdit>;
 
 inline QDate ToQDate(TDateTime value) {
   const CalendarDate d = DecodeDate(value);

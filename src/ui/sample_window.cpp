@@ -105,7 +105,7 @@ SampleWindow::SampleWindow(QWidget* parent, TDatasetSPC& ds, int block, const Ed
 
   auto* when = new QGridLayout;
   m_dateLabel = new QLabel(QStringLiteral("&Дата:"));
-  m_date = new QDateEdit;
+  m_date = new TypedDateEdit;
   m_date->setObjectName(QStringLiteral("edtDate"));
   m_date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
   m_date->setCalendarPopup(true);
@@ -113,7 +113,7 @@ SampleWindow::SampleWindow(QWidget* parent, TDatasetSPC& ds, int block, const Ed
   m_prevDate = new QPushButton(QStringLiteral("Дат&а предыдущей"));
   m_prevDate->setObjectName(QStringLiteral("btnPrevDate"));
   m_timeLabel = new QLabel(QStringLiteral("&Время:"));
-  m_time = new QTimeEdit;
+  m_time = new TypedTimeEdit;
   m_time->setObjectName(QStringLiteral("edtTime"));
   m_time->setDisplayFormat(QStringLiteral("HH:mm:ss"));
   m_timeLabel->setBuddy(m_time);
@@ -170,6 +170,8 @@ SampleWindow::SampleWindow(QWidget* parent, TDatasetSPC& ds, int block, const Ed
   connect(m_previous, &QPushButton::clicked, this, [this] { GoPrevious(); });
   connect(m_next, &QPushButton::clicked, this, [this] { GoNext(); });
   connect(m_grid, &PointGrid::Changed, this, [this] { Renew(); });
+  // Typing on after the last point a block allows takes the next sample (a new one at the end).
+  connect(m_grid, &PointGrid::PastLastPoint, this, [this] { GoNext(); });
   connect(m_prevDate, &QPushButton::clicked, this, [this] {
     if (const TSPCSample* previous = Block().Sample(m_position - 1)) m_date->setDate(ToQDate(previous->dateTime));
   });

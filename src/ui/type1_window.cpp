@@ -23,6 +23,7 @@
 #include "spc/dataset_spc.h"
 #include "ui/analysis_settings.h"
 #include "ui/ui_text.h"
+#include "ui/window_commands.h"
 
 namespace mv::ui {
 
@@ -146,7 +147,7 @@ Type1Window::Type1Window(const TDatasetSPC& dataset, int block, QWidget* parent)
   setTabOrder(m_l, m_compute);
   setTabOrder(m_compute, m_report);
   setTabOrder(m_report, m_figures);
-  resize(1180, 620);
+  ResizeWithinScreen(*this, QSize(1180, 620));
 }
 
 void Type1Window::Open(const TDatasetSPC& dataset, int block, QWidget* parent) {

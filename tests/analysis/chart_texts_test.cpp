@@ -341,5 +341,23 @@ TEST(ChartTexts, GostFormAndParameterChoice) {
             "несоответствий (c-chart)");
 }
 
+// The parameters ticked when the choice opens: those named, else the current one, else the
+// first; a name or current parameter that does not fit the chart is passed over.
+TEST(ChartTexts, DefaultParameterChoice) {
+  const std::vector<ParameterChoiceItem> items{{2, "Диаметр"}, {4, "Длина"}, {5, "Масса"}};
+  const struct {
+    std::vector<int> named;
+    int current;
+    std::vector<int> expected;
+  } kCases[] = {
+      {{4, 5}, 2, {4, 5}}, {{3}, 5, {5}}, {{}, 4, {4}}, {{}, 0, {2}}, {{}, 3, {2}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.current);
+    EXPECT_EQ(DefaultParameterChoice(items, c.named, c.current), c.expected);
+  }
+  EXPECT_TRUE(DefaultParameterChoice({}, {}, 1).empty());
+}
+
 }  // namespace
 }  // namespace mv

@@ -211,10 +211,9 @@ TEST(ConfigFile, TheBackupIsTriedOnce) {
   EXPECT_EQ(s.config.levelUnit, 2);
   EXPECT_EQ(s.config.folders[0], "/data");
   EXPECT_EQ(test::ReadFileBytes(s.path), test::ReadFileBytes(backup));
-  ASSERT_EQ(s.fake.messages.shown.size(), 1u);
-  EXPECT_EQ(s.fake.messages.shown[0].kind, platform::MsgKind::Info);
-  EXPECT_EQ(s.fake.messages.shown[0].timeout, 30);
-  EXPECT_EQ(s.fake.messages.shown[0].text,
+  // The first-start notice waits for the program's window; nothing is shown during the load.
+  EXPECT_TRUE(s.fake.messages.shown.empty());
+  EXPECT_EQ(s.config.startNotice,
             "Не найден файл конфигурации системы Morvalen " + s.path +
                 " (это обычно бывает при первом запуске приложения).\r\nУстанавливаются настройки по умолчанию");
   EXPECT_NE(Logged(s.fake).find("Try to load backup: " + backup + ", "), std::string::npos);
@@ -230,7 +229,8 @@ TEST(ConfigFile, TheBackupIsTriedOnce) {
   const std::string logged = Logged(fake);
   EXPECT_EQ(logged.find("Try to load backup"), logged.rfind("Try to load backup"));
   EXPECT_NE(logged.find("Try to load backup"), std::string::npos);
-  EXPECT_EQ(fake.messages.shown.size(), 2u);  // not found, then the backup's version
+  EXPECT_EQ(fake.messages.shown.size(), 1u);  // the backup's version; "not found" waits in startNotice
+  EXPECT_FALSE(s.config.startNotice.empty());
 }
 
 // Whatever a count or size in the header says, the sections after it are found where they are;

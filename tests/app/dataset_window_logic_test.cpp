@@ -286,6 +286,25 @@ TEST_F(DatasetWindowLogicTest, AnalysisNeedsABlockOfTheKindAndAChartTakesTwentyB
   EXPECT_EQ(logic.SelectedBlocks(DataKind::Attr, {1, 7}), std::vector<int>{26});
 }
 
+// A chart or histogram asks for the samples only where there is a choice: several selected blocks
+// go as they are, and the only block of its kind (the sample dataset has one of each) whole.
+TEST_F(DatasetWindowLogicTest, TheOnlyBlockOfItsKindNeedsNoChoice) {
+  DatasetWindowLogic logic(*m_ds);
+  for (const DataKind kind : {DataKind::Var, DataKind::Attr}) {
+    for (const std::vector<int>& selected : {std::vector<int>{}, std::vector<int>{1}}) {
+      const auto direct = logic.SelectionWithoutChoice(kind, selected);
+      ASSERT_TRUE(direct);
+      EXPECT_EQ(direct->blocks, std::vector<int>{kind == DataKind::Var ? 1 : 2});
+      EXPECT_TRUE(direct->wholeBlocks);
+    }
+  }
+  AddBlocks(2);
+  EXPECT_FALSE(logic.SelectionWithoutChoice(DataKind::Var, {1}));
+  EXPECT_FALSE(logic.SelectionWithoutChoice(DataKind::Var, {}));
+  EXPECT_EQ(logic.SelectionWithoutChoice(DataKind::Var, {1, 3})->blocks, (std::vector<int>{1, 3}));
+  EXPECT_TRUE(logic.SelectionWithoutChoice(DataKind::Attr, {}));
+}
+
 TEST_F(DatasetWindowLogicTest, PictureTakesSmallFilesOnly) {
   DatasetWindowLogic logic(*m_ds);
   const std::string small(40000, 'x');

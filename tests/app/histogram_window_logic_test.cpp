@@ -26,12 +26,14 @@ class DemoHistograms : public ::testing::Test {
 };
 
 TEST_F(DemoHistograms, TheStatisticsBoxListsTheChosenIndicatorsInTheirOrder) {
-  HistogramOptions o;  // σ P, Pp, Ppk, Q
+  HistogramOptions o;  // σ P, Cp, Cpk, Pp, Ppk, Q
   HistogramWindowLogic w = Logic(o);
-  const StatisticLines shaft = {{"n", "250"}, {"Сигма P", "0.0022"}, {"Pp", "1.01"}, {"Ppk", "0.76"}, {"Q", "1.2 %"}};
+  const StatisticLines shaft = {{"n", "250"},   {"Сигма P", "0.0022"}, {"Cp", "1.33"}, {"Cpk", "1.00"},
+                                {"Pp", "1.01"}, {"Ppk", "0.76"},       {"Q", "1.2 %"}};
   EXPECT_EQ(w.Statistics(0), shaft);
-  // Roughness has only an upper limit: no Pp.
-  EXPECT_EQ(w.Statistics(1)[2], (std::pair<std::string, std::string>{"Pp", "не существует"}));
+  // Roughness has only an upper limit: no Cp or Pp.
+  EXPECT_EQ(w.Statistics(1)[2], (std::pair<std::string, std::string>{"Cp", "не существует"}));
+  EXPECT_EQ(w.Statistics(1)[4], (std::pair<std::string, std::string>{"Pp", "не существует"}));
   EXPECT_TRUE(w.Statistics(2).empty());
 
   o.indicators = {15, 2, 9, 26, 4};

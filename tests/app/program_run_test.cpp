@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -31,10 +34,12 @@ int Count(const std::string& text, const std::string& what) {
 TEST(ProgramRun, TwoRunsLeaveBothInTheLogsAndTheSessionFile) {
   test::FakePlatform fake;
   test::TempFolder dir;
+  std::vector<std::string> notices;
   for (int run = 1; run <= 2; ++run) {
     ProgramRun program;
     program.Start(In(dir.path()));
     program.WindowShown(42, false);
+    notices.push_back(program.Config().startNotice);
     program.Finish();
   }
   const std::string log = dir.path() + "/Log/";
@@ -44,11 +49,12 @@ TEST(ProgramRun, TwoRunsLeaveBothInTheLogsAndTheSessionFile) {
   EXPECT_EQ(Count(Text(log + "mvl_prev.log"), "- End: time="), 1);
   std::error_code ec;
   EXPECT_EQ(fs::file_size(log + "mvl.ses", ec), 544u + 2 * 800u);
-  // Only the first start has something to say: there was no configuration yet.
-  ASSERT_EQ(fake.messages.shown.size(), 1u);
-  EXPECT_EQ(fake.messages.shown[0].text.rfind("Не найден файл конфигурации системы Morvalen " + dir.Path("mvl.cfg"), 0),
-            0u);
-  EXPECT_EQ(fake.messages.shown[0].timeout, 30);
+  // Only the first start has something to say: there was no configuration yet. It says so once
+  // the program's window is up (the notice is kept for it), never during the start.
+  EXPECT_TRUE(fake.messages.shown.empty());
+  ASSERT_EQ(notices.size(), 2u);
+  EXPECT_EQ(notices[0].rfind("Не найден файл конфигурации системы Morvalen " + dir.Path("mvl.cfg"), 0), 0u);
+  EXPECT_EQ(notices[1], "");
   // The configuration counts the runs, and the one read at the second start is kept as backup.
   const std::string cfg = test::ReadFileBytes(dir.Path("mvl.cfg"));
   ASSERT_GT(cfg.size(), 172u);

@@ -37,12 +37,14 @@ TEST(SampleWindowLogic, Texts) {
   }
 }
 
-TEST(SampleWindowLogic, ANewSampleIsDatedByThePreviousOne) {
+// A new sample is dated now (a new dataset's choice), or by the previous sample (the same date or
+// the day after); the first of a block always now.
+TEST(SampleWindowLogic, ANewSampleIsDatedNowOrByThePreviousOne) {
   const struct {
     bool firstOfBlock;
     std::uint8_t newSampleDate;
-    double expected;  // days after the previous sample, or the clock's time for the first
-  } kCases[] = {{false, 0, 0}, {false, 1, 1}, {true, 1, 0}};
+    double expected;  // days after the previous sample, or -1: the clock's time
+  } kCases[] = {{false, 0, 0}, {false, 1, 1}, {true, 1, -1}, {false, 2, -1}, {true, 2, -1}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.firstOfBlock << " " << int(c.newSampleDate));
     Fixture fx;
@@ -56,7 +58,7 @@ TEST(SampleWindowLogic, ANewSampleIsDatedByThePreviousOne) {
     const int position = AddNewSample(*fx.ds, 1, options);
     ASSERT_EQ(position, fx.Quant().SampleCount());
     const TSPCSample& s = *fx.Quant().Sample(position);
-    EXPECT_DOUBLE_EQ(s.dateTime, c.firstOfBlock ? 45400.25 : previous + c.expected);
+    EXPECT_DOUBLE_EQ(s.dateTime, c.expected < 0 ? 45400.25 : previous + c.expected);
     EXPECT_EQ(s.PointCount(), 0);
     EXPECT_TRUE(s.IsActive());
     EXPECT_NE(s.flags & sample_flag::kHasDate, 0);

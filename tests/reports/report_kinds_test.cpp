@@ -188,6 +188,22 @@ TEST(ReportKinds, EnsureAddsTheMissingDefaultOnly) {
   EXPECT_TRUE(list.changed);
 }
 
+// A report takes the chosen kind while it is there for its data kind, else the first readable
+// kind of that data kind (a new dataset's default, so a first report needs no choosing).
+TEST(ReportKinds, ResolveTakesTheChosenElseTheFirstOfTheDataKind) {
+  TReportKindList list;
+  ASSERT_TRUE(EnsureReportKind(list, DataKind::Attr, kWhen));
+  ASSERT_TRUE(EnsureReportKind(list, DataKind::Var, kWhen));
+  list.items[0].id = 7;
+  list.items[1].id = 9;
+  EXPECT_EQ(ResolveReportKind(list, DataKind::Var, 9), 2);
+  EXPECT_EQ(ResolveReportKind(list, DataKind::Var, 0), 2);  // none chosen yet
+  EXPECT_EQ(ResolveReportKind(list, DataKind::Var, 7), 2);  // the chosen one is of the other data kind
+  EXPECT_EQ(ResolveReportKind(list, DataKind::Attr, 42), 1);
+  list.items[1].readable = false;
+  EXPECT_EQ(ResolveReportKind(list, DataKind::Var, 0), 0);
+}
+
 TEST(ReportKinds, Summary) {
   TReportKind plain = DefaultReportKind(DataKind::Var, kWhen);
   EXPECT_EQ(ReportKindSummary(plain),

@@ -89,8 +89,9 @@ TEST_F(ReportViewerTest, SaveAsFailuresLeaveTheReportAsItWas) {
   ReportViewer viewer(task);
   EXPECT_FALSE(viewer.SaveAs());
   ASSERT_EQ(Errors().size(), 1u);
-  EXPECT_EQ(Errors()[0], "Сбой при сохранении файлов отчета в\r\n" + dir.Path("missing/report.htm"));
-  EXPECT_EQ(fake.messages.shown[0].details, "каталог не найден (#3)");
+  // The system's reason is in the message itself, not behind "Подробнее...".
+  EXPECT_EQ(Errors()[0], "Сбой при сохранении файлов отчета в\r\n" + dir.Path("missing/report.htm") +
+                             "\r\n\r\nкаталог не найден (#3)");
   EXPECT_EQ(fake.messages.shown[0].sourceTag, kReportViewerTag);
   EXPECT_TRUE(viewer.SaveAs());
   EXPECT_TRUE(fs::exists(task.document));

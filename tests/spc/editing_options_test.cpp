@@ -20,6 +20,10 @@ TEST(EditingOptions, FieldsSitAtTheirOffsets) {
   ASSERT_TRUE(e) << problem;
   EXPECT_EQ(e->newSampleDate, 1);
   EXPECT_EQ(e->entryStart, 1);
+  // The current date and time (2) is a new sample's date too; a new dataset starts with it.
+  EXPECT_EQ(DecodeEditingOptions(Bytes{2, 0, 0, 0, 0, 0, 0, 0, 0, 0}, problem)->newSampleDate, EditingOptions::kDateNow);
+  EXPECT_FALSE(DecodeEditingOptions(Bytes{3, 0, 0, 0, 0, 0, 0, 0, 0, 0}, problem));
+  EXPECT_EQ(TDatasetSPC().settings.editingOptions[0], EditingOptions::kDateNow);
   EXPECT_TRUE(e->showValues);
   EXPECT_EQ(e->flags, editing_flag::kColourColumns | editing_flag::kShowPosition | editing_flag::kEnlargeFont);
   const auto encodedEdit = EncodeEditingOptions(*e);

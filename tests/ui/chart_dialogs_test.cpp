@@ -125,7 +125,7 @@ TEST_F(ChartDialogs, HistogramOptionsKeepTheDialogOpenOnAWrongSigmaLevel) {
     }
   }
   EXPECT_EQ(dialog.Result().sigmaLevel, 6);
-  EXPECT_EQ(dialog.Result().indicators, (std::vector<std::uint8_t>{7, 14, 15, 22, 1}));
+  EXPECT_EQ(dialog.Result().indicators, (std::vector<std::uint8_t>{7, 12, 13, 14, 15, 22, 1}));
 }
 
 TEST_F(ChartDialogs, ParameterChoiceAndSampleRange) {

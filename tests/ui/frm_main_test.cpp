@@ -33,12 +33,14 @@
 #include "platform/prompts.h"
 #include "spc/spc_file.h"
 #include "ui/dataset_window.h"
+#include "ui/help_key.h"
 #include "ui/qt_message_windows.h"
 #include "ui/qt_progress.h"
 #include "ui/qt_prompts.h"
 #include "support/bytes.h"
 #include "support/fake_platform.h"
 #include "support/sample_dataset.h"
+#include "mnemonics.h"
 #include "ui_test_app.h"
 
 namespace mv {
@@ -93,7 +95,7 @@ TEST_F(FrmMain, MenusOfferOnlyWhatWorks) {
 
   auto* help = frmMain.findChild<QMenu*>(QStringLiteral("mnuHelp"));
   ASSERT_NE(help, nullptr);
-  EXPECT_EQ(EntriesOf(*help), QStringList({"О программе..."}));
+  EXPECT_EQ(EntriesOf(*help), QStringList({"Руководство пользователя", "О программе..."}));
 }
 
 TEST_F(FrmMain, SettingsCommandOpensTheSettingsOnceTheRunsListsAreGiven) {
@@ -144,6 +146,61 @@ TEST_F(FrmMain, EveryMenuAndCommandHasItsOwnMnemonic) {
       letters += letter;
     }
   }
+}
+
+// Over the whole window as the user sees it (the menu bar, the tabs and the dataset page in
+// front: an SPC dataset's, then a new MSA dataset's), every drawn mnemonic is the only one of its
+// letter and Alt with it reaches what it underlines.
+TEST_F(FrmMain, EveryDrawnMnemonicWorksOnEachPage) {
+  test::FakePlatform fake;
+  test::TempFolder dir;
+  const std::string spc = dir.Path("вал.mvl");
+  ASSERT_TRUE(test::WriteSampleDataset(spc, "Токарная обработка"));
+  ui::TfrmMain frmMain;
+  frmMain.show();
+  fake.fileDialogs.choices = {spc};
+  frmMain.findChild<QAction*>(QStringLiteral("actOpen"))->trigger();
+  {
+    SCOPED_TRACE("SPC dataset page");
+    test::ExpectWorkingMnemonics(&frmMain);
+  }
+  fake.messages.answers.push_back(true);
+  frmMain.findChild<QAction*>(QStringLiteral("actNewMsa"))->trigger();
+  {
+    SCOPED_TRACE("MSA dataset page");
+    test::ExpectWorkingMnemonics(&frmMain);
+  }
+}
+
+// F1 wherever the keyboard is shows the guide's section of the window or page in front.
+TEST_F(FrmMain, F1ShowsTheGuideOfTheWindowInFront) {
+  test::FakePlatform fake;
+  test::TempFolder dir;
+  const std::string spc = dir.Path("вал.mvl");
+  ASSERT_TRUE(test::WriteSampleDataset(spc, "Токарная обработка"));
+  ui::InstallHelpKey();
+  ui::TfrmMain frmMain;
+  frmMain.show();
+  const auto helpTitle = [&](QWidget* at) {
+    at->setFocus();
+    QTest::keyClick(at, Qt::Key_F1);
+    QString title;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w->objectName() == QStringLiteral("helpWindow") && w->isVisible()) {
+        title = w->windowTitle();
+        w->close();
+      }
+    }
+    QApplication::processEvents();
+    return title;
+  };
+  test::MakeActive(&frmMain);
+  EXPECT_EQ(helpTitle(&frmMain), QStringLiteral("Справка"));
+  fake.fileDialogs.choices = {spc};
+  frmMain.findChild<QAction*>(QStringLiteral("actOpen"))->trigger();
+  auto* name = frmMain.findChild<QLineEdit*>(QStringLiteral("edName"));
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(helpTitle(name), QStringLiteral("Справка - The dataset window"));
 }
 
 // Shows the window and waits until it has the keyboard.

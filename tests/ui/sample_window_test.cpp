@@ -460,3 +460,72 @@ TEST_F(SampleWindowTest, TheKeysMoveOverTheGrid) {
 
 }  // namespace
 }  // namespace mv
+
+namespace mv {
+namespace {
+
+// Keys go to whatever holds the keyboard, as on a real display. After Enter or Tab the grid keeps
+// it and the next value goes into the next cell (before, the hidden entry field handed the focus
+// to a button and the next value was lost); Shift+Tab goes back a cell; typing on past the last
+// point a block allows takes a new sample.
+TEST_F(SampleWindowTest, TypedKeysFollowTheFocusIntoTheNextCellAndSample) {
+  m_ds->Block(1)->fixedSampleSize = 2;
+  const auto focused = [] { return QApplication::focusWidget(); };
+  const auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* target = focused();
+    ASSERT_NE(target, nullptr);
+    QTest::keyClick(target, key, modifiers);
+  };
+  const auto type = [&](const char* text) {
+    for (const QChar c : QString::fromUtf8(text)) {
+      QWidget* target = focused();
+      ASSERT_NE(target, nullptr);
+      QTest::keyClicks(target, QString(c));
+    }
+  };
+  QString title;
+  test::WhenModal([&](QWidget* w) {
+    test::MakeActive(w);
+    auto* grid = Child<ui::PointGrid>(w, "grdPoints");
+    ASSERT_TRUE(grid);
+    // The time retyped over the whole field: Ctrl+A and the digits.
+    Child<QWidget>(w, "edtTime")->setFocus();
+    press(Qt::Key_A, Qt::ControlModifier);
+    type("0930");
+    grid->setFocus();
+    type("10,01");
+    press(Qt::Key_Return);
+    type("50,1");
+    press(Qt::Key_Tab);
+    type("9,99");
+    press(Qt::Key_Return);
+    press(Qt::Key_Backtab, Qt::ShiftModifier);  // back to the value just typed
+    type("9,98");
+    press(Qt::Key_Return);
+    type("50,2");
+    press(Qt::Key_Return);  // the block's two points are in: the next sample
+    title = w->windowTitle();
+    type("10,5");
+    press(Qt::Key_Tab);
+    type("50,5");
+    press(Qt::Key_Return);
+    EXPECT_TRUE(focused() == grid || focused() == grid->Entry());
+    Ok(w);
+  });
+  EXPECT_EQ(ui::EditSample(nullptr, *m_ds, 1, 0, ui::EditContext{}), 5);
+  EXPECT_EQ(title, "Выборка 5 (новая) в блоке \"Смена 1\"");
+  const double kExpected[3][2] = {{10.01, 50.1}, {9.98, 50.2}, {10.5, 50.5}};
+  const TSPCSample* samples[] = {m_ds->Block(1)->Sample(4), m_ds->Block(1)->Sample(4), m_ds->Block(1)->Sample(5)};
+  const int points[] = {1, 2, 1};
+  ASSERT_TRUE(samples[0] && samples[2]);
+  EXPECT_EQ(samples[0]->PointCount(), 2);
+  EXPECT_EQ(samples[2]->PointCount(), 1);
+  EXPECT_EQ(TimeText(samples[0]->dateTime, false), "09:30");
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_DOUBLE_EQ(samples[i]->Point(points[i])->Value(1), kExpected[i][0]) << i;
+    EXPECT_DOUBLE_EQ(samples[i]->Point(points[i])->Value(3), kExpected[i][1]) << i;
+  }
+}
+
+}  // namespace
+}  // namespace mv
