@@ -107,6 +107,11 @@ std::string BlockWindowLogic::CellText(int row, int column) const {
   }
 }
 
+int BlockWindowLogic::ParameterOfColumn(int column) const {
+  const int at = column - kFixedColumns;
+  return at >= 0 && at < static_cast<int>(m_valueColumns.size()) ? m_valueColumns[static_cast<std::size_t>(at)] : 0;
+}
+
 bool BlockWindowLogic::RowActive(int row) const {
   const TSPCSample* s = Block().Sample(row + 1);
   return s && s->IsActive();

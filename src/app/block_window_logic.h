@@ -97,6 +97,8 @@ class BlockWindowLogic {
   // values of the parameter, "; " between them.
   std::string CellText(int row, int column) const;
   bool RowActive(int row) const;
+  // The parameter whose values a column shows; 0 for a fixed column or none.
+  int ParameterOfColumn(int column) const;
   // Rereads the editing options (which columns are shown).
   void ReadOptions();
 

@@ -55,6 +55,10 @@ const OpenDataset* OpenDatasetList::Entry(int index) const {
   return index >= 0 && index < Count() ? &m_open[static_cast<std::size_t>(index)] : nullptr;
 }
 
+OpenDataset* OpenDatasetList::Entry(int index) {
+  return index >= 0 && index < Count() ? &m_open[static_cast<std::size_t>(index)] : nullptr;
+}
+
 int OpenDatasetList::IndexOfSlot(int slot) const {
   for (int i = 0; i < Count(); ++i) {
     if (m_open[static_cast<std::size_t>(i)].slot == slot) return i;

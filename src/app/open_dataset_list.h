@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/date_time.h"
+#include "import/file_import.h"
 #include "msa/dataset_msa.h"
 #include "spc/dataset_spc.h"
 
@@ -26,6 +27,10 @@ struct OpenDataset {
   TDateTime openedAt = 0;
   int type = 1;          // 1 SPC file, 2 SPC database, 3 MSA file, 4 MSA database
   std::string newName;   // "Новый SPC 1" until the dataset has a file
+  // The block import's settings while the dataset is open (never written to its file). On the
+  // heap, so that an editing window may hold them while the list changes; they end with the
+  // entry.
+  std::unique_ptr<FileImportSettings> fileImport = std::make_unique<FileImportSettings>();
 };
 
 class OpenDatasetList {
@@ -44,6 +49,7 @@ class OpenDatasetList {
   const TDatasetSPC* Spc(int index) const;
   TDatasetMSA* Msa(int index);
   const OpenDataset* Entry(int index) const;
+  OpenDataset* Entry(int index);
   TDatasetBasic* Current() { return At(m_current); }
   const TDatasetBasic* Current() const { return At(m_current); }
   TDatasetSPC* CurrentSpc() { return Spc(m_current); }

@@ -39,6 +39,7 @@
 #include "core/numbers.h"
 #include "core/text.h"
 #include "import/csv_table.h"
+#include "import/file_import.h"
 #include "import/table_dataset.h"
 #include "import/worksheet_rows.h"
 #include "import/workbook.h"
@@ -512,9 +513,6 @@ int RunCreate(Args args, std::ostream& out, std::ostream& err) {
   return WriteBuiltDataset("create", a, rows, file, out, err);
 }
 
-// The largest workbook read: the caps on what its parts inflate to come on top.
-constexpr std::uintmax_t kMaxWorkbookBytes = std::uintmax_t{512} << 20;
-
 }  // namespace
 
 bool ParseSeparator(std::string_view text, char& separator) {
@@ -599,7 +597,7 @@ int RunTableImport(Args args, std::ostream& out, std::ostream& err) {
     return kExitUsage;
   }
   MappedFile file;
-  if (!MapWholeFile(a.csv, workbook ? kMaxWorkbookBytes : CsvTable::kMaxBytes, file, error)) {
+  if (!MapWholeFile(a.csv, workbook ? kMaxImportFileBytes : CsvTable::kMaxBytes, file, error)) {
     err << "import: " << SafeUtf8(error) << "\n";
     return kExitFailed;
   }
@@ -666,13 +664,18 @@ constexpr std::string_view kTableImportDetails =
     "      number, default the first) becomes a new dataset by create's rules and options.\n"
     "      --columns HEADING[=NAME],...  only these columns (letter case ignored), optionally renamed\n"
     "      --separator auto|semicolon|comma|tab   the text table's delimiter (default auto)\n"
-    "      With --into EXISTING.mvl --block N|NAME the file's measurements go into that block:\n"
-    "      columns bind to the quantitative parameters whose note gives tag T (--tag) a value the\n"
-    "      heading contains; \"дата\" and \"время\" give the date and time. Text lines become\n"
-    "      points (--split none, size:N, period:LENGTH@START[+note]; --separator defaults to\n"
-    "      semicolon); each worksheet (or each --sheet) becomes a sample. --stop-on-bad stops at a\n"
-    "      cell that is not a fitting number. A partial import (more than 1000 lines, a stop) is\n"
-    "      refused and changes nothing unless --partial is given.\n";
+    "      With --into EXISTING.mvl --block N|NAME the file's measurements go into that block;\n"
+    "      \"дата\" and \"время\" columns give the date and time. With --tag T the columns bind to\n"
+    "      the quantitative parameters whose note gives tag T a value the heading contains;\n"
+    "      without it a heading equal to a parameter's name (letter case ignored) binds, and a\n"
+    "      dataset of one quantitative parameter takes the first numeric column when no heading\n"
+    "      does. --map PARAM=COLUMN (repeatable) binds the parameter (name or position) to the\n"
+    "      column (heading or 1-based number; empty: none) over that rule. Unbound columns are\n"
+    "      ignored. Text lines and worksheet rows become points, cut into samples by --split\n"
+    "      (none, size:N, period:LENGTH@START[+note]); each worksheet (or each --sheet) starts a\n"
+    "      sample; --separator defaults to semicolon. --stop-on-bad stops at a cell that is not a\n"
+    "      fitting number. A partial import (more than 1000 lines, a stop) is refused and\n"
+    "      changes nothing unless --partial is given.\n";
 
 constexpr std::string_view kPasteDetails =
     "      Clipboard text (from --text FILE, or standard input with -): rows at line ends, cells at\n"
@@ -747,7 +750,8 @@ const Command kCommands[] = {
      "import <IN.mef> --out OUT.mvl [--into EXISTING.mvl] | import <IN.smp> --out OUT.mvl [--into EXISTING.mvl "
      "[--param N|NAME | --new-param NAME] [--block N|NAME | --new-block NAME] [--replace] [--no-common-data]] | "
      "import <TABLE.csv|tsv|txt|xlsx|ods> --out OUT.mvl [--sheet NAME|N] [--columns LIST] [--separator S] "
-     "[create's options] | import <FILE> --into EXISTING.mvl --block N|NAME --out OUT.mvl --tag T [--sheet NAME ...] "
+     "[create's options] | import <FILE> --into EXISTING.mvl --block N|NAME --out OUT.mvl [--tag T] "
+     "[--map PARAM=COLUMN ...] [--sheet NAME ...] "
      "[--split none|size:N|period:HH:MM@HH:MM[+note]] [--separator S] [--stop-on-bad] [--partial]",
      "an exchange file or an old sample file imported into a new dataset or an existing data file", RunImport,
      kImportAllDetails},

@@ -11,6 +11,7 @@
 #include "cli/smp_import_command.h"
 #include "cli/table_import_command.h"
 #include "core/json_writer.h"
+#include "import/file_import.h"
 #include "platform/log_sink.h"
 #include "platform/services.h"
 #include "spc/spc_file.h"
@@ -142,7 +143,7 @@ int RunImport(Args args, std::ostream& out, std::ostream& err) {
     if (arg.rfind("--", 0) == 0) continue;
     if (LowerExtension(arg) == "smp") return RunSmpImport(args, out, err);
     if (LowerExtension(arg) == "xls") {
-      err << "import: Формат .xls не поддерживается. Сохраните книгу в формате .xlsx или .ods\n";
+      err << "import: " << kXlsRefusal << "\n";
       return kExitFailed;
     }
     if (IsTableFile(arg)) {

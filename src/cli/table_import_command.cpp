@@ -53,13 +53,19 @@ struct BlockImportArgs {
   std::string into;
   std::string block;
   std::string out;
-  std::vector<std::string> sheets;
   FileImportSettings settings;
-  std::string sizeText;
-  std::string lengthText;
-  std::string startText;
+  FileImportRequest request;
+  std::vector<std::pair<std::string, std::string>> maps;  // PARAM, COLUMN as given
   bool partial = false;
 };
+
+// "PARAM=COLUMN"; COLUMN may be empty (the parameter takes no column).
+bool ParseMap(std::string_view text, BlockImportArgs& a) {
+  const std::size_t eq = text.find('=');
+  if (eq == std::string_view::npos || Trim(text.substr(0, eq)).empty()) return false;
+  a.maps.emplace_back(std::string(Trim(text.substr(0, eq))), std::string(Trim(text.substr(eq + 1))));
+  return true;
+}
 
 bool ParseSplit(std::string_view text, BlockImportArgs& a) {
   if (text == "none") {
@@ -68,7 +74,7 @@ bool ParseSplit(std::string_view text, BlockImportArgs& a) {
   }
   if (text.rfind("size:", 0) == 0) {
     a.settings.splitMode = 1;
-    a.sizeText = std::string(text.substr(5));
+    a.request.sizeText = std::string(text.substr(5));
     return true;
   }
   if (text.rfind("period:", 0) == 0) {
@@ -80,8 +86,8 @@ bool ParseSplit(std::string_view text, BlockImportArgs& a) {
     const std::size_t at = rest.find('@');
     if (at == std::string_view::npos) return false;
     a.settings.splitMode = 2;
-    a.lengthText = std::string(rest.substr(0, at));
-    a.startText = std::string(rest.substr(at + 1));
+    a.request.lengthText = std::string(rest.substr(0, at));
+    a.request.startText = std::string(rest.substr(at + 1));
     return true;
   }
   return false;
@@ -107,8 +113,8 @@ bool IsTableFile(std::string_view path) {
 int RunBlockFileImport(Args args, std::ostream& out, std::ostream& err) {
   BlockImportArgs a;
   std::string error;
-  static constexpr std::string_view kWithValue[] = {"--into", "--block", "--out",   "--tag",
-                                                    "--sheet", "--split", "--separator"};
+  static constexpr std::string_view kWithValue[] = {"--into",  "--block", "--out",       "--tag",
+                                                    "--sheet", "--split", "--separator", "--map"};
   static constexpr std::string_view kFlags[] = {"--stop-on-bad", "--partial"};
   const auto take = [&a](const std::string& option, const std::string& value, std::string& e) {
     if (option == "--into") {
@@ -120,7 +126,9 @@ int RunBlockFileImport(Args args, std::ostream& out, std::ostream& err) {
     } else if (option == "--tag") {
       a.settings.tag = value;
     } else if (option == "--sheet") {
-      a.sheets.push_back(value);
+      a.request.sheets.push_back(value);
+    } else if (option == "--map") {
+      if (!ParseMap(value, a)) return BadValue(option, "PARAM=COLUMN", value, e);
     } else if (option == "--split") {
       if (!ParseSplit(value, a)) return BadValue(option, "none|size:N|period:HH:MM@HH:MM[+note]", value, e);
     } else if (option == "--separator") {
@@ -137,7 +145,7 @@ int RunBlockFileImport(Args args, std::ostream& out, std::ostream& err) {
     return kExitUsage;
   }
   if (a.in.empty() || a.into.empty() || a.block.empty() || a.out.empty()) {
-    err << "import: expected FILE --into EXISTING.mvl --block N|NAME --out OUT.mvl --tag T\n";
+    err << "import: expected FILE --into EXISTING.mvl --block N|NAME --out OUT.mvl [--tag T] [--map PARAM=COLUMN]\n";
     return kExitUsage;
   }
   std::unique_ptr<TDatasetSPC> loaded = ReadDataFile("import", a.into, err);
@@ -154,50 +162,34 @@ int RunBlockFileImport(Args args, std::ostream& out, std::ostream& err) {
     err << "import: " << OneLine(refusal) << "\n";
     return kExitFailed;
   }
-  std::unique_ptr<WorkbookReader> workbook = WorkbookReaderFor(a.in);
-  const std::string ext = LowerExtension(a.in);
-  if (ext == "xls") {
-    err << "import: Формат .xls не поддерживается. Сохраните книгу в формате .xlsx или .ods\n";
-    return kExitFailed;
+  if (!a.request.sheets.empty() && !WorkbookReaderFor(a.in)) {
+    err << "import: --sheet is for workbooks (.xlsx, .ods)\n";
+    return kExitUsage;
+  }
+  // A parameter by its name (or short name) or its position; only quantitative ones hold columns.
+  for (const auto& [name, column] : a.maps) {
+    int found = 0;
+    if (const auto n = ParseInteger(name, 1, ds.ParameterCount())) found = static_cast<int>(*n);
+    if (found == 0) found = ds.FindParameter(name);
+    if (found == 0 || ds.Parameter(found)->kind != DataKind::Var) {
+      err << "import: no quantitative parameter '" << SafeUtf8(name) << "'\n";
+      return kExitUsage;
+    }
+    a.request.maps.push_back({found, column});
   }
   a.settings.file = a.in;
   MessageCapture messages;
   BatchImportPrompts prompts(a.partial);
   FileImport import(ds, position, a.settings);
-  if (!import.CheckFields(a.sizeText, a.lengthText, a.startText)) {
-    err << "import: " << messages.First("the import's fields were refused") << "\n";
+  const bool ok = import.Run(a.request);
+  if (!import.MissingSheet().empty()) {
+    err << "import: " << SafeUtf8(a.in) << ": no sheet '" << SafeUtf8(import.MissingSheet()) << "'\n";
     return kExitFailed;
   }
-  std::string bytes;
-  int code = 0;
-  if (!ReadWholeFile(a.in, bytes, code, std::uint64_t{512} << 20)) {
-    err << "import: " << OneLine("Сбой при чтении файла " + SafeUtf8(a.in) + " (ошибка #" + std::to_string(code) +
-                                 ": " + FileErrorText(code) + ")")
-        << "\n";
+  if (!ok && !import.Started()) {
+    // Refused before the import proper (the fields, the file): no report.
+    err << "import: " << OneLine(SafeUtf8(messages.First("the import's fields were refused"))) << "\n";
     return kExitFailed;
-  }
-  bool ok = false;
-  if (workbook) {
-    if (!workbook->Read(bytes)) {
-      err << "import: " << OneLine("Сбой при чтении файла " + SafeUtf8(a.in) + " (" + workbook->Error() + ")") << "\n";
-      return kExitFailed;
-    }
-    std::vector<int> picked;
-    for (const std::string& name : a.sheets) {
-      const int index = workbook->FindSheet(name);
-      if (index < 0) {
-        err << "import: " << SafeUtf8(a.in) << ": no sheet '" << SafeUtf8(name) << "'\n";
-        return kExitFailed;
-      }
-      picked.push_back(index);
-    }
-    ok = import.ImportWorkbook(a.in, *workbook, picked);
-  } else {
-    if (!a.sheets.empty()) {
-      err << "import: --sheet is for workbooks (.xlsx, .ods)\n";
-      return kExitUsage;
-    }
-    ok = import.ImportText(a.in, bytes);
   }
   const EditingTalk& talk = import.Talk();
   // A stop keeps what was loaded only when the partial import was asked for.

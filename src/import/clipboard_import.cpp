@@ -341,7 +341,7 @@ bool ClipboardImport::Open(std::string_view clipboardText) {
   const TSPCBlock* b = m_ds.Block(m_position);
   if (b == nullptr) return false;
   m_settings.dataKind = b->kind == DataKind::Attr ? 2 : 1;
-  if (m_settings.prototypes.empty()) m_settings.prototypes.push_back(ColumnPrototype{});
+  const bool noProfile = m_settings.prototypes.empty();
   for (ColumnPrototype& p : m_settings.prototypes) {
     if (p.width < 3) p.width = 50;
     if (p.type == ColumnType::Parameter) {
@@ -353,8 +353,55 @@ bool ClipboardImport::Open(std::string_view clipboardText) {
     }
   }
   if (!ReadTable(clipboardText)) return false;
+  if (noProfile) m_settings.prototypes = DefaultPrototypes();
   ApplyProfile();
   return true;
+}
+
+std::vector<ColumnPrototype> ClipboardImport::DefaultPrototypes() const {
+  const DataKind kind = BlockKind();
+  int parameter = 0;
+  const TSPCParameter* current = m_ds.Parameter(m_currentParameter);
+  if (current != nullptr && current->kind == kind) parameter = m_currentParameter;
+  for (int p = 1; parameter == 0 && p <= m_ds.ParameterCount(); ++p) {
+    if (m_ds.Parameter(p)->kind == kind) parameter = p;
+  }
+  std::vector<ColumnPrototype> prototypes;
+  for (int c = 1; c <= m_table.Columns(); ++c) {
+    bool filled = false;
+    bool date = true;
+    bool time = true;
+    bool dateTime = true;
+    for (int r = 1; r <= m_table.Rows(); ++r) {
+      const ClipboardCell& cell = *m_table.Cell(r, c);
+      if (Trim(cell.text).empty()) continue;
+      filled = true;
+      // A date with a time is no date column's cell: it reads as a date-time below.
+      date = date && !cell.numeric && Trim(cell.text).find_first_of(" :") == std::string_view::npos &&
+             ParseDayFirstDate(cell.text).has_value();
+      time = time && !cell.numeric && ParseClockTime(cell.text).has_value();
+      dateTime = dateTime && !cell.numeric && ParseCellDateTime(cell.text).has_value();
+    }
+    ColumnType type = parameter > 0 ? ColumnType::Parameter : ColumnType::Skip;
+    if (filled && date) type = ColumnType::Date;
+    else if (filled && time) type = ColumnType::Time;
+    else if (filled && dateTime) type = ColumnType::DateTime;
+    if (TypeTakesColumns(type) && !prototypes.empty() && prototypes.back().type == type &&
+        prototypes.back().columns < 255) {
+      ++prototypes.back().columns;
+      continue;
+    }
+    if (prototypes.size() >= ClipboardImportSettings::kMaxPrototypes) break;
+    ColumnPrototype p;
+    p.type = type;
+    if (type == ColumnType::Parameter) {
+      p.parameterPosition = static_cast<std::uint8_t>(parameter);
+      p.parameterId = m_ds.Parameter(parameter)->id;
+    }
+    prototypes.push_back(std::move(p));
+  }
+  if (prototypes.empty()) prototypes.push_back(ColumnPrototype{});
+  return prototypes;
 }
 
 bool ClipboardImport::Refresh(std::string_view clipboardText) {

@@ -142,10 +142,19 @@ class ClipboardImport {
   // The block at `blockPosition`; both must outlive the object.
   ClipboardImport(TDatasetSPC& ds, int blockPosition);
 
-  // Opening: settings from the dataset, the block's data kind stored, an empty profile gets a
-  // date prototype, widths below 3 become 50, parameter positions looked up again; then the
-  // table is read. False (with the error shown) when the text gives no table.
+  // The parameter a table's number columns take when the dataset has no profile yet: a
+  // position; 0 (or one not of the block's kind) means the first parameter of the block's kind.
+  void SetCurrentParameter(int position) { m_currentParameter = position; }
+  // Opening: settings from the dataset, the block's data kind stored, widths below 3 become 50,
+  // parameter positions looked up again; then the table is read. A dataset without a profile
+  // gets one from the table (DefaultPrototypes). False (with the error shown) when the text
+  // gives no table.
   bool Open(std::string_view clipboardText);
+  // The profile of a table pasted without one: from the left, a column whose filled cells all
+  // read as dates (or times, or dates with times) and none as a number is a date (time,
+  // date-time) column; the other columns, run by run, are the current parameter's points. A
+  // table with no column gets one date prototype.
+  std::vector<ColumnPrototype> DefaultPrototypes() const;
   // "Обновить данные".
   bool Refresh(std::string_view clipboardText);
   // Stores samples mode, relative data, swap axes and the prototypes in the dataset.
@@ -203,6 +212,7 @@ class ClipboardImport {
 
   TDatasetSPC& m_ds;
   int m_position;
+  int m_currentParameter = 0;
   ClipboardImportSettings m_settings;
   ClipboardTable m_table;
   std::vector<ImportColumn> m_columns;

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
@@ -19,11 +20,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdlib>
-#include <map>
 
 #include "core/date_time.h"
-#include "core/file_error.h"
-#include "core/file_routines.h"
 #include "core/messages.h"
 #include "core/text.h"
 #include "platform/clipboard.h"
@@ -58,12 +56,6 @@ class ClipboardCellDelegate final : public QStyledItemDelegate {
  private:
   QTableView* m_view;
 };
-
-// The block import's settings while each dataset is open (they are not kept in its file).
-std::map<const TDatasetSPC*, FileImportSettings>& OpenSettings() {
-  static std::map<const TDatasetSPC*, FileImportSettings> settings;
-  return settings;
-}
 
 }  // namespace
 
@@ -487,8 +479,9 @@ void PrototypeEditor::accept() {
   QDialog::accept();
 }
 
-bool ImportBlockFromClipboard(QWidget* parent, TDatasetSPC& ds, int position) {
+bool ImportBlockFromClipboard(QWidget* parent, TDatasetSPC& ds, int position, int currentParameter) {
   ClipboardImport logic(ds, position);
+  logic.SetCurrentParameter(currentParameter);
   const auto text = [] { return platform::Current<platform::IClipboard>().Text(); };
   if (!logic.Open(text())) return false;
   ClipboardImportDialog dialog(logic, text, parent);
@@ -502,7 +495,14 @@ bool ImportBlockFromClipboard(QWidget* parent, TDatasetSPC& ds, int position) {
 void FilePreviewModel::Show(ImportPreview preview) {
   beginResetModel();
   m_preview = std::move(preview);
+  m_bindings.assign(m_preview.headings.size(), std::string());
   endResetModel();
+}
+
+void FilePreviewModel::ShowBindings(std::vector<std::string> names) {
+  m_bindings = std::move(names);
+  m_bindings.resize(m_preview.headings.size());
+  if (!m_bindings.empty()) Q_EMIT headerDataChanged(Qt::Horizontal, 0, static_cast<int>(m_bindings.size()) - 1);
 }
 
 int FilePreviewModel::rowCount(const QModelIndex& parent) const {
@@ -524,7 +524,7 @@ QVariant FilePreviewModel::headerData(int section, Qt::Orientation orientation, 
   if (orientation == Qt::Vertical) return section + 2;  // the file's row (after the headings)
   const auto c = static_cast<std::size_t>(section);
   if (c >= m_preview.headings.size()) return {};
-  const std::string& binding = m_preview.bindings[c];
+  const std::string& binding = m_bindings[c];
   return ToQ(m_preview.headings[c]) + QStringLiteral("\n") +
          (binding.empty() ? QStringLiteral("(не привязан)") : QStringLiteral("→ ") + ToQ(binding));
 }
@@ -544,8 +544,11 @@ FileImportDialog::FileImportDialog(TDatasetSPC& ds, int position, FileImportSett
   m_mode->setObjectName(QStringLiteral("mode"));
   m_mode->addItems({QStringLiteral("Не разделять на выборки"), QStringLiteral("Фиксированный размер"),
                     QStringLiteral("Фиксированный период времени")});
-  m_mode->setCurrentIndex(settings.splitMode);
-  m_size = new QLineEdit(QString::number(settings.sampleSize));
+  // A block of a fixed sample size offers its size as the split.
+  FileImportSettings shown = settings;
+  if (const TSPCBlock* block = ds.Block(position)) FitSplitToBlock(shown, *block);
+  m_mode->setCurrentIndex(shown.splitMode);
+  m_size = new QLineEdit(QString::number(shown.sampleSize));
   m_size->setObjectName(QStringLiteral("size"));
   m_length = new QLineEdit(ToQ(TimeText(settings.periodLength)));
   m_length->setObjectName(QStringLiteral("length"));
@@ -576,6 +579,37 @@ FileImportDialog::FileImportDialog(TDatasetSPC& ds, int position, FileImportSett
   m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_grid->setTabKeyNavigation(false);
   m_previewCaption->setBuddy(m_grid);
+  auto* tagRule = new QLabel(QStringLiteral(
+      "Тег: столбец получает данные параметра, в примечании которого есть ТЕГ=\"значение\", "
+      "если заголовок столбца содержит это значение"));
+  tagRule->setObjectName(QStringLiteral("tagRule"));
+  tagRule->setWordWrap(true);
+
+  // The columns of the parameters: a drop-down for each quantitative parameter.
+  auto* bindingBox = new QGroupBox(QStringLiteral("Столбцы с данными параметров"));
+  bindingBox->setObjectName(QStringLiteral("binding"));
+  auto* bindingForm = new QFormLayout;
+  for (int p = 1; p <= ds.ParameterCount(); ++p) {
+    const TSPCParameter& param = *ds.Parameter(p);
+    if (param.kind != DataKind::Var) continue;
+    auto* box = new QComboBox;
+    box->setObjectName(QStringLiteral("column") + QString::number(p));
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(14);
+    auto* label = new QLabel(ToQ(param.name).replace(QLatin1Char('&'), QStringLiteral("&&")) + QLatin1Char(':'));
+    label->setBuddy(box);
+    bindingForm->addRow(label, box);
+    m_columnBoxes.emplace_back(p, box);
+    connect(box, &QComboBox::activated, this, [this, p](int index) { ColumnChosen(p, index); });
+  }
+  auto* bindingInner = new QWidget;
+  bindingInner->setLayout(bindingForm);
+  auto* bindingScroll = new QScrollArea;
+  bindingScroll->setWidget(bindingInner);
+  bindingScroll->setWidgetResizable(true);
+  bindingScroll->setFrameShape(QFrame::NoFrame);
+  auto* bindingLayout = new QVBoxLayout(bindingBox);
+  bindingLayout->addWidget(bindingScroll);
 
   auto* form = new QFormLayout;
   auto* fileRow = new QHBoxLayout;
@@ -585,6 +619,7 @@ FileImportDialog::FileImportDialog(TDatasetSPC& ds, int position, FileImportSett
   auto* tagLabel = new QLabel(QStringLiteral("&Тег для привязки параметров:"));
   tagLabel->setBuddy(m_tag);
   form->addRow(tagLabel, m_tag);
+  form->addRow(QString(), tagRule);
   auto* separatorLabel = new QLabel(QStringLiteral("Р&азделитель столбцов (текстовые файлы):"));
   separatorLabel->setBuddy(m_separator);
   form->addRow(separatorLabel, m_separator);
@@ -613,7 +648,10 @@ FileImportDialog::FileImportDialog(TDatasetSPC& ds, int position, FileImportSett
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   auto* layout = new QVBoxLayout(this);
-  layout->addLayout(form);
+  auto* top = new QHBoxLayout;
+  top->addLayout(form, 3);
+  top->addWidget(bindingBox, 2);
+  layout->addLayout(top);
   layout->addWidget(m_previewCaption);
   layout->addWidget(m_grid, 1);
   layout->addWidget(buttons);
@@ -624,7 +662,7 @@ FileImportDialog::FileImportDialog(TDatasetSPC& ds, int position, FileImportSett
   setTabOrder(choose, m_tag);
   ShowMode();
   SetFile(settings.file);
-  resize(820, 620);
+  resize(900, 640);
 }
 
 void FileImportDialog::ShowMode() {
@@ -654,13 +692,9 @@ void FileImportDialog::SetFile(const std::string& path) {
   m_file->setText(path.empty() ? QStringLiteral(" <выберите файл>") : ToQ(path));
   m_bytes.clear();
   m_sheet->clear();
-  if (!path.empty() && IsBlockImportFile(path)) {
-    int code = 0;
-    if (!ReadWholeFile(path, m_bytes, code, std::uint64_t{512} << 20)) {
-      m_bytes.clear();
-      m_previewCaption->setText(ToQ("Сбой при чтении файла " + path + " (ошибка #" + std::to_string(code) + ": " +
-                                    FileErrorText(code) + ")"));
-    }
+  std::string error;
+  if (!path.empty() && IsBlockImportFile(path) && !ReadImportFile(path, m_bytes, error)) {
+    m_previewCaption->setText(ToQ(error));
   }
   Preview();
 }
@@ -668,14 +702,24 @@ void FileImportDialog::SetFile(const std::string& path) {
 void FileImportDialog::Preview() {
   const char separators[] = {';', ',', '\t', '\0'};
   const char separator = separators[std::clamp(m_separator->currentIndex(), 0, 3)];
+  const std::string tag(Trim(FromQ(m_tag->text())));
   if (m_settings.file.empty() || m_bytes.empty()) {
     m_model->Show({});
+    m_headings.clear();
+    m_binding = {};
+    ShowBinding();
     if (m_settings.file.empty()) m_previewCaption->setText(QStringLiteral("Просмотр: файл не выбран"));
     return;
   }
   const int sheet = std::max(m_sheet->currentIndex(), 0);
-  ImportPreview preview =
-      PreviewImportFile(m_ds, m_settings.file, m_bytes, separator, sheet, Trim(FromQ(m_tag->text())));
+  ImportPreview preview = PreviewImportFile(m_ds, m_settings.file, m_bytes, separator, sheet, tag);
+  // New headings or another tag start the binding again; another sheet keeps the choice.
+  const bool rebind = preview.headings != m_headings || tag != m_bindingTag;
+  if (rebind) {
+    m_headings = preview.headings;
+    m_bindingTag = tag;
+    m_binding = preview.binding;
+  }
   if (!preview.error.empty()) {
     m_previewCaption->setText(ToQ(preview.error));
   } else {
@@ -691,7 +735,33 @@ void FileImportDialog::Preview() {
   m_sheet->setEnabled(!preview.sheets.empty());
   m_separator->setEnabled(preview.sheets.empty());
   m_model->Show(std::move(preview));
+  ShowBinding();
   m_grid->resizeColumnsToContents();
+}
+
+void FileImportDialog::ShowBinding() {
+  for (const auto& [position, box] : m_columnBoxes) {
+    const QSignalBlocker block(box);
+    box->clear();
+    box->addItem(QStringLiteral("(не импортируется)"), -1);
+    for (std::size_t c = 0; c < m_headings.size(); ++c) {
+      const int column = static_cast<int>(c);
+      if (column == m_binding.dateColumn || column == m_binding.timeColumn) continue;
+      box->addItem(QString::number(column + 1) + QStringLiteral(": ") + ToQ(m_headings[c]), column);
+    }
+    box->setCurrentIndex(std::max(0, box->findData(m_binding.ColumnOf(position))));
+    box->setEnabled(!m_headings.empty());
+  }
+  m_model->ShowBindings(BindingNames(m_ds, m_binding));
+}
+
+void FileImportDialog::ColumnChosen(int position, int index) {
+  for (const auto& [p, box] : m_columnBoxes) {
+    if (p != position) continue;
+    m_binding.Choose(position, box->itemData(index).toInt());
+  }
+  // A column taken from another parameter leaves that one without a column.
+  ShowBinding();
 }
 
 void FileImportDialog::accept() {
@@ -702,37 +772,33 @@ void FileImportDialog::accept() {
   s.stopOnBad = m_stopOnBad->isChecked();
   const char separators[] = {';', ',', '\t', '\0'};
   s.separator = separators[std::clamp(m_separator->currentIndex(), 0, 3)];
-  if (LowerCase(m_settings.file).ends_with(".xls")) {
-    ShowError(kXlsRefusal);
-    return;
+  FileImportRequest request;
+  request.sizeText = FromQ(m_size->text());
+  request.lengthText = FromQ(m_length->text());
+  request.startText = FromQ(m_start->text());
+  // The columns as chosen in the drop-downs; before a file was read the rules decide.
+  if (!m_headings.empty()) {
+    request.columnOf.assign(static_cast<std::size_t>(m_ds.ParameterCount()), -1);
+    for (const auto& [position, box] : m_columnBoxes) {
+      request.columnOf[static_cast<std::size_t>(position - 1)] = m_binding.ColumnOf(position);
+    }
   }
   FileImport import(m_ds, m_position, s);
-  if (!import.CheckFields(FromQ(m_size->text()), FromQ(m_length->text()), FromQ(m_start->text()))) return;
-  bool ok = false;
-  std::unique_ptr<WorkbookReader> workbook = WorkbookReaderFor(s.file);
-  if (workbook) {
-    // The whole workbook is read and checked before the block changes.
-    if (!workbook->Read(m_bytes)) {
-      ShowError("Сбой при чтении файла " + s.file + " (" + workbook->Error() + ")");
-      return;
-    }
-    ok = import.ImportWorkbook(s.file, *workbook);
-  } else if (IsBlockImportFile(s.file)) {
-    ok = import.ImportText(s.file, m_bytes);
-  }
+  const bool ok = import.Run(request);
   m_changed = m_changed || import.Changed();
   if (!ok) return;
   // What the user typed is kept for the next import into this dataset.
-  s.sampleSize = std::max(1, FromQ(m_size->text()).empty() ? s.sampleSize : std::atoi(FromQ(m_size->text()).c_str()));
-  if (const auto length = ParseClockTime(FromQ(m_length->text()))) s.periodLength = *length;
-  if (const auto start = ParseClockTime(FromQ(m_start->text()))) s.periodStart = *start;
+  s.tag = std::string(Trim(s.tag));
+  s.sampleSize = std::max(1, request.sizeText.empty() ? s.sampleSize : std::atoi(request.sizeText.c_str()));
+  if (const auto length = ParseClockTime(request.lengthText)) s.periodLength = *length;
+  if (const auto start = ParseClockTime(request.startText)) s.periodStart = *start;
   m_settings = s;
   QDialog::accept();
 }
 
-bool ImportBlockFromFile(QWidget* parent, TDatasetSPC& ds, int position) {
-  FileImportSettings& settings = OpenSettings()[&ds];
-  FileImportDialog dialog(ds, position, settings, parent);
+bool ImportBlockFromFile(QWidget* parent, TDatasetSPC& ds, int position, FileImportSettings* settings) {
+  FileImportSettings once;
+  FileImportDialog dialog(ds, position, settings != nullptr ? *settings : once, parent);
   dialog.exec();
   return dialog.Changed();
 }

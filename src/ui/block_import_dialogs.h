@@ -22,10 +22,13 @@ class QTreeWidget;
 
 namespace mv::ui {
 
-// The whole clipboard import of block `position`: true when data were imported.
-bool ImportBlockFromClipboard(QWidget* parent, TDatasetSPC& ds, int position);
-// The whole file import of block `position`: true when the block changed.
-bool ImportBlockFromFile(QWidget* parent, TDatasetSPC& ds, int position);
+// The whole clipboard import of block `position`: true when data were imported. A table
+// pasted into a dataset without a profile takes `currentParameter` (a position; 0: the first
+// of the block's kind) for its number columns.
+bool ImportBlockFromClipboard(QWidget* parent, TDatasetSPC& ds, int position, int currentParameter = 0);
+// The whole file import of block `position`: true when the block changed. `settings` are the
+// open dataset's (nullptr: the defaults, kept for this import only).
+bool ImportBlockFromFile(QWidget* parent, TDatasetSPC& ds, int position, FileImportSettings* settings = nullptr);
 
 // The table as read, for the data page.
 class ClipboardTableModel final : public QAbstractTableModel {
@@ -106,6 +109,8 @@ class FilePreviewModel final : public QAbstractTableModel {
  public:
   explicit FilePreviewModel(QObject* parent) : QAbstractTableModel(parent) {}
   void Show(ImportPreview preview);
+  // Per column: what it is bound to ("" for nothing), shown under its heading.
+  void ShowBindings(std::vector<std::string> names);
   int rowCount(const QModelIndex& parent) const override;
   int columnCount(const QModelIndex& parent) const override;
   QVariant data(const QModelIndex& index, int role) const override;
@@ -113,9 +118,12 @@ class FilePreviewModel final : public QAbstractTableModel {
 
  private:
   ImportPreview m_preview;
+  std::vector<std::string> m_bindings;
 };
 
-// "Импорт данных SPC из файла".
+// "Импорт данных SPC из файла". Above the preview grid a drop-down per quantitative parameter
+// names the column that holds it ("column<position>"); they start from DefaultBinding whenever
+// the file's headings or the tag change.
 class FileImportDialog final : public QDialog {
  public:
   FileImportDialog(TDatasetSPC& ds, int position, FileImportSettings& settings, QWidget* parent = nullptr);
@@ -128,6 +136,8 @@ class FileImportDialog final : public QDialog {
   void ChooseFile();
   void ShowMode();
   void Preview();
+  void ShowBinding();
+  void ColumnChosen(int position, int index);
   TDatasetSPC& m_ds;
   int m_position;
   FileImportSettings& m_settings;
@@ -135,6 +145,10 @@ class FileImportDialog final : public QDialog {
   bool m_changed = false;
   QLabel* m_file = nullptr;
   QLineEdit* m_tag = nullptr;
+  ColumnBinding m_binding;
+  std::vector<std::string> m_headings;
+  std::string m_bindingTag;
+  std::vector<std::pair<int, QComboBox*>> m_columnBoxes;  // parameter position, its drop-down
   QComboBox* m_mode = nullptr;
   QLineEdit* m_size = nullptr;
   QLineEdit* m_length = nullptr;

@@ -167,6 +167,9 @@ BlockWindow::BlockWindow(TDatasetSPC& ds, int position, const EditContext& conte
   connect(m_importClipboard, &QPushButton::clicked, this, &BlockWindow::ImportClipboard);
   connect(m_importFile, &QPushButton::clicked, this, &BlockWindow::ImportFile);
   connect(close, &QPushButton::clicked, this, &QDialog::reject);
+  // Ctrl+V: the copied table goes into the block through the clipboard import.
+  auto* paste = new QShortcut(QKeySequence::Paste, this);
+  connect(paste, &QShortcut::activated, this, &BlockWindow::ImportClipboard);
   if (m_context.saveDataset) {
     auto* save = new QShortcut(QKeySequence::Save, this);
     connect(save, &QShortcut::activated, this, [this] { m_context.saveDataset(); });
@@ -275,14 +278,16 @@ void BlockWindow::AddSample() {
 
 void BlockWindow::ImportClipboard() {
   if (!m_logic.Enabled(BlockWindowLogic::Command::ImportClipboard, Selection())) return;
-  ImportBlockFromClipboard(this, m_logic.Dataset(), m_logic.Position());
+  // A table pasted without a profile goes to the parameter of the current column.
+  ImportBlockFromClipboard(this, m_logic.Dataset(), m_logic.Position(),
+                           m_logic.ParameterOfColumn(m_table->currentIndex().column()));
   // Refreshed after every attempt: a partial import has changed the block too.
   Reload({m_logic.RowCount(), m_logic.RowCount()});
 }
 
 void BlockWindow::ImportFile() {
   if (!m_logic.Enabled(BlockWindowLogic::Command::ImportFile, Selection())) return;
-  ImportBlockFromFile(this, m_logic.Dataset(), m_logic.Position());
+  ImportBlockFromFile(this, m_logic.Dataset(), m_logic.Position(), m_context.fileImport);
   Reload({m_logic.RowCount(), m_logic.RowCount()});
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 
 namespace mv {
+struct FileImportSettings;
 class ConfigFile;
 class PendingEdits;
 class TGageSet;
@@ -19,6 +20,9 @@ struct EditContext {
   TInputProfileSet* profiles = nullptr;  // the sample window's input profiles (nullptr: none)
   TGageSet* gages = nullptr;             // their gauges
   PendingEdits* pending = nullptr;       // where a window registers the value it has in edit
+  // The block import's settings, kept with the open dataset (nullptr: each import starts from
+  // the defaults).
+  FileImportSettings* fileImport = nullptr;
   // Ctrl+S in an editing window: commits what is in edit, then saves the dataset as the shell
   // does (empty: the command is not offered).
   std::function<bool()> saveDataset;

@@ -463,6 +463,7 @@ TfrmDatasetSPC* TfrmMain::MakeDatasetWindow(int index) {
   context.profiles = m_settings.profiles;
   context.gages = m_settings.gages;
   context.pending = &m_shell.Edits();
+  context.fileImport = list.Entry(index)->fileImport.get();
   context.saveDataset = [this, slot] {
     if (TfrmDatasetSPC* window = DatasetWindow(slot)) window->TakeFields();
     return m_shell.SaveDataset(slot, false);

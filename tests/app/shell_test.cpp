@@ -450,6 +450,25 @@ TEST_F(ShellTest, TheNextDatasetTakesTheClosedCurrentOnesPlace) {
   EXPECT_FALSE(m_shell.CloseDataset(1));  // nothing open
 }
 
+// The block import's settings belong to the open dataset: they stay put while others open and
+// close, and end with it, so a dataset opened later starts from the defaults.
+TEST_F(ShellTest, BlockImportSettingsLiveAndDieWithTheOpenDataset) {
+  const std::string a = File("a.mvl", "А");
+  const std::string b = File("b.mvl", "Б");
+  ASSERT_EQ(Open(a), 0);
+  FileImportSettings* kept = List().Entry(0)->fileImport.get();
+  ASSERT_NE(kept, nullptr);
+  kept->tag = "T";
+  kept->splitMode = 2;
+  ASSERT_EQ(Open(b), 1);
+  EXPECT_EQ(List().Entry(0)->fileImport.get(), kept);
+  EXPECT_EQ(List().Entry(1)->fileImport->tag, "");
+  ASSERT_TRUE(m_shell.CloseDataset(SlotAt(0)));
+  ASSERT_EQ(Open(a), 1);
+  EXPECT_EQ(List().Entry(1)->fileImport->tag, "");
+  EXPECT_EQ(List().Entry(1)->fileImport->splitMode, 0);
+}
+
 TEST_F(ShellTest, SaveAsMovesTheDatasetButNeverOntoAnotherOpenOne) {
   const std::string a = File("a.mvl");
   const std::string b = File("b.mvl");

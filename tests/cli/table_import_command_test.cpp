@@ -121,6 +121,50 @@ TEST_F(TableImport, IntoABlockAndAPartialImportRefused) {
   EXPECT_EQ(Json::parse(taken.out)["points"], 200);  // one sample, full at 200 points: the rest stops
 }
 
+// --map binds as the dialog's drop-downs do, over the starting rule; a sheet may hold more
+// columns than the dataset has parameters, and the split cuts worksheets too.
+TEST_F(TableImport, IntoABlockByMappedColumns) {
+  const std::string mvl = folder.Path("d.mvl");
+  WriteTaggedDataset(mvl);
+  const std::string book = folder.Path("b.xlsx");
+  test::WriteFileBytes(book, Workbook());  // date, Диаметр (10.2..10.5), Лишний ("x")
+  const struct {
+    std::vector<std::string> options;
+    std::vector<std::string> bindings;
+    int samples;
+    double first;  // D of the first point
+  } cases[] = {
+      {{"--map", "D=Диаметр", "--split", "size:3"}, {"", "D", ""}, 2, 10.2},
+      {{"--map", "1=2", "--map", "l=3"}, {"", "D", "L"}, 1, 10.2},
+      {{"--tag", "T", "--map", "L=лишний"}, {"", "", "L"}, 1, -1},  // the tag binds nothing here
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options[1]);
+    std::vector<std::string> args{"import", book, "--into", mvl, "--block", "B", "--out", out};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    std::filesystem::remove(out);
+    const CliRun run = Cli(args);
+    ASSERT_EQ(run.code, kExitOk) << run.err;
+    const Json j = Json::parse(run.out);
+    ASSERT_EQ(j["columns"].size(), c.bindings.size());
+    for (std::size_t i = 0; i < c.bindings.size(); ++i) EXPECT_EQ(j["columns"][i]["binding"], c.bindings[i]);
+    EXPECT_EQ(j["samplesAdded"], c.samples);
+    const SpcReadResult read = ReadSpcFile(out);
+    ASSERT_TRUE(read.Ok());
+    if (c.first >= 0) {
+      EXPECT_DOUBLE_EQ(read.dataset->Block(1)->Sample(1)->Point(1).Value(1), c.first);
+    }
+  }
+  const CliRun unknown = Cli({"import", book, "--into", mvl, "--block", "B", "--out", out, "--map", "Масса=2"});
+  EXPECT_EQ(unknown.code, kExitUsage);
+  EXPECT_EQ(unknown.err, "import: no quantitative parameter 'Масса'\n");
+  const CliRun noColumn = Cli({"import", book, "--into", mvl, "--block", "B", "--out", out, "--map", "D=Масса"});
+  EXPECT_EQ(noColumn.code, kExitFailed);
+  EXPECT_EQ(noColumn.err, "import: В файле " + book + " нет столбца данных \"Масса\"\n");
+  const CliRun bad = Cli({"import", book, "--into", mvl, "--block", "B", "--out", out, "--map", "=2"});
+  EXPECT_EQ(bad.code, kExitUsage);
+}
+
 TEST_F(TableImport, PasteByPrototypes) {
   const std::string mvl = folder.Path("d.mvl");
   WriteTaggedDataset(mvl);

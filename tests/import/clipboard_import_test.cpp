@@ -98,6 +98,9 @@ TEST(ClipboardPattern, MarkersAndErrors) {
 TEST(ClipboardImport, ProfileLineAndCellChecks) {
   test::FakePlatform platform;
   auto ds = Fixture();
+  ClipboardImportSettings stored;
+  stored.prototypes = {Of(ColumnType::Date)};
+  ds->settings.clipboardColumns = EncodeClipboardSettings(stored);
   ClipboardImport imp(*ds, 1);
   ASSERT_TRUE(imp.Open(Rows(1, 5)));
   EXPECT_EQ(imp.ProfileLine(),
@@ -117,6 +120,56 @@ TEST(ClipboardImport, ProfileLineAndCellChecks) {
   EXPECT_EQ(imp.StatusLine(), "Импорт невозможен, т.к. в некоторых ячейках имеются ошибки");
   imp.Refresh("1\t5\t01.02.2024\r\n1\tx\t\r\n");
   EXPECT_EQ(imp.StatusLine(), "Данные готовы для импорта -  1 выборка (из 2) по 1 замеру");
+}
+
+// A dataset without a profile takes one from the table: dates only where the cells read as
+// dates, numbers to the current parameter.
+TEST(ClipboardImport, APastedTableWithoutAProfileGoesToTheCurrentParameter) {
+  test::FakePlatform platform;
+  const struct {
+    const char* text;
+    int current;
+    std::vector<ColumnType> types;
+    std::vector<int> columns;
+  } cases[] = {
+      {"10,5\r\n11\r\n\r\n12.25\r\n", 2, {ColumnType::Parameter}, {1}},  // a column of numbers
+      {"01.02.2024\t10:15\t1\t2\r\n02.02.2024\t11:00\t3\t4\r\n", 0,
+       {ColumnType::Date, ColumnType::Time, ColumnType::Parameter}, {1, 1, 2}},
+      {"01.02.2024 10:15\t10.5\r\n02.02.2024 11:00\tx\r\n", 2, {ColumnType::DateTime, ColumnType::Parameter}, {1, 1}},
+      {"10.05\t01.02.2024\r\n", 2, {ColumnType::Parameter, ColumnType::Date}, {1, 1}},  // 10.05 is a number
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto ds = Fixture();
+    ClipboardImport imp(*ds, 1);
+    imp.SetCurrentParameter(c.current);
+    ASSERT_TRUE(imp.Open(c.text));
+    const auto& protos = imp.Settings().prototypes;
+    ASSERT_EQ(protos.size(), c.types.size());
+    for (std::size_t i = 0; i < protos.size(); ++i) {
+      EXPECT_EQ(protos[i].type, c.types[i]);
+      EXPECT_EQ(protos[i].columns, c.columns[i]);
+      if (protos[i].type == ColumnType::Parameter) {
+        const int expected = c.current == 0 ? 1 : c.current;
+        EXPECT_EQ(protos[i].parameterPosition, expected);
+        EXPECT_EQ(protos[i].parameterId, ds->Parameter(expected)->id);
+      }
+    }
+    EXPECT_TRUE(imp.ProfileFits());
+  }
+  // A column of numbers is ready to import at once: a sample per row, nothing red.
+  auto ds = Fixture();
+  ClipboardImport imp(*ds, 1);
+  imp.SetCurrentParameter(2);
+  ASSERT_TRUE(imp.Open("10,5\r\n11\r\n12\r\n"));
+  EXPECT_EQ(imp.ErrorCells(), 0);
+  EXPECT_EQ(imp.StatusLine(), "Данные готовы для импорта -  3 выборки по 1 замеру");
+  // A stored profile is the user's: it is kept.
+  imp.Close();
+  ClipboardImport again(*ds, 1);
+  ASSERT_TRUE(again.Open("01.02.2024\r\n"));
+  ASSERT_EQ(again.Settings().prototypes.size(), 1u);
+  EXPECT_EQ(again.Settings().prototypes[0].type, ColumnType::Parameter);
 }
 
 TEST(ClipboardImport, SampleSizeCellsMustBeWholeAndPositive) {

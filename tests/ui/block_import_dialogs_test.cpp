@@ -102,6 +102,56 @@ TEST(FileImportDialog, PreviewsTheWorkbookWithItsBindingsAndImports) {
   EXPECT_EQ(settings.file, path);
 }
 
+// Without a tag nothing binds these headings: the user picks the column of "Масса" in its
+// drop-down by keys, and the sheets are cut by the fixed size.
+TEST(FileImportDialog, AColumnChosenForAParameterIsImported) {
+  test::UiApp();
+  test::FakePlatform fake;
+  test::PictureFolder folder;
+  const std::string path = folder.Path("замеры.xlsx");
+  test::WriteFileBytes(path, Workbook());
+  auto ds = Tagged();
+  FileImportSettings settings;
+  ui::FileImportDialog dialog(*ds, 1, settings);
+  dialog.SetFile(path);
+  EXPECT_NE(dialog.findChild<QLabel*>("tagRule")->text().indexOf("Тег"), -1);
+  auto* grid = dialog.findChild<QTableView*>("preview");
+  EXPECT_EQ(grid->model()->headerData(2, Qt::Horizontal).toString(), "Длина L\n(не привязан)");
+  auto* mass = dialog.findChild<QComboBox*>("column3");
+  ASSERT_NE(mass, nullptr);
+  EXPECT_EQ(mass->currentText(), "(не импортируется)");
+  ASSERT_EQ(mass->count(), 4);  // none and the three columns besides the date
+  mass->setFocus();
+  QTest::keyClick(mass, Qt::Key_Down);
+  QTest::keyClick(mass, Qt::Key_Down);
+  EXPECT_EQ(mass->currentText(), "3: Длина L");
+  EXPECT_EQ(grid->model()->headerData(2, Qt::Horizontal).toString(), "Длина L\n→ Масса");
+  // Another parameter taking the column leaves "Масса" without one.
+  auto* length = dialog.findChild<QComboBox*>("column2");
+  length->setFocus();
+  QTest::keyClick(length, Qt::Key_Down);
+  QTest::keyClick(length, Qt::Key_Down);
+  EXPECT_EQ(mass->currentText(), "(не импортируется)");
+  EXPECT_EQ(grid->model()->headerData(2, Qt::Horizontal).toString(), "Длина L\n→ Длина");
+  QTest::keyClick(mass, Qt::Key_Down);
+  QTest::keyClick(mass, Qt::Key_Down);
+  EXPECT_EQ(length->currentText(), "(не импортируется)");
+
+  auto* mode = dialog.findChild<QComboBox*>("mode");
+  mode->setCurrentIndex(1);
+  dialog.findChild<QLineEdit*>("size")->setText("5");
+  fake.prompts.choices = {0};
+  dialog.accept();
+  ASSERT_EQ(dialog.result(), QDialog::Accepted) << (fake.messages.Texts().empty() ? "" : fake.messages.Texts().back());
+  const TSPCBlock& b = *ds->Block(1);
+  ASSERT_EQ(b.SampleCount(), 4);  // 8 rows a sheet: 5 and 3, twice
+  EXPECT_EQ(b.Sample(1)->PointCount(), 5);
+  EXPECT_EQ(b.Sample(2)->PointCount(), 3);
+  EXPECT_DOUBLE_EQ(b.Sample(1)->Point(1).Value(3), 50.6);
+  EXPECT_FALSE(b.Sample(1)->Point(1).HasValue(1));
+  EXPECT_EQ(settings.splitMode, 1);
+}
+
 TEST(FileImportDialog, OkChecksKeepTheDialogOpen) {
   test::UiApp();
   test::FakePlatform fake;
