@@ -31,6 +31,56 @@ namespace {
 // shrinks with the whole page.
 constexpr double kSmallestTablePoints = 5.0;
 
+// The longest paragraph laid out as one: a longer one is split into paragraphs of at most
+// this many characters (at a blank where there is one near the end), shown as one text. The
+// toolkit lays out and draws a paragraph as a whole, for every page it touches, so the split
+// keeps printing linear in the text's length.
+constexpr int kParagraphChars = 2000;
+
+bool IsBreakAfter(QChar c) { return c.isSpace() || c == QChar(0x200B); }
+
+void SplitLongParagraphs(QTextDocument& document) {
+  // Where each long paragraph is cut (document positions), found before anything changes.
+  std::vector<std::vector<int>> cuts;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    if (block.length() <= kParagraphChars) continue;
+    const QString text = block.text();
+    std::vector<int> at;
+    for (qsizetype start = 0; text.size() - start > kParagraphChars;) {
+      qsizetype cut = start + kParagraphChars;
+      qsizetype k = cut - 1;
+      while (k > start + kParagraphChars / 2 && !IsBreakAfter(text[k])) --k;
+      if (k > start + kParagraphChars / 2) cut = k + 1;
+      if (text[cut].isLowSurrogate()) --cut;
+      at.push_back(block.position() + static_cast<int>(cut));
+      start = cut;
+    }
+    cuts.push_back(std::move(at));
+  }
+  if (cuts.empty()) return;
+  QTextCursor cursor(&document);
+  cursor.beginEditBlock();
+  // From the end, so the positions found stay right.
+  for (auto block = cuts.rbegin(); block != cuts.rend(); ++block) {
+    cursor.setPosition(block->front());
+    QTextBlockFormat format = cursor.blockFormat();
+    const double bottom = format.bottomMargin();
+    format.clearProperty(QTextFormat::ObjectIndex);  // not a new list item
+    format.setTopMargin(0);
+    format.setTextIndent(0);
+    for (auto at = block->rbegin(); at != block->rend(); ++at) {
+      format.setBottomMargin(at == block->rbegin() ? bottom : 0);
+      cursor.setPosition(*at);
+      cursor.insertBlock(format, cursor.charFormat());
+    }
+    cursor.setPosition(block->front() - 1);
+    QTextBlockFormat first;
+    first.setBottomMargin(0);
+    cursor.mergeBlockFormat(first);
+  }
+  cursor.endEditBlock();
+}
+
 // The size a picture takes in the layout (its own, or the one its attributes give).
 QSizeF PictureSize(QTextDocument& document, int position, const QTextImageFormat& format) {
   QTextObjectInterface* handler = document.documentLayout()->handlerForObject(QTextFormat::ImageObject);
@@ -162,6 +212,10 @@ void SetReportHtml(QTextDocument& document, const QString& html, const std::stri
   // in. The screen shows no pages, so nothing changes there.
   document.setDefaultStyleSheet(QString::fromUtf8(kReportDefaultStyleSheet));
   document.setHtml(QString::fromStdString(BoundForLayout(html.toStdString())));
+  const bool undo = document.isUndoRedoEnabled();
+  document.setUndoRedoEnabled(false);
+  SplitLongParagraphs(document);
+  document.setUndoRedoEnabled(undo);
 }
 
 int PrintReport(const QTextDocument& document, QPagedPaintDevice& device) {

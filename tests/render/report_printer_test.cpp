@@ -160,8 +160,9 @@ TEST(ReportPrinter, PicturesAndWideTablesFitThePageAndNoNumberSplits) {
   EXPECT_NEAR(double(rightmost - left + 1) / (bottom - top + 1), 2.5, 0.1);
 }
 
-// A page of one long word and of deeply nested elements prints at once: the word is cut and
-// carries places to break, the nesting is capped, so layout never goes quadratic.
+// A page of one long word, of deeply nested elements or of one long paragraph prints at once:
+// the word is cut and carries places to break, the nesting is capped, the paragraph is laid out
+// in parts, so layout and printing never go quadratic.
 TEST(ReportPrinter, OverLongWordsAndDeepNestingPrintAtOnce) {
   EnsureQtForReports();
   test::TempFolder dir;
@@ -177,6 +178,18 @@ TEST(ReportPrinter, OverLongWordsAndDeepNestingPrintAtOnce) {
   ASSERT_TRUE(WriteReportPdf(html, dir.Path("rep.htm"), dir.Path("out.pdf"), {}, facts, error)) << error;
   EXPECT_GE(facts.pages, 1);
   EXPECT_LE(facts.pages, 3);
+
+  // A long paragraph of words is laid out in parts of at most 2000 characters, cut after a
+  // blank; the text stays the same.
+  const std::string words = Repeat("abcdefg ", 40000);
+  QTextDocument paragraph;
+  SetReportHtml(paragraph, QString::fromStdString("<p>" + words + "</p>"), dir.Path("rep.htm"));
+  EXPECT_GE(paragraph.blockCount(), 160);
+  for (QTextBlock block = paragraph.begin(); block.isValid(); block = block.next()) {
+    EXPECT_LE(block.length(), 2001);
+    EXPECT_TRUE(block.text().endsWith(' ') || !block.next().isValid());
+  }
+  EXPECT_TRUE(paragraph.toPlainText().remove('\n') == QString::fromStdString(words));
 }
 
 TEST(ReportPrinter, ThePdfHoldsTheTextTheHeadingAndThePicture) {
