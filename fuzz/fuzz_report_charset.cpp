@@ -1,7 +1,8 @@
 // Arbitrary bytes as a report document the viewer or the batch command opens: the charset it
 // declares, the text decoded by it and the style comment markers taken out. The text is valid
 // UTF-8 whatever the bytes; only the head decides the charset; the markers come out of style
-// elements only, and nothing else is added or lost.
+// elements only, and nothing else is added or lost. The text bounded for layout stays valid
+// and grows by at most its places to break and ellipses.
 
 #include <cstdint>
 #include <cstdlib>
@@ -65,5 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // The markers fall on character boundaries, so the text stays valid.
   if (!IsValidUtf8(shown)) std::abort();
+
+  const std::string bounded = mv::BoundForLayout(shown);
+  if (!IsValidUtf8(bounded)) std::abort();
+  const std::size_t breaks = shown.size() / mv::kLayoutWordChars + shown.size() / mv::kLayoutMaxWordChars + 1;
+  if (bounded.size() > shown.size() + 3 * breaks) std::abort();
   return 0;
 }

@@ -1,19 +1,205 @@
 #include "render/report_printer.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPdfWriter>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextObjectInterface>
+#include <QTextTable>
 #include <QUrl>
 
+#include <algorithm>
+#include <memory>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/file_error.h"
 #include "core/file_routines.h"
+#include "reports/report_document.h"
 
 namespace mv::render {
+namespace {
+
+// The smallest point size a table's text is shrunk to; a table that does not fit even so
+// shrinks with the whole page.
+constexpr double kSmallestTablePoints = 5.0;
+
+// The longest paragraph laid out as one: a longer one is split into paragraphs of at most
+// this many characters (at a blank where there is one near the end), shown as one text. The
+// toolkit lays out and draws a paragraph as a whole, for every page it touches, so the split
+// keeps printing linear in the text's length.
+constexpr int kParagraphChars = 2000;
+
+bool IsBreakAfter(QChar c) { return c.isSpace() || c == QChar(0x200B); }
+
+void SplitLongParagraphs(QTextDocument& document) {
+  // Where each long paragraph is cut (document positions), found before anything changes.
+  std::vector<std::vector<int>> cuts;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    if (block.length() <= kParagraphChars) continue;
+    const QString text = block.text();
+    std::vector<int> at;
+    for (qsizetype start = 0; text.size() - start > kParagraphChars;) {
+      qsizetype cut = start + kParagraphChars;
+      qsizetype k = cut - 1;
+      while (k > start + kParagraphChars / 2 && !IsBreakAfter(text[k])) --k;
+      if (k > start + kParagraphChars / 2) cut = k + 1;
+      if (text[cut].isLowSurrogate()) --cut;
+      at.push_back(block.position() + static_cast<int>(cut));
+      start = cut;
+    }
+    cuts.push_back(std::move(at));
+  }
+  if (cuts.empty()) return;
+  QTextCursor cursor(&document);
+  cursor.beginEditBlock();
+  // From the end, so the positions found stay right.
+  for (auto block = cuts.rbegin(); block != cuts.rend(); ++block) {
+    cursor.setPosition(block->front());
+    QTextBlockFormat format = cursor.blockFormat();
+    const double bottom = format.bottomMargin();
+    format.clearProperty(QTextFormat::ObjectIndex);  // not a new list item
+    format.setTopMargin(0);
+    format.setTextIndent(0);
+    for (auto at = block->rbegin(); at != block->rend(); ++at) {
+      format.setBottomMargin(at == block->rbegin() ? bottom : 0);
+      cursor.setPosition(*at);
+      cursor.insertBlock(format, cursor.charFormat());
+    }
+    cursor.setPosition(block->front() - 1);
+    QTextBlockFormat first;
+    first.setBottomMargin(0);
+    cursor.mergeBlockFormat(first);
+  }
+  cursor.endEditBlock();
+}
+
+// The size a picture takes in the layout (its own, or the one its attributes give).
+QSizeF PictureSize(QTextDocument& document, int position, const QTextImageFormat& format) {
+  QTextObjectInterface* handler = document.documentLayout()->handlerForObject(QTextFormat::ImageObject);
+  return handler != nullptr ? handler->intrinsicSize(&document, position, format) : QSizeF();
+}
+
+// Gives every fragment in [from, to) the format `change` makes of it (a picture's format when
+// it is one).
+template <typename Change>
+void ChangeFragments(QTextDocument& document, int from, int to, Change change) {
+  std::vector<std::pair<QTextFragment, QTextCharFormat>> changes;
+  for (QTextBlock block = document.findBlock(from); block.isValid() && block.position() < to; block = block.next()) {
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      if (!fragment.isValid() || fragment.position() < from || fragment.position() >= to) continue;
+      QTextCharFormat format = fragment.charFormat();
+      if (change(fragment, format)) changes.emplace_back(fragment, format);
+    }
+  }
+  if (changes.empty()) return;
+  // One edit: the layout hears of it once, at the end.
+  QTextCursor cursor(&document);
+  cursor.beginEditBlock();
+  for (const auto& [fragment, format] : changes) {
+    cursor.setPosition(fragment.position());
+    cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+    cursor.setCharFormat(format);
+  }
+  cursor.endEditBlock();
+}
+
+// The picture's format scaled by `factor`, proportions kept.
+void ScalePicture(QTextDocument& document, int position, QTextCharFormat& format, double factor) {
+  QTextImageFormat picture = format.toImageFormat();
+  const QSizeF size = PictureSize(document, position, picture);
+  picture.setWidth(size.width() * factor);
+  picture.setHeight(size.height() * factor);
+  format = picture;
+}
+
+// Pictures no wider than the space their paragraph has on the page (a table's cell is seen
+// to with its table) and no taller than the page.
+void FitPictures(QTextDocument& document, const QSizeF& body) {
+  ChangeFragments(document, 0, document.characterCount(), [&](const QTextFragment& fragment, QTextCharFormat& format) {
+    if (!format.isImageFormat()) return false;
+    const QSizeF size = PictureSize(document, fragment.position(), format.toImageFormat());
+    if (size.isEmpty()) return false;
+    const QTextBlock block = document.findBlock(fragment.position());
+    double width = body.width();
+    if (QTextCursor(block).currentFrame() == document.rootFrame()) {
+      const QTextBlockFormat paragraph = block.blockFormat();
+      width -= paragraph.leftMargin() + paragraph.rightMargin() + paragraph.indent() * document.indentWidth() +
+               std::max(0.0, paragraph.textIndent());
+    }
+    const double factor = std::min({1.0, width / size.width(), body.height() / size.height()});
+    if (factor >= 1.0 || factor <= 0.0) return false;
+    ScalePicture(document, fragment.position(), format, factor);
+    return true;
+  });
+}
+
+// The text and pictures of [from, to) at `factor` of their size.
+void ShrinkRange(QTextDocument& document, int from, int to, double factor) {
+  const double defaultPoints = document.defaultFont().pointSizeF();
+  ChangeFragments(document, from, to, [&](const QTextFragment& fragment, QTextCharFormat& format) {
+    if (format.isImageFormat()) {
+      ScalePicture(document, fragment.position(), format, factor);
+    } else if (format.hasProperty(QTextFormat::FontPixelSize)) {
+      const int pixels = format.intProperty(QTextFormat::FontPixelSize);
+      format.setProperty(QTextFormat::FontPixelSize, std::max(1, static_cast<int>(pixels * factor)));
+    } else {
+      const double points = format.fontPointSize() > 0 ? format.fontPointSize() : defaultPoints;
+      format.setFontPointSize(std::max(kSmallestTablePoints, points * factor));
+    }
+    return true;
+  });
+}
+
+// Tables wider than the page get smaller text (and pictures) until they fit: all of them in one
+// round, so the document is laid out a few times whatever the number of tables.
+void FitTables(QTextDocument& document, double right) {
+  QAbstractTextDocumentLayout* layout = document.documentLayout();
+  for (int round = 0; round < 4; ++round) {
+    std::vector<std::pair<QTextTable*, double>> wide;
+    for (QTextFrame* frame : document.rootFrame()->childFrames()) {
+      auto* table = qobject_cast<QTextTable*>(frame);
+      if (table == nullptr) continue;
+      const QRectF box = layout->frameBoundingRect(table);
+      if (box.right() <= right + 0.5 || box.width() <= 0) continue;
+      wide.emplace_back(table, std::max(0.1, (right - box.left()) / box.width() * 0.98));
+    }
+    if (wide.empty()) break;
+    for (const auto& [table, factor] : wide) ShrinkRange(document, table->firstPosition(), table->lastPosition(), factor);
+  }
+}
+
+}  // namespace
+
+QSizeF FitReportToPage(QTextDocument& document, const QSizeF& page) {
+  // Words break only between words: a number or a word never splits (over-long runs carry
+  // places to break from BoundForLayout).
+  document.setUndoRedoEnabled(false);
+  QTextOption option = document.defaultTextOption();
+  option.setWrapMode(QTextOption::WordWrap);
+  document.setDefaultTextOption(option);
+  document.setPageSize(page);
+  const double margin = document.documentMargin();
+  const QSizeF body(page.width() - 2 * margin, page.height() - 2 * margin);
+  FitPictures(document, body);
+  FitTables(document, page.width() - margin);
+  // Whatever is still wider: the whole page shrinks with it.
+  QAbstractTextDocumentLayout* layout = document.documentLayout();
+  double wide = layout->documentSize().width();
+  for (QTextFrame* frame : document.rootFrame()->childFrames()) {
+    wide = std::max(wide, layout->frameBoundingRect(frame).right() + margin);
+  }
+  if (wide > page.width() + 0.5) document.setPageSize(page * (wide / page.width()));
+  return document.pageSize();
+}
 
 void SetReportHtml(QTextDocument& document, const QString& html, const std::string& documentPath) {
   // The document's own resource lookup goes by the base URL; the copy the toolkit lays out
@@ -25,21 +211,23 @@ void SetReportHtml(QTextDocument& document, const QString& html, const std::stri
   // leaves out (it applies rules for the screen); the same rule for every medium brings them
   // in. The screen shows no pages, so nothing changes there.
   document.setDefaultStyleSheet(QString::fromUtf8(kReportDefaultStyleSheet));
-  document.setHtml(html);
+  document.setHtml(QString::fromStdString(BoundForLayout(html.toStdString())));
+  const bool undo = document.isUndoRedoEnabled();
+  document.setUndoRedoEnabled(false);
+  SplitLongParagraphs(document);
+  document.setUndoRedoEnabled(undo);
 }
 
 int PrintReport(const QTextDocument& document, QPagedPaintDevice& device) {
   // A copy laid out on the device's page at the screen's scale: the page the user chose, no
   // margins or page numbers of the toolkit's own added, and the shown document left alone.
   // QTextDocument::clone shares the resources already loaded and keeps the URLs.
-  QTextDocument* copy = document.clone();
+  const std::unique_ptr<QTextDocument> copy(document.clone());
   const QRect page = device.pageLayout().paintRectPixels(device.logicalDpiX());
   const double toScreen = 96.0 / device.logicalDpiX();
-  copy->setPageSize(QSizeF(page.width() * toScreen, page.height() * toScreen));
+  FitReportToPage(*copy, QSizeF(page.width() * toScreen, page.height() * toScreen));
   copy->print(&device);
-  const int pages = copy->pageCount();
-  delete copy;
-  return pages;
+  return copy->pageCount();
 }
 
 bool WriteReportPdf(const QString& html, const std::string& documentPath, const std::string& path,

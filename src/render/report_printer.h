@@ -3,6 +3,7 @@
 // screen, the printer and PDF. The document's relative names (its pictures) resolve against
 // the document's own folder, whatever the folder's name holds (blanks, "#", "%").
 
+#include <QSizeF>
 #include <QString>
 
 #include <cstdint>
@@ -17,11 +18,19 @@ namespace mv::render {
 inline constexpr const char* kReportDefaultStyleSheet = ".pagebreak { page-break-before: always; }";
 
 // Gives the document its HTML (decoded, style comment markers removed) with documentPath as
-// the place its relative names are found from.
+// the place its relative names are found from. The text is bounded for layout first
+// (BoundForLayout), so any document lays out in time linear in its size.
 void SetReportHtml(QTextDocument& document, const QString& html, const std::string& documentPath);
 
-// Prints the document on the device's pages as they are laid out (page size and margins are
-// the device's), at the screen's scale. Gives the number of pages.
+// Lays the document out on pages of `page` (the document's units): lines break between words
+// only, so no number or word is split; a picture wider than its paragraph (or taller than the
+// page) is scaled down to it, proportions kept; a table wider than the page gets smaller text
+// and pictures; whatever is wider still shrinks the whole page with it. Gives the page size
+// the document is laid out on (`page` or, when shrunk, larger by the same factor both ways).
+QSizeF FitReportToPage(QTextDocument& document, const QSizeF& page);
+
+// Prints a copy of the document, laid out by FitReportToPage, on the device's pages (page size
+// and margins are the device's) at the screen's scale. Gives the number of pages.
 int PrintReport(const QTextDocument& document, QPagedPaintDevice& device);
 
 struct PdfPage {

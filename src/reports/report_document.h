@@ -32,6 +32,22 @@ std::string DecodeReport(std::string_view bytes);
 // the viewer and the printer show the document without them; the file keeps them.
 std::string RemoveStyleCommentMarkers(std::string_view html);
 
+// The text the toolkit's rich text lays out, bounded so that its layout takes time linear in
+// the document's size whatever the document holds (the file keeps its own text):
+// - a run of more than kLayoutWordChars characters without a blank (in text, not in tags,
+//   comments, style, script or title) gets a zero-width space after every kLayoutWordChars
+//   characters, a place where a line may break; an entity counts as one character and is never
+//   split; tags of inline formatting (b, i, span, font, a, sub, sup...) do not end a run;
+// - such a run is cut after kLayoutMaxWordChars characters, "…" standing for the rest;
+// - elements nest at most kLayoutMaxNesting deep: an opening tag deeper than that is left out
+//   with its closing tag (its content stays, in the enclosing element). Elements whose end tag
+//   may be left out (p, li, td, tr...) end where the next one of their kind starts.
+// Words and numbers of fewer than kLayoutWordChars characters are never touched.
+inline constexpr std::size_t kLayoutWordChars = 64;
+inline constexpr std::size_t kLayoutMaxWordChars = 4096;
+inline constexpr std::size_t kLayoutMaxNesting = 64;
+std::string BoundForLayout(std::string_view html);
+
 // A document read for showing: decoded, without the style comment markers.
 struct ReportDocument {
   std::string html;

@@ -86,6 +86,70 @@ TEST(ReportDocument, StyleCommentMarkersAreTakenOutOfStyleElementsOnly) {
   }
 }
 
+std::string Repeat(std::string_view part, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += part;
+  return out;
+}
+
+// Long runs get places to break (U+200B after every 64 characters) and are cut past 4096;
+// words and numbers shorter than that, markup, attribute values and style sheets never change.
+TEST(ReportDocument, LayoutTextBreaksAndCutsOverLongWordsOnly) {
+  const std::string zw = "\u200B";
+  const std::string a64 = std::string(64, 'a');
+  const struct {
+    std::string html;
+    std::string expected;
+  } kCases[] = {
+      {"<td align=\"right\">10.005</td><td>9.9627</td>", "<td align=\"right\">10.005</td><td>9.9627</td>"},
+      {"<p>" + a64 + "</p>", "<p>" + a64 + "</p>"},
+      {"<p>" + a64 + "b</p>", "<p>" + a64 + zw + "b</p>"},
+      {"<p>" + a64 + a64 + "b c</p>", "<p>" + a64 + zw + a64 + zw + "b c</p>"},
+      {"x " + a64 + "\n" + a64, "x " + a64 + "\n" + a64},
+      // An entity is one character and stays whole; a Cyrillic letter is one character.
+      {std::string(63, 'a') + "&amp;b", std::string(63, 'a') + "&amp;" + zw + "b"},
+      {Repeat("я", 65), Repeat("я", 64) + zw + "я"},
+      // Inline formatting goes on with the word, other tags end it.
+      {std::string(40, 'a') + "<b>" + std::string(30, 'a') + "</b>",
+       std::string(40, 'a') + "<b>" + std::string(24, 'a') + zw + std::string(6, 'a') + "</b>"},
+      {std::string(40, 'a') + "</td><td>" + std::string(30, 'a'), std::string(40, 'a') + "</td><td>" + std::string(30, 'a')},
+      // Not text: attribute values, style sheets, comments.
+      {"<img src=\"" + a64 + a64 + "\">", "<img src=\"" + a64 + a64 + "\">"},
+      {"<style>" + a64 + a64 + "</style>x", "<style>" + a64 + a64 + "</style>x"},
+      {"<!--" + a64 + a64 + "-->", "<!--" + a64 + a64 + "-->"},
+      {"a < b <", "a < b <"},
+      // Cut, with an ellipsis in place of the rest, up to the next blank.
+      {std::string(5000, 'a') + " b",
+       Repeat(a64 + zw, kLayoutMaxWordChars / kLayoutWordChars - 1) + a64 + "\u2026 b"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.html.substr(0, 80));
+    EXPECT_EQ(BoundForLayout(c.html), c.expected);
+  }
+}
+
+// Elements nest at most 64 deep; elements ended by the next of their kind do not count as
+// nested, so long tables and paragraph lists stay whole.
+TEST(ReportDocument, LayoutTextCapsNesting) {
+  const struct {
+    std::string html;
+    std::string expected;
+  } kCases[] = {
+      {Repeat("<div class=\"x\">", 100) + "x" + Repeat("</div>", 100) + "<p>after</p>",
+       Repeat("<div class=\"x\">", 64) + "x" + Repeat("</div>", 64) + "<p>after</p>"},
+      {"<body>" + Repeat("<b>", 70) + "x" + Repeat("</b>", 70) + "<i>y</i></body>",
+       "<body>" + Repeat("<b>", 63) + "x" + Repeat("</b>", 63) + "<i>y</i></body>"},
+      {Repeat("<p>a", 200), Repeat("<p>a", 200)},
+      {"<table>" + Repeat("<tr><td>1<td>2", 200) + "</table>", "<table>" + Repeat("<tr><td>1<td>2", 200) + "</table>"},
+      {"<ul>" + Repeat("<li>a<p>b", 200) + "</ul>", "<ul>" + Repeat("<li>a<p>b", 200) + "</ul>"},
+      {Repeat("<br>", 200) + Repeat("<img src=x/>", 100), Repeat("<br>", 200) + Repeat("<img src=x/>", 100)},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.html.substr(0, 80));
+    EXPECT_EQ(BoundForLayout(c.html), c.expected);
+  }
+}
+
 TEST(ReportDocument, ReadingRefusesWhatCannotBeAReport) {
   test::TempFolder dir;
   test::WriteFileBytes(dir.Path("rep.htm"), "<meta charset=\"windows-1251\"><style><!--x--></style>\xCE\xF2");
