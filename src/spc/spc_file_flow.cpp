@@ -64,13 +64,22 @@ std::optional<std::string> AskFileName(const TDatasetBasic& ds, const DatasetFil
   return chosen;
 }
 
-// The name to save under without asking, or nothing when the user is to choose one. Whether
-// another program rewrote the file since it was read is the shell's question (it knows the file
-// as it was read, and holds the file's update lock while it saves).
+// The name to save under without asking, or nothing when the user is to choose one.
 std::optional<std::string> CurrentName(const TDatasetBasic& ds, const DatasetFileKind& kind) {
   const std::string& name = ds.fileName;
   if (name.empty() || !kind.hasExtension(name)) return std::nullopt;
   if (!Exists(name)) return name;
+  std::uint64_t size = 0;
+  TDateTime time = 0;
+  FileFacts(name, size, time);
+  if (!ds.isNew && !ds.fromBackup && time != ds.fileTime) {
+    Log().LogLine("File is changed since loading: " + FactsText(size, time, " bt, "), ds.slot);
+    const bool keep = Ask("Файл " + name + "\r\n был кем-то изменен после загрузки в данном сеансе Morvalen.\r\n" +
+                          "Время изменения - " + DateTimeText(time, true) +
+                          "\r\nВы можете сохранить файл под другим именем или продолжить сохранение под текущим "
+                          "именем, уничтожив при этом чужие изменения.\r\n\r\nСохранить под текущим именем?");
+    return keep ? std::optional<std::string>(name) : std::nullopt;
+  }
   if (ds.isNew && !ds.loaded && !ds.replaceAllowed) {
     const bool keep = Ask("Файл " + name + "\r\n уже существует.\r\n\r\nСохранить набор данных под этиим именем?");
     return keep ? std::optional<std::string>(name) : std::nullopt;

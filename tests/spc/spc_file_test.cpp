@@ -429,6 +429,27 @@ TEST(SpcFile, SavingUnderAnotherNameGivesANewIdentifier) {
   EXPECT_FALSE(SaveDatasetFile(ds, true));  // cancelled
 }
 
+TEST(SpcFile, ChangedOnDiskSinceLoadingAsksFirst) {
+  test::FakePlatform fake;
+  test::TempFolder dir;
+  const std::string path = dir.Path("a.mvl");
+  TDatasetSPC original;
+  std::string error;
+  ASSERT_TRUE(WriteSpcFile(original, path, error));
+  auto ds = LoadDatasetFile(path);
+  ASSERT_NE(ds, nullptr);
+  ds->MarkSaved();
+  std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) + std::chrono::seconds(5));
+  fake.messages.answers = {false};
+  fake.fileDialogs.choices.push_back(std::nullopt);
+  EXPECT_FALSE(SaveDatasetFile(*ds, false));
+  ASSERT_EQ(fake.messages.shown.size(), 1u);
+  EXPECT_EQ(fake.messages.shown[0].text.rfind("Файл " + path + "\r\n был кем-то изменен после загрузки", 0), 0u);
+  EXPECT_EQ(fake.fileDialogs.asked.size(), 1u);  // "No" leads to the dialog
+  fake.messages.answers = {true};
+  EXPECT_TRUE(SaveDatasetFile(*ds, false));
+}
+
 TEST(SpcFile, BackupKeepsThePreviousSaveAndRescuesADamagedFile) {
   test::FakePlatform fake;
   test::TempFolder dir;
