@@ -1,7 +1,8 @@
 // Arbitrary bytes as an MSA data file. The header has no check value, so each input is read
 // twice: as it is, and with the magic and the version made valid ("MSA " 04 00), so that
 // mutations reach the reference books and the studies. What loads must hold as many studies as
-// its header counts, and save and load again to the same bytes.
+// its header counts, nothing but zeros after its last study, and save and load again to the
+// same bytes.
 
 #include <cstdint>
 #include <cstdlib>
@@ -28,6 +29,9 @@ void Exercise(const std::string& bytes) {
   }
   const mv::TDatasetMSA& ds = *result.dataset;
   if (ds.StudyCount() != mv::GetU16(bytes, 174)) std::abort();
+  // Everything after the last study is zero padding: no study or book was left unread.
+  if (result.dataEnd > bytes.size()) std::abort();
+  if (bytes.find_first_not_of('\0', static_cast<std::size_t>(result.dataEnd)) != std::string::npos) std::abort();
   const std::string saved = mv::EncodeMsaFile(ds, 0, 0);
   mv::MsaReadResult again = mv::ReadMsaBytes(saved, "fuzz.msa");
   if (!again.Ok() || again.dataset->StudyCount() != ds.StudyCount()) std::abort();

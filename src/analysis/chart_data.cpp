@@ -130,7 +130,7 @@ bool AttributeLimitsComputed(ChartKind kind, const TChartDataX& data) {
 }
 
 std::string ChartErrorText(std::string_view title, std::string_view reason) {
-  return "Ошибка при при создании графика \"" + std::string(title) + "\":\n\n" + std::string(reason) +
+  return "Ошибка при создании графика \"" + std::string(title) + "\":\n\n" + std::string(reason) +
          "\nВызовите функцию с другими исходными данными или измените вид графика";
 }
 

@@ -106,10 +106,10 @@ struct ChartRefusal {
   std::string details;  // only for a sample chart over a range of one block
 };
 // Nothing when at least two entries are active; otherwise the message that the chart cannot be
-// built ("Ошибка при при создании графика "<title>": ..." with the system's doubled word).
+// built ("Ошибка при создании графика "<title>": ...").
 std::optional<ChartRefusal> CheckChartData(const TChartDataX& data, const SampleSelection& selection, ChartKind kind,
                                            std::string_view title);
-// "Ошибка при при создании графика "<title>":" (the system's doubled word), the reason and the
+// "Ошибка при создании графика "<title>":", the reason and the
 // advice: the frame of every message that refuses a chart.
 std::string ChartErrorText(std::string_view title, std::string_view reason);
 // The message that the chart cannot be built because its figures (mean, sigma, limits, axis)

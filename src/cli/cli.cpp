@@ -675,7 +675,8 @@ constexpr std::string_view kTableImportDetails =
     "      (none, size:N, period:LENGTH@START[+note]); each worksheet (or each --sheet) starts a\n"
     "      sample; --separator defaults to semicolon. --stop-on-bad stops at a cell that is not a\n"
     "      fitting number. A partial import (more than 1000 lines, a stop) is refused and\n"
-    "      changes nothing unless --partial is given.\n";
+    "      changes nothing unless --partial is given. --out may name EXISTING, another existing\n"
+    "      file only with --overwrite; a file written back waits for another writer of it.\n";
 
 constexpr std::string_view kPasteDetails =
     "      Clipboard text (from --text FILE, or standard input with -): rows at line ends, cells at\n"
@@ -686,7 +687,8 @@ constexpr std::string_view kPasteDetails =
     "      the pattern of note and event (%n column n, @ the cell, %% a percent sign).\n"
     "      --samples add (default) appends samples, insert replaces the samples from the first;\n"
     "      --merge joins rows: all in one, N rows each, or rows with equal dates (and notes).\n"
-    "      Cells in error, a refusal or a partial import: exit code 2, the JSON, no file.\n";
+    "      Cells in error, a refusal or a partial import: exit code 2, the JSON, no file. OUT may\n"
+    "      be EXISTING; another existing file only with --overwrite.\n";
 
 // import: the exchange file's options, then the old sample file's, then the tables'.
 const std::string kImportAllDetails =
@@ -695,7 +697,7 @@ const std::string kImportAllDetails =
 const Command kCommands[] = {
     {"gages", "gages <file.ggs>", "list the gauges of a gauge file", RunGages},
     {"msa-info", "msa-info <file.msa>", "describe an MSA file: reference books, filter, sort, studies", RunMsaInfo},
-    {"msa-create", "msa-create <out.msa> [--append] [--kind KIND --from-csv DATA.csv] [options]",
+    {"msa-create", "msa-create <out.msa> [--append | --overwrite] [--kind KIND --from-csv DATA.csv] [options]",
      "make an MSA file, or add a study made from a table of measurements", RunMsaCreate, kMsaCreateDetails},
     {"msa-convert", "msa-convert <in.msa> <out.msa>", "write an MSA file of any version as the current version",
      RunMsaConvert},
@@ -738,26 +740,27 @@ const Command kCommands[] = {
      "a control chart: limits, zones, points and the tests for special causes", RunChart, kChartDetails},
     {"filter",
      "filter <file.mvl> [--kind var|attr --out OUT.mvl [--name TEXT] [--off|--on] [--clear] "
-     "[--condition 'PROPERTY|SYMBOL|VALUE' [--case] [--inactive]]...]",
+     "[--condition 'PROPERTY|SYMBOL|VALUE' [--case] [--inactive]]... [--overwrite]]",
      "the sample filters of a data file, or a copy with one filter changed", RunFilter, kFilterDetails},
     {"samples",
      "samples <file.mvl> --block N --out OUT.mvl (--delete FROM-TO | --exchange I,J | --separate POS [--size S] "
-     "[--copy-note] | --merge FROM-TO (--all | --by N | --dates [--notes]) [--keep-notes])",
+     "[--copy-note] | --merge FROM-TO (--all | --by N | --dates [--notes]) [--keep-notes]) [--overwrite]",
      "one operation of the block window on the samples of a block, written to a copy", RunSamples, kSamplesDetails},
-    {"export", "export <file.mvl> --mef OUT.mef [--blocks N,M]",
+    {"export", "export <file.mvl> --mef OUT.mef [--blocks N,M] [--overwrite]",
      "the dataset written as an exchange file, every block or the ones listed", RunExport, kExportDetails},
     {"import",
-     "import <IN.mef> --out OUT.mvl [--into EXISTING.mvl] | import <IN.smp> --out OUT.mvl [--into EXISTING.mvl "
+     "import <IN.mef> --out OUT.mvl [--into EXISTING.mvl] [--overwrite] | import <IN.smp> --out OUT.mvl [--overwrite] "
+     "[--into EXISTING.mvl "
      "[--param N|NAME | --new-param NAME] [--block N|NAME | --new-block NAME] [--replace] [--no-common-data]] | "
      "import <TABLE.csv|tsv|txt|xlsx|ods> --out OUT.mvl [--sheet NAME|N] [--columns LIST] [--separator S] "
      "[create's options] | import <FILE> --into EXISTING.mvl --block N|NAME --out OUT.mvl [--tag T] "
      "[--map PARAM=COLUMN ...] [--sheet NAME ...] "
-     "[--split none|size:N|period:HH:MM@HH:MM[+note]] [--separator S] [--stop-on-bad] [--partial]",
+     "[--split none|size:N|period:HH:MM@HH:MM[+note]] [--separator S] [--stop-on-bad] [--partial] [--overwrite]",
      "an exchange file or an old sample file imported into a new dataset or an existing data file", RunImport,
      kImportAllDetails},
     {"paste",
      "paste <EXISTING.mvl> --block N|NAME --out OUT.mvl [--text FILE|-] [--prototype PROTO]... [--samples add|insert] "
-     "[--swap] [--relative] [--merge none|all|N|dates|dates+notes]",
+     "[--swap] [--relative] [--merge none|all|N|dates|dates+notes] [--overwrite]",
      "copied table text (tab-separated rows) put into a block by the import profile", RunPaste, kPasteDetails},
     {"report",
      "report <file.mvl> --block N --out DIR [--samples FROM-TO] [--kind ID|NAME] [--lang ru|en] [--header TEXT] "

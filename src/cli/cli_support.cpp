@@ -1,9 +1,11 @@
 #include "cli/cli_support.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <ostream>
 
 #include "core/cp1251.h"
+#include "core/file_error.h"
 #include "core/numbers.h"
 #include "core/text.h"
 #include "platform/services.h"
@@ -52,6 +54,40 @@ void WriteTolerance(JsonWriter& w, const TSPCParameter& parameter) {
   WriteOptional(w, "usl", parameter.Usl());
   WriteOptional(w, "nominal", parameter.Nominal());
   w.EndObject();
+}
+
+bool SameExistingFile(const std::string& a, const std::string& b) {
+  std::error_code code;
+  return std::filesystem::equivalent(a, b, code);
+}
+
+bool OutputAllowed(const std::string& out, std::span<const std::string> inputs, const std::string& updated,
+                   bool overwrite, std::string& error) {
+  for (const std::string& input : inputs) {
+    if (!input.empty() && SameExistingFile(out, input)) {
+      error = SafeUtf8(out) + " is the input file itself: give another name for the output";
+      return false;
+    }
+  }
+  if (overwrite || (!updated.empty() && SameExistingFile(out, updated))) return true;
+  // A dangling link counts as something there as well.
+  std::error_code code;
+  const auto status = std::filesystem::symlink_status(out, code);
+  if (!code && std::filesystem::exists(status)) {
+    error = SafeUtf8(out) + " already exists (--overwrite replaces it)";
+    return false;
+  }
+  return true;
+}
+
+bool LockForUpdate(std::string_view command, const std::string& file, FileUpdateLock& lock, std::ostream& err) {
+  int code = 0;
+  if (lock.Acquire(file, FileUpdateLock::kDefaultWait, code)) return true;
+  err << command << ": "
+      << (lock.TimedOut() ? SafeUtf8(FileBusyText(file, FileUpdateLock::kDefaultWait))
+                          : SafeUtf8(file) + ": " + OneLine(FileErrorText(code)))
+      << "\n";
+  return false;
 }
 
 MessageCapture::MessageCapture() : m_previous(platform::Install<platform::IMessageWindows>(this)) {}

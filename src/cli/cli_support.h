@@ -16,6 +16,7 @@
 #include "analysis/box_plot.h"
 #include "analysis/normality.h"
 #include "analysis/sample_selection.h"
+#include "core/file_update_lock.h"
 #include "core/json_writer.h"
 #include "platform/messages.h"
 #include "spc/dataset_spc.h"
@@ -73,6 +74,23 @@ bool ParseCommandLine(Args args, std::span<const std::string_view> withValue, st
                       std::string& positional, const OptionTaker& take, std::string& error);
 // Sets `error` to "OPTION expects FORM, got 'VALUE'"; returns false.
 bool BadValue(std::string_view option, std::string_view form, std::string_view value, std::string& error);
+
+// --- files written ---
+
+// The rule of every command that writes a data file: never over a file it reads as its input
+// (`inputs`, under any name or link: "OUT is the input file itself: give another name for the
+// output"),
+// never over another existing file without --overwrite ("OUT already exists (--overwrite
+// replaces it)"). The file the command updates (`updated`: --into, or the dataset it changes;
+// empty when none) may be named: writing it back is the update asked for.
+bool OutputAllowed(const std::string& out, std::span<const std::string> inputs, const std::string& updated,
+                   bool overwrite, std::string& error);
+// Whether two names lead to one existing file (links followed).
+bool SameExistingFile(const std::string& a, const std::string& b);
+// Takes the update lock of `file` before a command reads it to write it back, waiting for another
+// writer of it as long as FileUpdateLock::kDefaultWait; false after writing "COMMAND: " and the
+// reason to `err`.
+bool LockForUpdate(std::string_view command, const std::string& file, FileUpdateLock& lock, std::ostream& err);
 
 // --- the data file ---
 

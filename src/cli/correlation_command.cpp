@@ -249,8 +249,9 @@ int RunCorrelationChecked(const CorrelationArgs& a, std::ostream& out, std::ostr
       input.picture = std::string(kCorrelationPictureName);
     }
 #endif
+    MessageCapture messages;  // the write failure's message, with the system's reason
     if (!BuildCorrelationReport(input).SaveToFile(a.report)) {
-      err << "correlation: the report could not be written to " << SafeUtf8(a.report) << "\n";
+      err << "correlation: " << messages.First("the report could not be written to " + SafeUtf8(a.report)) << "\n";
       return kExitFailed;
     }
   }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "cli/cli_support.h"
 #include "core/json_writer.h"
 #include "core/numbers.h"
 #include "spc/mef_writer.h"
@@ -16,6 +17,7 @@ struct ExportArgs {
   std::string file;
   std::string mef;
   std::string blocksText;  // as typed; empty: every block
+  bool overwrite = false;
 };
 
 // "1,3": block positions of the dataset, each once.
@@ -33,11 +35,16 @@ bool ParseBlockList(std::string_view text, int blockCount, std::vector<int>& blo
 
 bool ParseExportArgs(Args args, ExportArgs& a, std::string& error) {
   static constexpr std::string_view kWithValue[] = {"--mef", "--blocks"};
+  static constexpr std::string_view kFlags[] = {"--overwrite"};
   const auto take = [&a](const std::string& option, const std::string& value, std::string&) {
-    (option == "--mef" ? a.mef : a.blocksText) = value;
+    if (option == "--overwrite") {
+      a.overwrite = true;
+    } else {
+      (option == "--mef" ? a.mef : a.blocksText) = value;
+    }
     return true;
   };
-  if (!ParseCommandLine(args, kWithValue, {}, a.file, take, error)) return false;
+  if (!ParseCommandLine(args, kWithValue, kFlags, a.file, take, error)) return false;
   if (a.file.empty()) {
     error = "expected FILE.mvl";
     return false;
@@ -57,6 +64,10 @@ int RunExport(Args args, std::ostream& out, std::ostream& err) {
   if (!ParseExportArgs(args, a, error)) {
     err << "export: " << error << "\n";
     return kExitUsage;
+  }
+  if (!OutputAllowed(a.mef, std::span(&a.file, 1), {}, a.overwrite, error)) {
+    err << "export: " << error << "\n";
+    return kExitFailed;
   }
   const auto dataset = ReadDataFile("export", a.file, err);
   if (!dataset) return kExitFailed;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "cli/cli_support.h"
 #include "core/date_time.h"
 #include "core/json_writer.h"
 #include "core/numbers.h"
@@ -29,13 +30,14 @@ struct FilterArgs {
   std::optional<std::string> name;
   std::optional<bool> active;
   bool clear = false;
+  bool overwrite = false;
   std::vector<ConditionArg> conditions;
   bool Writes() const { return !kindText.empty() || !out.empty(); }
 };
 
 bool ParseFilterArgs(Args args, FilterArgs& a, std::string& error) {
   static constexpr std::string_view kWithValue[] = {"--kind", "--out", "--name", "--condition"};
-  static constexpr std::string_view kFlags[] = {"--off", "--on", "--clear", "--case", "--inactive"};
+  static constexpr std::string_view kFlags[] = {"--off", "--on", "--clear", "--case", "--inactive", "--overwrite"};
   const auto take = [&a](const std::string& option, const std::string& value, std::string& e) {
     if (option == "--kind") {
       if (value != "var" && value != "attr") return BadValue(option, "var or attr", value, e);
@@ -54,6 +56,8 @@ bool ParseFilterArgs(Args args, FilterArgs& a, std::string& error) {
       a.active = option == "--on";
     } else if (option == "--clear") {
       a.clear = true;
+    } else if (option == "--overwrite") {
+      a.overwrite = true;
     } else {  // --case, --inactive: for the condition before them
       if (a.conditions.empty()) {
         e = option + " applies to the --condition before it";
@@ -225,8 +229,8 @@ void WriteFilters(JsonWriter& w, const TDatasetSPC& ds, const std::string& file)
 const std::string_view kFilterDetails =
     "      Without --kind prints both sample filters: switch, name, conditions and, per block of\n"
     "      the kind, the samples and points that meet the filter.\n"
-    "      With --kind var|attr --out OUT.mvl writes a copy (OUT may be FILE) whose filter of that\n"
-    "      kind is changed:\n"
+    "      With --kind var|attr --out OUT.mvl writes a copy (OUT may be FILE; another existing\n"
+    "      file only with --overwrite) whose filter of that kind is changed:\n"
     "        --name TEXT                  the filter's name (trimmed, at most 60 characters)\n"
     "        --off | --on                 switch the filter off or on\n"
     "        --clear                      remove every condition\n"
@@ -245,6 +249,15 @@ int RunFilter(Args args, std::ostream& out, std::ostream& err) {
   if (!ParseFilterArgs(args, a, error)) {
     err << "filter: " << error << "\n";
     return kExitUsage;
+  }
+  FileUpdateLock lock;
+  if (a.Writes()) {
+    if (!OutputAllowed(a.out, {}, a.file, a.overwrite, error)) {
+      err << "filter: " << error << "\n";
+      return kExitFailed;
+    }
+    // Written back into the file it reads: no other writer of it in between.
+    if (SameExistingFile(a.out, a.file) && !LockForUpdate("filter", a.file, lock, err)) return kExitFailed;
   }
   auto dataset = ReadDataFile("filter", a.file, err);
   if (!dataset) return kExitFailed;

@@ -8,6 +8,7 @@
 #include "app/import_options.h"
 #include "app/mef_import.h"
 #include "cli/cli.h"
+#include "cli/cli_support.h"
 #include "cli/smp_import_command.h"
 #include "cli/table_import_command.h"
 #include "core/json_writer.h"
@@ -23,15 +24,21 @@ struct ImportArgs {
   std::string in;
   std::string out;
   std::string into;
+  bool overwrite = false;
 };
 
 bool ParseImportArgs(Args args, ImportArgs& a, std::string& error) {
   static constexpr std::string_view kWithValue[] = {"--out", "--into"};
+  static constexpr std::string_view kFlags[] = {"--overwrite"};
   const auto take = [&a](const std::string& option, const std::string& value, std::string&) {
-    (option == "--out" ? a.out : a.into) = value;
+    if (option == "--overwrite") {
+      a.overwrite = true;
+    } else {
+      (option == "--out" ? a.out : a.into) = value;
+    }
     return true;
   };
-  if (!ParseCommandLine(args, kWithValue, {}, a.in, take, error)) return false;
+  if (!ParseCommandLine(args, kWithValue, kFlags, a.in, take, error)) return false;
   if (a.in.empty()) {
     error = "expected IN.mef";
     return false;
@@ -163,6 +170,14 @@ int RunImport(Args args, std::ostream& out, std::ostream& err) {
            ".xlsx, .ods), got '" << SafeUtf8(a.in) << "'\n";
     return kExitUsage;
   }
+  if (!OutputAllowed(a.out, std::span(&a.in, 1), a.into, a.overwrite, error)) {
+    return Failed(ImportPlan(), error, {}, out, err);
+  }
+  // Written back into the file it reads: no other writer of it in between.
+  FileUpdateLock lock;
+  if (!a.into.empty() && SameExistingFile(a.out, a.into) && !LockForUpdate("import", a.into, lock, err)) {
+    return kExitFailed;
+  }
   std::unique_ptr<TDatasetSPC> into;
   if (!a.into.empty()) {
     into = ReadDataFile("import", a.into, err);
@@ -227,7 +242,8 @@ const std::string_view kImportDetails =
     "      Checks the exchange file and imports it: into a new dataset (CREATE DATASET, a\n"
     "      template named by PATTERN honoured), or with --into into that data file's dataset\n"
     "      (USE CURRENT DATASET). The result is written to --out (which may name the --into\n"
-    "      file); SAVEAS is only reported. The input is never deleted. A failed check or import\n"
+    "      file, never the input; another existing file only with --overwrite); SAVEAS is only\n"
+    "      reported. The input is never deleted. A failed check or import\n"
     "      exits with 2, the message on the error stream and {\"ok\": false, \"error\": ...},\n"
     "      and no file is written. A dataset whose password guards what the file changes is\n"
     "      refused. An .smp input is an old sample file with options of its own.\n";

@@ -1,6 +1,7 @@
 #include "cli/msa_command.h"
 
 #include "cli/cli.h"
+#include "cli/cli_support.h"
 
 #include <cmath>
 #include <filesystem>
@@ -226,6 +227,7 @@ int ConvertOrFail(std::string_view command, TDatasetMSA& ds, const std::string& 
 struct MsaCreateArgs {
   std::string out;
   bool append = false;
+  bool overwrite = false;
   int kind = 0;
   std::string csv;
   std::string name, purpose, detail, parameter, unit, gauge, responsible;
@@ -272,6 +274,8 @@ std::vector<std::string> SplitList(std::string_view text) {
 bool TakeMsaOption(const std::string& option, const std::string& value, MsaCreateArgs& a, std::string& error) {
   if (option == "--append") {
     a.append = true;
+  } else if (option == "--overwrite") {
+    a.overwrite = true;
   } else if (option == "--factors") {
     a.build.factors = true;
   } else if (option == "--kind") {
@@ -377,7 +381,8 @@ bool ReadStudyTable(const std::string& csv, StudyTable& table, std::string& erro
 
 const std::string_view kMsaCreateDetails =
     "      Without --kind an empty dataset (three reference books, each with its top-level group).\n"
-    "      --append adds the study to an existing file (saved safely). Options:\n"
+    "      --append adds the study to an existing file (saved safely; another writer of it is\n"
+    "      waited for); an existing file is replaced only with --overwrite. Options:\n"
     "        --name TEXT (default: the table's base name)   --date DD.MM.YYYY (default today)\n"
     "        --purpose TEXT (new file only)   --standard msa|gost   --edition 2|3|4\n"
     "        --detail NAME --parameter NAME [--unit U] [--tolerance LSL:USL[:NOMINAL]] [--decimals N]\n"
@@ -456,7 +461,7 @@ int RunMsaCreate(Args args, std::ostream& out, std::ostream& err) {
       "--kind",   "--from-csv", "--name",    "--date",        "--purpose",  "--standard", "--edition",
       "--detail", "--parameter", "--unit",   "--tolerance",   "--decimals", "--gauge",    "--responsible",
       "--tv",     "--method",   "--references", "--reference", "--lsl",     "--usl",      "--operators"};
-  static constexpr std::string_view kFlags[] = {"--append", "--factors"};
+  static constexpr std::string_view kFlags[] = {"--append", "--factors", "--overwrite"};
   MsaCreateArgs a;
   std::string error;
   const auto take = [&a](const std::string& option, const std::string& value, std::string& e) {
@@ -467,6 +472,14 @@ int RunMsaCreate(Args args, std::ostream& out, std::ostream& err) {
     err << "msa-create: " << (error.empty() ? "expected OUT.msa [--kind KIND --from-csv DATA.csv]" : error) << "\n";
     return kExitUsage;
   }
+  // A new dataset replaces an existing file only when asked to, and never the study table.
+  if (!OutputAllowed(a.out, std::span(&a.csv, 1), a.append ? a.out : std::string(), a.overwrite, error)) {
+    err << "msa-create: " << error << "\n";
+    return kExitFailed;
+  }
+  // Appending writes back the file it reads: no other writer of it in between.
+  FileUpdateLock lock;
+  if (a.append && !LockForUpdate("msa-create", a.out, lock, err)) return kExitFailed;
   std::unique_ptr<TDatasetMSA> ds;
   if (a.append) {
     ds = ReadMsa("msa-create", a.out, err);

@@ -4,8 +4,10 @@
 #include <ostream>
 
 #include "cli/cli.h"
+#include "cli/cli_support.h"
 #include "cli/table_import_command.h"
 #include "core/file_error.h"
+#include "core/file_facts.h"
 #include "core/file_routines.h"
 #include "core/numbers.h"
 #include "core/text.h"
@@ -48,6 +50,7 @@ struct PasteArgs {
   std::optional<std::uint8_t> samplesMode;
   bool swap = false;
   bool relative = false;
+  bool overwrite = false;
   std::optional<SampleMergingOptions> merging;
 };
 
@@ -137,7 +140,10 @@ bool ReadText(const std::string& source, std::string& text, std::string& error) 
   }
   int code = 0;
   if (!ReadWholeFile(source, text, code, kMaxText)) {
-    error = SafeUtf8(source) + ": " + FileErrorText(code);
+    std::uint64_t size = 0;
+    TDateTime time = 0;
+    const bool tooLarge = code == kOutOfMemoryCode && FileFacts(source, size, time) && size > kMaxText;
+    error = SafeUtf8(source) + ": " + (tooLarge ? "the text is larger than 64 MB" : FileErrorText(code));
     return false;
   }
   return true;
@@ -220,7 +226,7 @@ int RunPaste(Args args, std::ostream& out, std::ostream& err) {
   PasteArgs a;
   std::string error;
   static constexpr std::string_view kWithValue[] = {"--block", "--out", "--text", "--prototype", "--samples", "--merge"};
-  static constexpr std::string_view kFlags[] = {"--swap", "--relative"};
+  static constexpr std::string_view kFlags[] = {"--swap", "--relative", "--overwrite"};
   const auto take = [&a](const std::string& option, const std::string& value, std::string& e) {
     if (option == "--block") {
       a.block = value;
@@ -241,6 +247,8 @@ int RunPaste(Args args, std::ostream& out, std::ostream& err) {
       a.merging = m;
     } else if (option == "--swap") {
       a.swap = true;
+    } else if (option == "--overwrite") {
+      a.overwrite = true;
     } else {
       a.relative = true;
     }
@@ -259,6 +267,13 @@ int RunPaste(Args args, std::ostream& out, std::ostream& err) {
     return kExitUsage;
   }
   if (a.text.empty()) a.text = "-";
+  if (!OutputAllowed(a.out, std::span(&a.text, 1), a.file, a.overwrite, error)) {
+    err << "paste: " << error << "\n";
+    return kExitFailed;
+  }
+  // Written back into the file it reads: no other writer of it in between.
+  FileUpdateLock lock;
+  if (SameExistingFile(a.out, a.file) && !LockForUpdate("paste", a.file, lock, err)) return kExitFailed;
   std::unique_ptr<TDatasetSPC> loaded = ReadDataFile("paste", a.file, err);
   if (!loaded) return kExitFailed;
   TDatasetSPC& ds = *loaded;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/cli.h"
+#include "cli/cli_support.h"
 #include "core/numbers.h"
 #include "core/text.h"
 #include "platform/prompts.h"
@@ -31,6 +32,7 @@ struct SamplesArgs {
   std::string byText;  // --by as typed
   bool notes = false;
   bool keepNotes = false;
+  bool overwrite = false;
 };
 
 constexpr std::int64_t kPositionMax = static_cast<std::int64_t>(kMaxSamples);
@@ -96,6 +98,8 @@ bool TakeOption(const std::string& option, const std::string& value, SamplesArgs
     return mode(MergeMode::EqualDates);
   } else if (option == "--notes") {
     a.notes = true;
+  } else if (option == "--overwrite") {
+    a.overwrite = true;
   } else {  // --keep-notes
     a.keepNotes = true;
   }
@@ -105,7 +109,8 @@ bool TakeOption(const std::string& option, const std::string& value, SamplesArgs
 bool ParseSamplesArgs(Args args, SamplesArgs& a, std::string& error) {
   static constexpr std::string_view kWithValue[] = {"--block", "--out",  "--delete", "--exchange",
                                                     "--separate", "--size", "--merge", "--by"};
-  static constexpr std::string_view kFlags[] = {"--copy-note", "--all", "--dates", "--notes", "--keep-notes"};
+  static constexpr std::string_view kFlags[] = {"--copy-note", "--all", "--dates", "--notes", "--keep-notes",
+                                                "--overwrite"};
   const auto take = [&a](const std::string& option, const std::string& value, std::string& e) {
     return TakeOption(option, value, a, e);
   };
@@ -188,7 +193,8 @@ const std::string_view kSamplesDetails =
     "                                     by N, or --dates those of equal dates (--notes: and\n"
     "                                     equal notes); --keep-notes lets a sample without a note\n"
     "                                     take a merged sample's note\n"
-    "      Writes OUT (which may be FILE) as the program saves and prints the question,\n"
+    "      Writes OUT (which may be FILE; another existing file only with --overwrite) as the\n"
+    "      program saves and prints the question,\n"
     "      information and log lines with the block's samples afterwards. A refusal prints the\n"
     "      program's message and writes nothing.\n";
 
@@ -199,6 +205,13 @@ int RunSamples(Args args, std::ostream& out, std::ostream& err) {
     err << "samples: " << error << "\n";
     return kExitUsage;
   }
+  if (!OutputAllowed(a.out, {}, a.file, a.overwrite, error)) {
+    err << "samples: " << error << "\n";
+    return kExitFailed;
+  }
+  // Written back into the file it reads: no other writer of it in between.
+  FileUpdateLock lock;
+  if (SameExistingFile(a.out, a.file) && !LockForUpdate("samples", a.file, lock, err)) return kExitFailed;
   auto dataset = ReadDataFile("samples", a.file, err);
   if (!dataset) return kExitFailed;
   TDatasetSPC& ds = *dataset;

@@ -8,6 +8,7 @@
 
 #include "app/import_refresh.h"
 #include "cli/cli.h"
+#include "cli/cli_support.h"
 #include "core/json_writer.h"
 #include "core/numbers.h"
 #include "core/text.h"
@@ -32,12 +33,13 @@ struct SmpImportArgs {
   std::optional<std::string> newBlock;
   bool replace = false;
   bool noCommonData = false;
+  bool overwrite = false;
 };
 
 bool ParseSmpImportArgs(Args args, SmpImportArgs& a, std::string& error) {
   static constexpr std::string_view kWithValue[] = {"--out", "--into", "--param", "--new-param", "--block",
                                                     "--new-block"};
-  static constexpr std::string_view kFlags[] = {"--replace", "--no-common-data"};
+  static constexpr std::string_view kFlags[] = {"--replace", "--no-common-data", "--overwrite"};
   const auto take = [&a](const std::string& option, const std::string& value, std::string&) {
     if (option == "--out") a.out = value;
     else if (option == "--into") a.into = value;
@@ -47,6 +49,7 @@ bool ParseSmpImportArgs(Args args, SmpImportArgs& a, std::string& error) {
     else if (option == "--new-block") a.newBlock = value;
     else if (option == "--replace") a.replace = true;
     else if (option == "--no-common-data") a.noCommonData = true;
+    else if (option == "--overwrite") a.overwrite = true;
     return true;
   };
   if (!ParseCommandLine(args, kWithValue, kFlags, a.in, take, error)) return false;
@@ -202,6 +205,14 @@ int RunSmpImport(Args args, std::ostream& out, std::ostream& err) {
     return kExitUsage;
   }
   Capture capture;
+  if (!OutputAllowed(a.out, std::span(&a.in, 1), a.into, a.overwrite, error)) {
+    return Fail(out, err, a, error, nullptr, capture);
+  }
+  // Written back into the file it reads: no other writer of it in between.
+  FileUpdateLock lock;
+  if (!a.into.empty() && SameExistingFile(a.out, a.into) && !LockForUpdate("import", a.into, lock, err)) {
+    return kExitFailed;
+  }
   std::unique_ptr<TDatasetSPC> dataset;
   SmpTransferResult result;
   if (a.into.empty()) {
@@ -211,6 +222,7 @@ int RunSmpImport(Args args, std::ostream& out, std::ostream& err) {
       return Fail(out, err, a, read.notices.empty() ? "cannot read " + a.in : read.notices.back().text,
                   read.notices.empty() ? nullptr : &read.notices.back(), capture);
     }
+    if (read.file->samples.empty()) return Fail(out, err, a, SmpEmptyText(a.in), nullptr, capture);
     dataset = BuildSmpDataset(*read.file, a.in);
     if (!dataset) return Fail(out, err, a, "cannot build a dataset of " + a.in, nullptr, capture);
     result.parameter = 1;
@@ -290,7 +302,8 @@ const std::string_view kSmpImportDetails =
     "      writes point j of sample k only (--replace is needed when the block already holds\n"
     "      values of the parameter; every other value stays); the samples take the file's date,\n"
     "      time, event and note unless --no-common-data. --out may name EXISTING (written safely\n"
-    "      in place), never the input. What a password guards is refused: the batch cannot ask.\n"
+    "      in place), never the input, another existing file only with --overwrite. What a\n"
+    "      password guards is refused: the batch cannot ask.\n"
     "      On failure: exit code 2, the message on the error stream and {\"ok\": false, ...}.\n";
 
 }  // namespace mv::cli

@@ -5,6 +5,7 @@
 
 #include "app/import_options.h"
 #include "cli/cli.h"
+#include "cli/cli_support.h"
 #include "core/file_error.h"
 #include "core/file_routines.h"
 #include "core/numbers.h"
@@ -57,6 +58,7 @@ struct BlockImportArgs {
   FileImportRequest request;
   std::vector<std::pair<std::string, std::string>> maps;  // PARAM, COLUMN as given
   bool partial = false;
+  bool overwrite = false;
 };
 
 // "PARAM=COLUMN"; COLUMN may be empty (the parameter takes no column).
@@ -115,7 +117,7 @@ int RunBlockFileImport(Args args, std::ostream& out, std::ostream& err) {
   std::string error;
   static constexpr std::string_view kWithValue[] = {"--into",  "--block", "--out",       "--tag",
                                                     "--sheet", "--split", "--separator", "--map"};
-  static constexpr std::string_view kFlags[] = {"--stop-on-bad", "--partial"};
+  static constexpr std::string_view kFlags[] = {"--stop-on-bad", "--partial", "--overwrite"};
   const auto take = [&a](const std::string& option, const std::string& value, std::string& e) {
     if (option == "--into") {
       a.into = value;
@@ -135,6 +137,8 @@ int RunBlockFileImport(Args args, std::ostream& out, std::ostream& err) {
       if (!ParseSeparator(value, a.settings.separator)) return BadValue(option, "auto|semicolon|comma|tab", value, e);
     } else if (option == "--stop-on-bad") {
       a.settings.stopOnBad = true;
+    } else if (option == "--overwrite") {
+      a.overwrite = true;
     } else {
       a.partial = true;
     }
@@ -148,6 +152,13 @@ int RunBlockFileImport(Args args, std::ostream& out, std::ostream& err) {
     err << "import: expected FILE --into EXISTING.mvl --block N|NAME --out OUT.mvl [--tag T] [--map PARAM=COLUMN]\n";
     return kExitUsage;
   }
+  if (!OutputAllowed(a.out, std::span(&a.in, 1), a.into, a.overwrite, error)) {
+    err << "import: " << error << "\n";
+    return kExitFailed;
+  }
+  // Written back into the file it reads: no other writer of it in between.
+  FileUpdateLock lock;
+  if (SameExistingFile(a.out, a.into) && !LockForUpdate("import", a.into, lock, err)) return kExitFailed;
   std::unique_ptr<TDatasetSPC> loaded = ReadDataFile("import", a.into, err);
   if (!loaded) return kExitFailed;
   TDatasetSPC& ds = *loaded;

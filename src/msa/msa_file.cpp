@@ -278,11 +278,14 @@ class MsaDecoder {
     const int studies = GetU16(h, hdr::kStudies);
     progress.Begin("Загрузка файла", 1 + books + studies);
     progress.Step();
+    m_lastRecord = "заголовок файла";
     for (int b = 1; b <= books; ++b) {
       if (!DecodeBook(b)) return false;
+      m_lastRecord = "справочник " + std::to_string(b);
       progress.Step();
     }
-    if (studies > TDatasetMSA::kMaxStudies) return Damage("обследований " + std::to_string(studies), hdr::kStudies);
+    const std::string studyCount = "обследований " + std::to_string(studies);
+    if (studies > TDatasetMSA::kMaxStudies) return Damage(studyCount, hdr::kStudies);
     m_ds->studies.reserve(static_cast<std::size_t>(studies));
     for (int n = 1; n <= studies; ++n) {
       if (progress.Aborted()) {
@@ -290,12 +293,38 @@ class MsaDecoder {
         m_result.aborted = true;
         return false;
       }
+      // The file ends where a study should begin: the header counts studies it does not hold.
+      if (m_pos == Total()) return Damage(studyCount, hdr::kStudies);
       if (!(version <= 2 ? DecodeOldStudy(n, release) : DecodeStudy(n, version, release))) return false;
+      m_lastRecord = "обследование " + std::to_string(n);
       progress.Step();
     }
+    if (!CheckTail()) return false;
     for (auto& s : ds.studies) s->AfterLoad();
     ds.RefreshAllCaches();
     ds.RaiseBookCounters();
+    return true;
+  }
+
+  // The size of the input.
+  std::uint64_t Total() const { return m_fd >= 0 ? m_fileSize : m_bytes.size(); }
+
+  // The bytes after the last record: none, or at most kMaxZeroTail zeros (a copy that padded
+  // the file), which are let through with a line in the log. Anything else is damage, and a
+  // longer tail is refused without reading it.
+  bool CheckTail() {
+    m_result.dataEnd = m_pos;
+    if (m_pos >= Total()) return true;
+    const std::uint64_t tail = Total() - m_pos;
+    if (tail > kMaxZeroTail) return Damage(m_lastRecord, m_pos);
+    const std::size_t at = m_pos;
+    std::string_view rest;
+    Need(tail);
+    if (!Take(static_cast<std::size_t>(tail), rest, "File tail")) return false;
+    if (rest.find_first_not_of('\0') != std::string_view::npos) return Damage(m_lastRecord, at);
+    platform::Current<platform::ILog>().LogLine("Load " + m_name + ": " + std::to_string(tail) +
+                                                " zero bytes after the last record ignored (offset " +
+                                                OffsetText(at) + ")");
     return true;
   }
 
@@ -449,6 +478,7 @@ class MsaDecoder {
 
   std::string_view m_bytes;  // the bytes at m_base.. that Take can give
   std::string m_name;
+  std::string m_lastRecord;  // what the bytes after the last record follow
   std::size_t m_pos = 0;
   std::size_t m_base = 0;
   int m_fd = -1;
@@ -492,9 +522,10 @@ MsaReadResult ReadMsaFile(const std::string& fileName) {
   // A GRR study takes at most 36 KB, so 1000 of them and the books stay far below this.
   constexpr std::uint64_t kMaxMsaFile = std::uint64_t{1} << 30;
   UniqueFd fd(OpenRegularFile(fileName, size, code));
-  if (fd.ok() && size > kMaxMsaFile) code = FileErrorCode(ENOMEM, FileOp::Read, fileName);
-  if (!fd.ok() || code != 0) {
-    result.message = "Сбой при чтении файла (File Hdr, смещение 0)\r\n" + fileName + "\r\n\r\n" + FileErrorText(code);
+  const bool tooLarge = fd.ok() && size > kMaxMsaFile;
+  if (!fd.ok() || tooLarge) {
+    result.message = "Сбой при чтении файла (File Hdr, смещение 0)\r\n" + fileName + "\r\n\r\n" +
+                     (tooLarge ? FileSizeCapText(size, kMaxMsaFile) : FileErrorText(code));
     result.place = kPlace;
     return result;
   }

@@ -5,6 +5,10 @@
 //   header (1958)  three reference books (34-byte list header, items of 31 bytes + text)
 //   studies (409-byte INSP header, TV approach (53), three raw texts, kind data)
 //
+// Nothing follows the last study: other bytes than a short zero padding mean the counts are
+// wrong (a study count lowered hides studies), and so does a count of studies the file does not
+// hold; both are damage.
+//
 // Every count, length, kind and magic read is checked against its capacity and the bytes left
 // before it is used; a damaged file gives the system's message and nothing else happens. Saving
 // writes a temporary file beside the target and renames it over the target only when complete.
@@ -32,6 +36,9 @@ struct MsaReadResult {
   std::string logLine;  // a line for the log before the message ("*Bad file format ...")
   std::string place;    // the error window's title
   bool aborted = false;
+  // On success: where the last study (or book) ends; what follows it, at most kMaxZeroTail
+  // bytes, is all zeros.
+  std::uint64_t dataEnd = 0;
   bool Ok() const { return dataset != nullptr; }
 };
 

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "core/cp1251.h"
+#include "core/file_facts.h"
 #include "core/file_error.h"
 #include "core/file_routines.h"
 #include "core/messages.h"
@@ -17,6 +18,7 @@
 #include "platform/services.h"
 #include "spc/derived_data.h"
 #include "spc/smp_import.h"
+#include "spc/spc_file_internal.h"
 #include "spc/value_parsers.h"
 
 namespace mv {
@@ -387,7 +389,12 @@ SmpReadResult ReadSmpFile(const std::string& fileName) {
   int code = 0;
   if (!ReadWholeFile(fileName, bytes, code, kSmpMaxFileBytes)) {
     SmpReadResult result;
-    if (code == 2) {
+    std::uint64_t size = 0;
+    TDateTime time = 0;
+    if (code == kOutOfMemoryCode && FileFacts(fileName, size, time) && size > kSmpMaxFileBytes) {
+      result.notices.push_back(
+          {true, "Сбой при чтении файла\r\n" + fileName + "\r\n\r\n" + FileSizeCapText(size, kSmpMaxFileBytes), 0, {}});
+    } else if (code == 2) {
       result.notices.push_back({true, "Файл не найден:\r\n" + fileName, 0, {}});
     } else {
       result.notices.push_back(
@@ -455,10 +462,18 @@ std::unique_ptr<TDatasetSPC> BuildSmpDataset(const SmpFile& file, const std::str
   return ds;
 }
 
+std::string SmpEmptyText(const std::string& fileName) {
+  return "Файл " + fileName + " пуст - нет ни одной выборки. Импорт невозможен";
+}
+
 std::unique_ptr<TDatasetSPC> LoadSmpFile(const std::string& fileName) {
   const SmpReadResult result = ReadSmpFile(fileName);
   ShowSmpNotices(result);
   if (!result.Ok()) return nullptr;
+  if (result.file->samples.empty()) {
+    ShowError(SmpEmptyText(fileName), 0, kSmpPlace);
+    return nullptr;
+  }
   return BuildSmpDataset(*result.file, fileName);
 }
 

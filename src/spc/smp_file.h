@@ -116,8 +116,12 @@ TSPCParameter SmpParameter(const SmpSettings& settings, std::string_view name);
 // number, statistics and filters). Its file name is fileName; it has never been saved.
 std::unique_ptr<TDatasetSPC> BuildSmpDataset(const SmpFile& file, const std::string& fileName);
 
+// A file without a sample (empty, or settings only) is never made a dataset of no samples, nor
+// imported: "Файл <name> пуст - нет ни одной выборки. Импорт невозможен".
+std::string SmpEmptyText(const std::string& fileName);
+
 // The shell's open of an smp file: reads it, shows the reading's windows, builds the dataset.
-// Nothing on failure.
+// Nothing on failure, and nothing of a file without samples (SmpEmptyText).
 std::unique_ptr<TDatasetSPC> LoadSmpFile(const std::string& fileName);
 
 }  // namespace mv

@@ -327,7 +327,7 @@ bool ImportRead(TDatasetSPC& ds, const SmpReadResult& read, const std::string& n
   if (!read.Ok()) return false;
   const SmpFile& file = *read.file;
   if (file.samples.empty()) {
-    ShowError("Файл " + name + " пуст - нет ни одной выборки. Импорт невозможен");
+    ShowError(SmpEmptyText(name));
     return false;
   }
   const SmpImportLogic logic(ds, file, name);

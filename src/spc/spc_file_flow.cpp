@@ -17,6 +17,11 @@
 #include "spc/spc_file_internal.h"
 
 namespace mv {
+
+std::string FileSizeCapText(std::uint64_t size, std::uint64_t cap) {
+  return "Размер файла (" + std::to_string(size) + ") превышает максимально допустимый (" + std::to_string(cap) + ")";
+}
+
 namespace {
 
 namespace fs = std::filesystem;

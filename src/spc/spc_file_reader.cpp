@@ -136,10 +136,12 @@ class SpcDecoder {
 
   // The bytes after the last record. None is the rule. Zeros appended by a copy or a crash of
   // the file system are let through with a line in the log, unless they could be points of
-  // the last sample whose count was lowered (points of zero values are all zero bytes).
+  // the last sample whose count was lowered (points of zero values are all zero bytes). More
+  // than kMaxZeroTail of them is damage whatever they hold, known without reading them.
   bool CheckTail() {
     if (m_pos == m_source.total) return true;
     const std::uint64_t tail = m_source.total - m_pos;
+    if (tail > kMaxZeroTail) return Damage(m_lastRecord, m_pos);
     const auto zero = [](std::string_view part) {
       return part.empty() || (part[0] == 0 && std::memcmp(part.data(), part.data() + 1, part.size() - 1) == 0);
     };

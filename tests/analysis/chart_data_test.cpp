@@ -40,7 +40,7 @@ TEST(ChartData, SampleChartFlagsAndTheRefusal) {
   ASSERT_EQ(fake.messages.shown.size(), 1u);
   EXPECT_EQ(fake.messages.shown[0].kind, platform::MsgKind::Error);
   EXPECT_EQ(fake.messages.shown[0].text,
-            "Ошибка при при создании графика \"Карта средних значений\":\n\n"
+            "Ошибка при создании графика \"Карта средних значений\":\n\n"
             "Невозможно построить график менее чем с двумя активными точками.\n"
             "Вызовите функцию с другими исходными данными или измените вид графика");
   EXPECT_EQ(fake.messages.shown[0].details, "");  // whole blocks: no details

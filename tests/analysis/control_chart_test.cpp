@@ -198,7 +198,7 @@ TEST(ControlChart, TooFewActiveSamples) {
   const ChartBuildResult result = Build(x, d.Task(d.var, 1), ChartKind::Mean);
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(result.message,
-            "Ошибка при при создании графика \"Карта средних значений\":\n\n"
+            "Ошибка при создании графика \"Карта средних значений\":\n\n"
             "Невозможно построить график менее чем с двумя активными точками.\n"
             "Вызовите функцию с другими исходными данными или измените вид графика");
   // An attribute parameter has no place on a mean chart.
@@ -347,7 +347,7 @@ TEST(ControlChart, FiguresThatAreNotNumbersRefuseTheChart) {
     TChart chart;
     const ChartBuildResult built = Build(chart, d.Task(d.var, 1), c.kind);
     EXPECT_FALSE(built.ok);
-    EXPECT_EQ(built.message, "Ошибка при при создании графика \"" + chart.title +
+    EXPECT_EQ(built.message, "Ошибка при создании графика \"" + chart.title +
                                  "\":\n\nНевозможно построить график: значения параметра слишком велики для "
                                  "вычислений.\nВызовите функцию с другими исходными данными или измените вид графика");
   }

@@ -256,7 +256,7 @@ TEST(ChartWindowLogic, RefusalIsShownOnce) {
   EXPECT_FALSE(w.Rebuild());
   EXPECT_EQ(w.ChartCount(), 0);
   ASSERT_EQ(line.fake.messages.shown.size(), 1U);
-  EXPECT_EQ(line.fake.messages.shown[0].text.rfind("Ошибка при при создании графика ", 0), 0U);
+  EXPECT_EQ(line.fake.messages.shown[0].text.rfind("Ошибка при создании графика ", 0), 0U);
 }
 
 TEST(ChartWindowLogic, LaunchChoicesOfThePages) {

@@ -114,6 +114,9 @@ TEST_F(CorrelationCommand, RefusedInput) {
       {{"--diagram", "1,3"}, kExitUsage, "--diagram needs --report OUT.htm"},
       {{"--report", m_dir.Path("r.htm"), "--lang", "de"}, kExitUsage, "--lang expects ru or en, got 'de'"},
       {{"--report", m_dir.Path("r.htm"), "--diagram", "1"}, kExitUsage, "--diagram expects two parameters"},
+      // A report that cannot be written says why, as the system tells it.
+      {{"--report", m_dir.Path("none/r.htm")}, kExitFailed,
+       "correlation: Сбой при записи в файл: " + m_dir.Path("none/r.htm") + ": (каталог не найден (#3))\n"},
 #ifdef MV_HAVE_PICTURE
       {{"--report", m_dir.Path("r.htm"), "--diagram", "1,Брак"}, kExitFailed, "'Брак' is not one of the matrix's"},
       {{"--report", m_dir.Path("r.htm"), "--diagram", "3,Длина"}, kExitFailed, "two different parameters"},

@@ -1,6 +1,8 @@
 // morvalen-cli import.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -143,6 +145,80 @@ TEST_F(ImportCommand, OldSampleFilesGoToTheirOwnCommand) {
   EXPECT_EQ(run.err, "import: Файл не найден: " + folder.Path("x.SMP") + "\n");
   const CliRun other = Cli({"import", folder.Path("x.csv"), "--out", folder.Path("x.mvl")});
   EXPECT_EQ(other.code, kExitUsage);
+}
+
+// One rule for every command that writes a file: never over its input, never over another
+// existing file without --overwrite; the --into file may be named, which is the update asked for.
+TEST_F(ImportCommand, WhatACommandMayWriteOver) {
+  const std::string smp = folder.Path("old.smp");
+  test::WriteFileBytes(smp, "SAMPLE\n1\n2\n");
+  const std::string existing = folder.Path("existing.mvl");
+  const std::string add = folder.Path("add.mef");
+  test::WriteFileBytes(add,
+                       "\xEF\xBB\xBFMORVALEN EXCHANGE FORMAT\r\nVERSION 3\r\nUSE CURRENT DATASET\r\n"
+                       "USE PARAMETER \"Диаметр\" ALIAS=D\r\nUSE BLOCK \"Б2\"\r\nADD SAMPLE\r\nADD POINT D=10.5\r\n");
+  const std::string exists = " already exists (--overwrite replaces it)\n";
+  const std::string itself = " is the input file itself: give another name for the output\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string refusal;  // "" when it writes
+  } kCases[] = {
+      {{"import", mef, "--out", mef}, "import: " + mef + itself},
+      {{"import", mef, "--out", existing}, "import: " + existing + exists},
+      {{"import", smp, "--out", existing}, "import: " + existing + exists},
+      {{"import", add, "--into", mvl, "--out", existing}, "import: " + existing + exists},
+      {{"export", mvl, "--mef", mvl}, "export: " + mvl + itself},
+      {{"export", mvl, "--mef", existing}, "export: " + existing + exists},
+      {{"samples", mvl, "--block", "1", "--out", existing, "--exchange", "1,2"}, "samples: " + existing + exists},
+      {{"filter", mvl, "--kind", "var", "--out", existing, "--off"}, "filter: " + existing + exists},
+      {{"import", mef, "--out", existing, "--overwrite"}, ""},
+      {{"import", smp, "--out", existing, "--overwrite"}, ""},
+      {{"import", add, "--into", mvl, "--out", mvl}, ""},
+      {{"samples", mvl, "--block", "1", "--out", mvl, "--exchange", "1,2"}, ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1] + " " + c.args[3]);
+    test::WriteFileBytes(existing, "keep");
+    const std::string input = test::ReadFileBytes(c.args[1]);
+    const CliRun run = Cli(c.args);
+    if (c.refusal.empty()) {
+      EXPECT_EQ(run.code, kExitOk) << run.err;
+    } else {
+      EXPECT_EQ(run.code, kExitFailed);
+      EXPECT_EQ(run.err, c.refusal);
+      EXPECT_EQ(test::ReadFileBytes(existing), "keep");
+      EXPECT_EQ(test::ReadFileBytes(c.args[1]), input);
+    }
+  }
+}
+
+// Two imports into one file at the same time, again and again: each waits for the other, so
+// the file ends with every addition and always reads.
+TEST_F(ImportCommand, TwoWritersIntoOneFileLoseNoUpdate) {
+  const std::string add = folder.Path("add.mef");
+  test::WriteFileBytes(add,
+                       "\xEF\xBB\xBFMORVALEN EXCHANGE FORMAT\r\nVERSION 3\r\nUSE CURRENT DATASET\r\n"
+                       "USE PARAMETER \"Длина\" ALIAS=L\r\nUSE BLOCK \"Б2\"\r\nADD SAMPLE\r\nADD POINT L=50\r\n");
+  constexpr int kTrials = 50;
+  for (int trial = 1; trial <= kTrials; ++trial) {
+    pid_t writers[2];
+    for (pid_t& writer : writers) {
+      writer = ::fork();
+      ASSERT_GE(writer, 0);
+      if (writer == 0) {
+        std::ostringstream out, err;
+        ::_exit(RunCli({"import", add, "--into", mvl, "--out", mvl}, out, err));
+      }
+    }
+    for (const pid_t writer : writers) {
+      int status = 0;
+      ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kExitOk) << "trial " << trial;
+    }
+    const CliRun capability = Cli({"capability", mvl, "--param", "2", "--block", "2"});
+    ASSERT_EQ(capability.code, kExitOk) << capability.err;
+    ASSERT_EQ(Json::parse(capability.out)["samplesSeen"], 6 + 2 * trial) << "trial " << trial;
+  }
 }
 
 }  // namespace

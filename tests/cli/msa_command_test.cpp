@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -82,6 +84,40 @@ TEST_F(MsaCommands, BadTablesAndDamagedFilesWriteNothing) {
   EXPECT_EQ(appended.code, 2);
   EXPECT_EQ(test::ReadFileBytes(damaged), bytes);
   EXPECT_EQ(Cli({"msa-info", damaged}).code, 2);
+}
+
+// A new dataset replaces an existing file only with --overwrite.
+TEST_F(MsaCommands, AnExistingFileIsReplacedOnlyWhenAsked) {
+  const std::string before = test::ReadFileBytes(msa);
+  const CliRun refused = Cli({"msa-create", msa, "--purpose", "Новый"});
+  EXPECT_EQ(refused.code, kExitFailed);
+  EXPECT_EQ(refused.err, "msa-create: " + msa + " already exists (--overwrite replaces it)\n");
+  EXPECT_EQ(test::ReadFileBytes(msa), before);
+  ASSERT_EQ(Cli({"msa-create", msa, "--purpose", "Новый", "--overwrite"}).code, kExitOk);
+  EXPECT_EQ(Info(msa)["studies"].size(), 0u);
+}
+
+// Two studies appended to one file at the same time, again and again: none is lost.
+TEST_F(MsaCommands, TwoAppendsIntoOneFileLoseNoStudy) {
+  constexpr int kTrials = 25;
+  for (int trial = 1; trial <= kTrials; ++trial) {
+    pid_t writers[2];
+    for (pid_t& writer : writers) {
+      writer = ::fork();
+      ASSERT_GE(writer, 0);
+      if (writer == 0) {
+        std::ostringstream out, err;
+        ::_exit(RunCli({"msa-create", msa, "--append", "--kind", "bias", "--from-csv", bias, "--reference", "10"},
+                       out, err));
+      }
+    }
+    for (const pid_t writer : writers) {
+      int status = 0;
+      ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kExitOk) << "trial " << trial;
+    }
+    ASSERT_EQ(Info(msa)["studies"].size(), static_cast<std::size_t>(2 + 2 * trial)) << "trial " << trial;
+  }
 }
 
 }  // namespace

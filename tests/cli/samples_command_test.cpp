@@ -49,7 +49,7 @@ class SamplesCommand : public ::testing::Test {
     ASSERT_EQ(Cli({"create", mvl, "--from-csv", csv}).code, kExitOk);
   }
   Json Run(std::vector<std::string> args) {
-    args.insert(args.begin(), {"samples", mvl, "--block", "1", "--out", out});
+    args.insert(args.begin(), {"samples", mvl, "--block", "1", "--out", out, "--overwrite"});
     const CliRun run = Cli(args);
     EXPECT_EQ(run.code, kExitOk) << run.err;
     EXPECT_EQ(run.err, "");

@@ -148,7 +148,7 @@ TEST_F(SmpImportCommand, FailuresWriteNothing) {
     EXPECT_EQ(run.code, kExitUsage);
     EXPECT_NE(run.err.find(u.error), std::string::npos) << run.err;
   }
-  run = Cli({"import", smp, "--out", out, "--into", into, "--param", "Брак"});
+  run = Cli({"import", smp, "--out", out, "--into", into, "--param", "Брак", "--overwrite"});
   EXPECT_EQ(run.code, kExitFailed);
   EXPECT_EQ(Json::parse(run.out)["error"]["message"], "Параметр #2 не является количественным параметром набора данных");
 }

@@ -193,6 +193,12 @@ TEST_F(TableImport, PasteByPrototypes) {
   ASSERT_EQ(e["cellsInError"].size(), 1u);
   EXPECT_EQ(e["cellsInError"][0]["column"], 3);
   EXPECT_EQ(e["cellsInError"][0]["verdict"], "не может быть импортировано - нечисловое значение");
+
+  // A text beyond the size cap is refused naming the cap (a sparse file: nothing is written).
+  std::filesystem::resize_file(text, std::uint64_t{65} << 20);
+  const CliRun large = Cli({"paste", out, "--block", "1", "--out", bad, "--text", text});
+  EXPECT_EQ(large.code, kExitFailed);
+  EXPECT_EQ(large.err, "paste: " + text + ": the text is larger than 64 MB\n");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "core/numbers.h"
 #include "core/options.h"
 #include "spc/spc_file.h"
+#include "spc/spc_file_internal.h"
 #include "support/bytes.h"
 #include "support/fake_platform.h"
 
@@ -323,6 +324,83 @@ TEST_F(MsaFileTest, CountsBeyondCapacityAreDamage) {
   std::string stab = head + GrrStudy(2, 3, 2);
   PutU8(stab, head.size() + 4, 3);
   EXPECT_EQ(Read(stab).message.rfind("Файл d.msa поврежден - обследование 1  (смещение ", 0), 0u);
+}
+
+std::string At(std::size_t offset) {
+  return std::to_string(offset) + "=" + HexUpper(static_cast<std::uint32_t>(offset), 8) + "h";
+}
+
+// Nothing may follow the last study but a short zero padding, and the header's count of studies
+// must be what the file holds: a count lowered by one bit used to load with studies missing.
+TEST_F(MsaFileTest, BytesAfterTheLastStudyAndWrongStudyCountsAreDamage) {
+  TDatasetMSA ds;
+  for (const int kind : {1, 2, 4, 5, 6}) ASSERT_TRUE(ds.CreateStudy(kind));
+  const std::string good = EncodeMsaFile(ds, 45000.0, 45000.0);
+  ds.studies.pop_back();
+  const std::size_t fifth = EncodeMsaFile(ds, 45000.0, 45000.0).size();
+  ASSERT_LT(fifth, good.size());
+  std::string random(1000, '\0');
+  for (std::size_t i = 0; i < random.size(); ++i) random[i] = static_cast<char>((i * 7919 + 13) % 251 + 1);
+  const auto withStudies = [&good](std::uint16_t n) {
+    std::string f = good;
+    PutU16(f, 174, n);
+    return f;
+  };
+  std::string headerZeroed = good;
+  std::memset(headerZeroed.data() + 16, 0, 240);
+  const auto damaged = [](const std::string& what, std::size_t at) {
+    return "Файл d.msa поврежден - " + what + "  (смещение " + At(at) + ")";
+  };
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::string message;  // "" when it loads
+  } kCases[] = {
+      {"intact", good, ""},
+      {"zeros appended", good + Zeros(100), ""},
+      {"one block of zeros appended", good + Zeros(kMaxZeroTail), ""},
+      {"study count lowered", withStudies(4), damaged("обследование 4", fifth)},
+      {"study count raised", withStudies(6), damaged("обследований 6", 174)},
+      {"header bytes 16..255 zeroed", headerZeroed, damaged("заголовок файла", 1958)},
+      {"random bytes appended", good + random, damaged("обследование 5", good.size())},
+      {"a second copy appended", good + good, damaged("обследование 5", good.size())},
+      {"zeros then a byte", good + Zeros(100) + "x", damaged("обследование 5", good.size())},
+      {"more zeros than one block", good + Zeros(kMaxZeroTail + 1), damaged("обследование 5", good.size())},
+  };
+  test::TempFolder dir;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    fake.log.lines.clear();
+    const MsaReadResult r = Read(c.bytes);
+    EXPECT_EQ(r.message, c.message);
+    ASSERT_EQ(r.Ok(), c.message.empty());
+    if (r.Ok()) {
+      EXPECT_EQ(r.dataset->StudyCount(), 5);
+      EXPECT_EQ(r.dataEnd, good.size());
+      if (c.bytes.size() > good.size()) {
+        EXPECT_EQ(fake.log.lines, std::vector<std::string>{"Load d.msa: " + std::to_string(c.bytes.size() - good.size()) +
+                                                           " zero bytes after the last record ignored (offset " +
+                                                           At(good.size()) + ")"});
+      }
+    }
+    // Read from a file through the window, the same verdict.
+    const std::string path = dir.Path("d.msa");
+    test::WriteFileBytes(path, c.bytes);
+    const MsaReadResult fromFile = ReadMsaFile(path);
+    EXPECT_EQ(fromFile.Ok(), r.Ok());
+  }
+}
+
+// A file beyond the size an MSA dataset can take is refused naming that cap, not as a lack of
+// memory; the file is sparse, so nothing is written.
+TEST_F(MsaFileTest, AFileBeyondTheSizeCapIsRefusedNamingIt) {
+  test::TempFolder dir;
+  const std::string path = dir.Path("big.msa");
+  test::WriteFileBytes(path, EncodeMsaFile(TDatasetMSA(), 45000.0, 45000.0));
+  std::filesystem::resize_file(path, std::uint64_t{5} << 30);
+  const MsaReadResult r = ReadMsaFile(path);
+  EXPECT_EQ(r.message, "Сбой при чтении файла (File Hdr, смещение 0)\r\n" + path +
+                           "\r\n\r\nРазмер файла (5368709120) превышает максимально допустимый (1073741824)");
 }
 
 TEST_F(MsaFileTest, BlobDecodingReportsWithTheKindPrefix) {

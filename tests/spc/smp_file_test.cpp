@@ -281,6 +281,23 @@ TEST(SmpFile, VersionsAndRepeatedCommands) {
   EXPECT_EQ(twice.file->samples.size(), 1u);
 }
 
+// A file without a sample opens as no dataset of no samples.
+TEST(SmpFile, AFileWithoutSamplesOpensAsNoDataset) {
+  test::FakePlatform fake;
+  const fs::path dir = fs::temp_directory_path() / "mv_smp_empty_test";
+  fs::create_directories(dir);
+  const std::string path = (dir / "empty.smp").string();
+  for (const std::string text : {"", "PARAMETER Длина\n", "PARAMETER Длина\nLOLIMIT 1\nUPLIMIT 2\n"}) {
+    SCOPED_TRACE(text);
+    { std::ofstream(path, std::ios::binary) << text; }
+    fake.messages.shown.clear();
+    EXPECT_EQ(LoadSmpFile(path), nullptr);
+    ASSERT_EQ(fake.messages.shown.size(), 1u);
+    EXPECT_EQ(fake.messages.shown[0].text, "Файл " + path + " пуст - нет ни одной выборки. Импорт невозможен");
+  }
+  fs::remove_all(dir);
+}
+
 TEST(SmpFile, The1000thSampleEndsTheReadingWithAnInformation) {
   std::string text;
   for (int i = 1; i <= 1001; ++i) text += "SAMPLE\n" + std::to_string(i) + "\n";
@@ -315,6 +332,15 @@ TEST(SmpFile, MissingAndUnreadableFiles) {
   const SmpReadResult folder = ReadSmpFile(dir.string());
   ASSERT_EQ(folder.notices.size(), 1u);
   EXPECT_TRUE(folder.notices[0].text.starts_with("Сбой при чтении файла\r\n" + dir.string() + "\r\n\r\n"));
+  // Beyond the size cap (a sparse file: nothing is written) the refusal names the cap.
+  const std::string big = (dir / "big.smp").string();
+  { std::ofstream(big) << "SAMPLE\n1\n"; }
+  fs::resize_file(big, std::uint64_t{5} << 30);
+  const SmpReadResult tooLarge = ReadSmpFile(big);
+  fs::remove(big);
+  ASSERT_EQ(tooLarge.notices.size(), 1u);
+  EXPECT_EQ(tooLarge.notices[0].text, "Сбой при чтении файла\r\n" + big +
+                                          "\r\n\r\nРазмер файла (5368709120) превышает максимально допустимый (1073741824)");
 }
 
 TEST(SmpFile, LoadSmpFileMakesADatasetOfOneParameterAndBlock) {

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "core/check_value.h"
 #include "spc/mvl_builder.h"
 #include "spc/spc_file.h"
+#include "spc/spc_file_internal.h"
 #include "support/bytes.h"
 #include "support/fake_platform.h"
 #include "support/pipe_watch.h"
@@ -112,22 +114,44 @@ TEST(SpcFileDamage, BytesAfterTheLastRecordAreDamage) {
   }
 }
 
-TEST(SpcFileDamage, ATailBeyondWhatTheHeaderAccountsForIsStillLookedAt) {
+// Zeros after the last record are let through up to one allocation block; a longer tail is
+// damage at once, even one of gigabytes (made sparse here, so nothing is written), which used
+// to be read through to its end.
+TEST(SpcFileDamage, AZeroTailLongerThanOneBlockIsDamageWithoutReadingIt) {
   test::FakePlatform fake;
   test::TempFolder dir;
   const std::string path = dir.Path("a.mvl");
   const std::string file = File({});  // parameters only: the header accounts for a few hundred bytes more
-  const std::size_t tail = 3 << 20;
-  for (const bool marked : {false, true}) {
-    SCOPED_TRACE(marked ? "a byte at the very end" : "zeros only");
-    std::string bytes = file + std::string(tail, '\0');
-    if (marked) bytes.back() = 1;
-    test::WriteFileBytes(path, bytes);
+  const std::string damaged = "Файл " + path + " поврежден - параметр 1  (смещение " + At(file.size()) + ")";
+  const struct {
+    const char* what;
+    std::uint64_t tail;
+    bool marked;  // the last byte is 1
+    bool ok;
+  } kCases[] = {
+      {"one block of zeros", kMaxZeroTail, false, true},
+      {"one block ending in a byte", kMaxZeroTail, true, false},
+      {"a zero more than one block", kMaxZeroTail + 1, false, false},
+      {"5 GB of zeros", std::uint64_t{5} << 30, false, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    test::WriteFileBytes(path, file);
+    {
+      const int fd = ::open(path.c_str(), O_WRONLY);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(file.size() + c.tail)), 0);
+      if (c.marked) {
+        ASSERT_EQ(::pwrite(fd, "\x01", 1, static_cast<off_t>(file.size() + c.tail - 1)), 1);
+      }
+      ::close(fd);
+    }
+    const auto started = std::chrono::steady_clock::now();
     const SpcReadResult r = ReadSpcFile(path);
-    if (marked) {
-      EXPECT_EQ(r.message, "Файл " + path + " поврежден - параметр 1  (смещение " + At(file.size()) + ")");
-    } else {
-      EXPECT_TRUE(r.Ok()) << r.message;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    EXPECT_EQ(r.Ok(), c.ok) << r.message;
+    if (!c.ok) {
+      EXPECT_EQ(r.message, damaged);
     }
   }
 }
@@ -269,7 +293,8 @@ TEST(SpcFileDamage, LargeFilesCostOnlyWhatTheirHeaderAccountsForAndMemoryRunning
   ::setrlimit(RLIMIT_AS, &saved);
 
   EXPECT_EQ(text.message, "Неизвестный формат файла\r\n" + notData);
-  EXPECT_TRUE(zeros.Ok()) << zeros.message;
+  // A header followed by gigabytes of zeros is damage at once, from the length alone.
+  EXPECT_EQ(zeros.message, "Файл " + padded + " поврежден - параметр 1  (смещение " + At(File({}).size()) + ")");
   // The counts of a header followed by nothing of what they announce cost nothing either: the
   // file is read piece by piece, and the first record that is not there is the damage.
   EXPECT_EQ(blocks.message, "Файл " + manyBlocks + " поврежден - параметр 1  (смещение " + At(kHeaderEnd) + ")");
