@@ -106,7 +106,14 @@ void ChartWindowLogic::RenewParameterTable() {
       ChartTableColumns(m_type, m_options.windows[static_cast<std::size_t>(m_type)].columns);
   ColumnValueSettings settings;
   settings.valueScale = m_options.ScaleOf(m_upper);
+  settings.levelUnit = m_levelUnit;
   m_table = BuildParamTable(*m_dataset, columns, m_stats, settings);
+}
+
+void ChartWindowLogic::SetLevelUnit(LevelUnit unit) {
+  if (unit == m_levelUnit) return;
+  m_levelUnit = unit;
+  RenewParameterTable();
 }
 
 std::vector<std::pair<int, bool>> ChartWindowLogic::TableColumnChoice() const {

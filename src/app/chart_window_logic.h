@@ -137,6 +137,9 @@ class ChartWindowLogic {
   // Shows or hides column `number` (bit number - 1 of the window type's columns in the
   // options); false for a column the window type does not offer. The charts are not rebuilt.
   bool ShowTableColumn(int number, bool shown);
+  // The unit of the estimated nonconformity level in the table (the configuration's); automatic
+  // unless told. The table is renewed when the unit changes.
+  void SetLevelUnit(LevelUnit unit);
 
   // --- texts ---
   std::string Caption() const;
@@ -167,6 +170,7 @@ class ChartWindowLogic {
   std::optional<ChartKind> m_lower;
   TChartTask m_task;
   TChartOptions m_options;
+  LevelUnit m_levelUnit = LevelUnit::Auto;
   std::array<TChart, 2> m_charts;
   bool m_upperBuilt = false;
   bool m_lowerBuilt = false;

@@ -34,7 +34,7 @@ struct Field {
 // and ignored when read.
 namespace hdr {
 constexpr Field kSignature{0, 4};       // "CFG "
-constexpr Field kVersion{4, 1};         // 14
+constexpr Field kVersion{4, 1};         // 15 (14 is read too)
 constexpr Field kInstallation{5, 163};  // OwnedArea::kInstallation
 constexpr Field kRunCounter{168, 4};
 constexpr Field kDialogPositions{172, 500};
@@ -444,7 +444,7 @@ ConfigFile::Problem ConfigFile::Decode(std::string_view bytes) {
   if (bytes.size() <= hdr::kVersion.offset) return {Problem::kEndOfData, 0};
   if (bytes.substr(hdr::kSignature.offset, hdr::kSignature.size) != "CFG ") return {Problem::kSignature, 0};
   const std::uint8_t version = GetU8(bytes, hdr::kVersion.offset);
-  if (version != kVersion) return {Problem::kVersion, version};
+  if (version < kOldestVersion || version > kVersion) return {Problem::kVersion, version};
   Reader r(bytes);
   const auto failed = [&] { return Problem{Problem::kEndOfData, r.FailedAt()}; };
   std::string_view h;
@@ -482,10 +482,11 @@ ConfigFile::Problem ConfigFile::Decode(std::string_view bytes) {
     }
   }
   const std::uint8_t lists = GetU8(h, hdr::kHistoryListCount.offset);
+  const std::size_t keptLists = version == kOldestVersion ? kVersion14HistoryLists : kHistoryLists;
   for (std::size_t i = 0; i < lists; ++i) {
     std::string_view text;
     if (!r.Text(text)) return failed();
-    if (i < kHistoryLists) historyLists[i] = SplitItems(text);
+    if (i < keptLists) historyLists[i] = SplitItems(text);
   }
   if (!r.Skip(GetU16(h, hdr::kObsoleteSize.offset)) ||
       !ReadUpTo(r, GetU16(h, hdr::kSession1Size.offset), MutableArea(OwnedArea::kSessionBlock1)) ||

@@ -2,8 +2,8 @@
 // The configuration file "mvl.cfg": every setting and much remembered state, read once at
 // start-up and written once at the end of the run.
 //
-//   header (6111 bytes)  block A (570)  block B (1055)  previous-run datasets  25 history
-//   lists  session blocks (426, 1136)  dataset-history records (1012 each)  4 folder texts
+//   header (6111 bytes)  block A (570)  block B (1055)  previous-run datasets  28 history
+//   lists (25 in version 14)  session blocks (426, 1136)  dataset-history records (1012 each)  4 folder texts
 //   block C (2699)  block D (169)  event-sounds list  input-profiles list  "<END ...>"
 //
 // The settings this module owns are fields of the object. Every area that belongs to another
@@ -58,11 +58,15 @@ inline constexpr std::size_t kOwnedAreaCount = 25;
 class ConfigFile {
  public:
   static constexpr std::size_t kHeaderSize = 6111;
-  static constexpr std::uint8_t kVersion = 14;
+  // Version 15 added the three lists of the MSA study editor; files of version 14 are read as
+  // they were written, with those lists empty.
+  static constexpr std::uint8_t kVersion = 15;
+  static constexpr std::uint8_t kOldestVersion = 14;
+  static constexpr std::size_t kVersion14HistoryLists = 25;
   static constexpr std::uint16_t kBuildNumber = 133;
   static constexpr std::size_t kHistoryRecord = 1012;
   static constexpr std::size_t kMaxHistoryRecords = 35;
-  static constexpr std::size_t kHistoryLists = 25;
+  static constexpr std::size_t kHistoryLists = 28;
   static constexpr std::size_t kFolders = 4;
   static constexpr std::size_t kMaxPreviousDatasets = 20;
   static constexpr std::uint16_t kDefaultSampleWindowHeight = 450;

@@ -139,7 +139,7 @@ StatisticLines HistogramWindowLogic::Statistics(std::size_t i) const {
   lines.emplace_back("n", FormatInt(m_histos[i].histogram.valueCount));
   // The chosen indicators are columns of the parameter table, with their values over the
   // histogram's selection.
-  for (auto& line : StatisticsBox(i, m_lang)) lines.push_back(std::move(line));
+  for (auto& line : StatisticsBox(i, m_lang, m_levelUnit)) lines.push_back(std::move(line));
   return lines;
 }
 
@@ -157,8 +157,8 @@ std::vector<std::string> HistogramWindowLogic::TailLines(std::size_t i) const {
     lines.emplace_back(en ? "Tails: not estimated, the distribution is not normal" : std::string(kTailNotNormal));
     return lines;
   }
-  if (lsl) lines.push_back((en ? "Below LSL: " : "Ниже LSL: ") + TailText(tail, tail.percentBelow));
-  if (usl) lines.push_back((en ? "Above USL: " : "Выше USL: ") + TailText(tail, tail.percentAbove));
+  if (lsl) lines.push_back((en ? "Below LSL: " : "Ниже LSL: ") + TailText(tail, tail.percentBelow, m_levelUnit));
+  if (usl) lines.push_back((en ? "Above USL: " : "Выше USL: ") + TailText(tail, tail.percentAbove, m_levelUnit));
   return lines;
 }
 

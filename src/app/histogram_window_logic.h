@@ -44,6 +44,9 @@ class HistogramWindowLogic {
   // The language of the texts drawn with the histograms (captions of the statistics box, the
   // unique-value count, the tail analysis, the caption); Russian unless told.
   void SetLanguage(Lang lang) { m_lang = lang; }
+  // The unit of the estimated nonconformity levels in the statistics box and the tail analysis
+  // (the configuration's); automatic unless told.
+  void SetLevelUnit(LevelUnit unit) { m_levelUnit = unit; }
 
   // The title of histogram i (0-based): the typed title with its metasymbols replaced (or the
   // parameter's name when none is typed), "N. " before it when the histograms are numbered, " - " and the dataset's name after
@@ -109,6 +112,7 @@ class HistogramWindowLogic {
   const TDatasetSPC* m_dataset;
   HistogramOptions m_options;
   Lang m_lang = Lang::Ru;
+  LevelUnit m_levelUnit = LevelUnit::Auto;
   std::vector<THisto> m_histos;
   std::vector<std::string> m_titles;  // the typed titles expanded, one per histogram
   std::vector<TParamStat> m_stats;  // one per histogram

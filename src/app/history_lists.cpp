@@ -33,6 +33,9 @@ constexpr HistoryListInfo kLists[] = {
     {HistoryList::BookText, "BookText", "reference-book editors"},
     {HistoryList::DetailParameterText, "DetailParameterText", "detail parameter editor"},
     {HistoryList::DetailParameterUnit, "DetailParameterUnit", "detail parameter editor"},
+    {HistoryList::MsaName, "MsaName", "MSA study editor"},
+    {HistoryList::MsaCondition, "MsaCondition", "MSA study editor"},
+    {HistoryList::MsaPartNote, "MsaPartNote", "MSA study editor"},
 };
 static_assert(std::size(kLists) == kHistoryListCount);
 

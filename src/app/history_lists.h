@@ -1,5 +1,5 @@
 #pragma once
-// The configuration's 25 lists of recently typed values (ConfigFile::historyLists), each
+// The configuration's 28 lists of recently typed values (ConfigFile::historyLists), each
 // behind the fields that offer it. A list keeps its most recent value first, holds a value once
 // (letter case ignored) and at most 25 values. Lists no field uses yet are kept as read.
 
@@ -39,9 +39,12 @@ enum class HistoryList : std::uint8_t {
   BookText = 22,          // the reference-book editors: person, gauge and detail fields
   DetailParameterText = 23,  // the detail parameter editor: names and notes
   DetailParameterUnit = 24,
+  MsaName = 25,           // the MSA study editor: study names and notes
+  MsaCondition = 26,      // its two condition texts
+  MsaPartNote = 27,       // notes of GRR parts
 };
 
-inline constexpr std::size_t kHistoryListCount = 25;
+inline constexpr std::size_t kHistoryListCount = 28;
 inline constexpr std::size_t kHistoryMax = 25;
 static_assert(kHistoryListCount == ConfigFile::kHistoryLists);
 

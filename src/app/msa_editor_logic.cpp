@@ -703,4 +703,9 @@ MsaPartOutcome ConfirmGrrPart(TOperators& data, int part, const MsaPartEntry& en
   return MsaPartOutcome::Stored;
 }
 
+MsaEditorHistory MsaEditorHistoryOf(ConfigFile& config) {
+  return {&History(config, HistoryList::MsaName), &History(config, HistoryList::MsaCondition),
+          &History(config, HistoryList::MsaPartNote)};
+}
+
 }  // namespace mv

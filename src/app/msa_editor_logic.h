@@ -69,6 +69,10 @@ struct MsaEditorHistory {
   std::vector<std::string>* partNotes = nullptr;   // notes of GRR parts
 };
 
+class ConfigFile;
+// The configuration's lists for the editor, kept between runs.
+MsaEditorHistory MsaEditorHistoryOf(ConfigFile& config);
+
 // The parameter list of the identification page.
 struct MsaParameterList {
   std::vector<std::string> items;

@@ -93,6 +93,9 @@ void ProgramRun::Start(const Options& options) {
   m_previousMessages = SetMessageContext({&log.run, &m_sounds});
   m_started = true;
   StartLogs(log, (fs::path(options.appFolder) / "Log").string(), options.appFolder);
+  if (!options.instanceChannel) {
+    log.LogLine("No private runtime folder: running without the channel between instances");
+  }
 
   Status("Проверка системы");
   if (options.registerFileTypes) {

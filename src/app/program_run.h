@@ -34,6 +34,9 @@ class ProgramRun {
     // session record, and the switches the run's flags record.
     std::string parameters;
     bool multiLaunch = false;       // M
+    // False when there is no private folder for the channel between instances: the run is then
+    // on its own (it neither hands files over nor receives any), which the log tells.
+    bool instanceChannel = true;
     bool registryDisabled = false;  // RD
     bool debugMode = false;         // D
     bool justUpdated = false;       // U

@@ -3,6 +3,7 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <memory>
 #include <thread>
 
 #include "app/desktop_integration.h"
@@ -19,6 +20,28 @@ namespace {
 constexpr const char* kCrLf = "\r\n";
 constexpr const char* kNotChosen = "<не выбрано>";
 
+// Makes `to` hold copies of the items of `from`, with its change marks: the lists own their
+// items and cannot be copied whole.
+template <class Item, class List>
+void CopyItems(const List& from, List& to) {
+  to.Clear();
+  for (int i = 1; i <= from.Count(); ++i) {
+    std::unique_ptr<TCoreListItem> item = std::make_unique<Item>(*from.Item(i));
+    if (!to.Insert(item, 0)) break;
+  }
+  to.LastError = from.LastError;
+  to.changedAt = from.changedAt;
+  to.syncedAt = from.syncedAt;
+}
+
+void CopyGages(const TGageSet& from, TGageSet& to) { CopyItems<TGage>(from, to); }
+
+void CopyProfiles(const TInputProfileSet& from, TInputProfileSet& to) {
+  CopyItems<TInputProfile>(from, to);
+  to.currentPosition = from.currentPosition;
+  to.currentId = from.currentId;
+}
+
 }  // namespace
 
 SettingsWindowLogic::SettingsWindowLogic(ConfigFile& config, TEventSoundSet& sounds, TGageSet& gages,
@@ -29,6 +52,8 @@ SettingsWindowLogic::SettingsWindowLogic(ConfigFile& config, TEventSoundSet& sou
       m_gages(gages),
       m_profiles(profiles),
       m_options(std::move(options)) {
+  CopyGages(m_gages, m_gageCopy);
+  CopyProfiles(m_profiles, m_profileCopy);
   if (m_options.soundFolder.empty()) m_options.soundFolder = SoundFolder();
   for (int i = 1; i <= m_sounds.Count(); ++i) {
     m_soundsBefore.push_back({m_sounds.Item(i)->soundKind, m_sounds.Item(i)->soundFile});
@@ -240,6 +265,8 @@ SettingsWindowLogic::Applied SettingsWindowLogic::Accept() {
   applied.systemFontChanged = !(setup.systemFont == m_config.systemFont);
   applied.graphicsFontChanged = !(setup.graphicsFont == m_config.graphicsFont);
   applied.foldersChanged = m_config.ApplySetup(setup);
+  CopyGages(m_gageCopy, m_gages);
+  CopyProfiles(m_profileCopy, m_profiles);
   return applied;
 }
 

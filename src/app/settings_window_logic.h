@@ -105,18 +105,25 @@ class SettingsWindowLogic {
     bool systemFontChanged = false;
     bool graphicsFontChanged = false;
   };
+  // Stores the pages' values and puts the edited gauges and input profiles in place of the
+  // program's lists.
   Applied Accept();
-  // The sound choices made meanwhile are undone.
+  // The sound choices made meanwhile are undone; the program's gauges and profiles were never
+  // touched.
   void Cancel();
 
-  TGageSet& Gages() { return m_gages; }
-  TInputProfileSet& Profiles() { return m_profiles; }
+  // The copies of the gauges and input profiles that the window edits: the program's lists
+  // take them on OK only.
+  TGageSet& Gages() { return m_gageCopy; }
+  TInputProfileSet& Profiles() { return m_profileCopy; }
 
  private:
   ConfigFile& m_config;
   TEventSoundSet& m_sounds;
   TGageSet& m_gages;
   TInputProfileSet& m_profiles;
+  TGageSet m_gageCopy;
+  TInputProfileSet m_profileCopy;
   Options m_options;
   struct SoundChoice {
     std::uint8_t kind;

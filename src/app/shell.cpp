@@ -246,7 +246,7 @@ bool Shell::OpenWithDialog(bool msa) {
   request.title = "Открыть файл данных";
   const std::string spc = "Файл данных SPC (*.mvl)";
   const std::string msaFiles = "Файл данных MSA (*.msa)";
-  const std::string any = "Файл данных любого поддерживаемого формата (*.mvl *.smp *.msa)";
+  const std::string any = "Файл данных любого поддерживаемого формата (*.mvl *.smp *.msa *.mef)";
   // The filter of the command used comes first, so the dialog starts with it.
   request.filter = msa ? msaFiles + ";;" + spc + ";;" + any + ";;Все файлы (*)"
                        : spc + ";;" + msaFiles + ";;" + any + ";;Все файлы (*)";

@@ -464,7 +464,7 @@ std::string ClassEditor::Title() const {
 }
 
 EditorOutcome ClassEditor::Accept() {
-  const std::string message = CheckClassName(name);
+  const std::string message = CheckClassName(m_classes, m_position, name);
   if (!message.empty()) return Refuse(message, EditorField::Name);
   const std::string clean = CutToChars(Trim(name), ParamClass::kNameMax);
   const std::string cleanNote = CutToChars(Trim(note), ParamClass::kNoteMax);

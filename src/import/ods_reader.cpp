@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <memory>
 
 #include "import/zip_parts.h"
 
@@ -28,6 +29,7 @@ class ContentPart final : public XmlPart {
       if (++m_tableDepth > 1) return;  // a table inside a cell is not a sheet
       if (m_sheets.size() >= 10000) return Stop("слишком много листов");
       m_sheets.emplace_back();
+      m_sheets.back().UseTexts(m_texts);
       const char* n = Attribute(a, "name");
       m_sheets.back().name = n == nullptr ? "" : n;
       m_row = 0;
@@ -136,8 +138,7 @@ class ContentPart final : public XmlPart {
 
   void EndCell() {
     if (m_cell.kind == CellKind::Empty && !m_text.empty()) m_cell.kind = CellKind::Text;
-    if (m_cell.kind == CellKind::Text) m_cell.text = std::move(m_text);
-    if (m_cell.kind == CellKind::Text && m_cell.text.empty()) m_cell.kind = CellKind::Empty;
+    if (m_cell.kind == CellKind::Text && m_text.empty()) m_cell.kind = CellKind::Empty;
     const long long first = m_column + 1;
     if (m_cell.kind == CellKind::Empty) {
       // Empty cells only move the column on, however many they are.
@@ -147,10 +148,16 @@ class ContentPart final : public XmlPart {
     if (first - 1 + m_cellRepeat > WorkbookLimits::kMaxColumn) {
       return Stop("столбцов больше " + std::to_string(WorkbookLimits::kMaxColumn));
     }
+    // A text is kept once, however often the cell and its row repeat.
+    std::uint32_t text = CellTexts::kNone;
+    if (m_cell.kind == CellKind::Text) {
+      text = m_sheets.back().Texts().Add(m_text);
+      if (text == CellTexts::kNone) return Stop("слишком много текста");
+    }
     for (long long i = 0; i < m_cellRepeat; ++i) {
-      if (m_rowCells.size() >= WorkbookLimits::kMaxCells) return Stop("непустых ячеек больше 10 000 000");
-      m_rowCells.push_back({static_cast<int>(first + i), m_cell, static_cast<int>(m_spanRows),
-                            static_cast<int>(m_spanColumns)});
+      if (m_rowCells.size() >= WorkbookLimits::kMaxCells) return Stop(kTooManyCellsText);
+      m_rowCells.push_back({static_cast<int>(first + i), m_cell.kind, m_cell.date, m_cell.number, text,
+                            static_cast<int>(m_spanRows), static_cast<int>(m_spanColumns)});
     }
     m_column = static_cast<int>(first - 1 + m_cellRepeat);
   }
@@ -168,14 +175,22 @@ class ContentPart final : public XmlPart {
     for (long long r = 0; r < m_rowRepeat; ++r) {
       const int row = static_cast<int>(m_rowStart + r);
       for (const RowCell& c : m_rowCells) {
-        if (++m_cellCount > WorkbookLimits::kMaxCells) return Stop("непустых ячеек больше 10 000 000");
+        if (++m_cellCount > WorkbookLimits::kMaxCells) return Stop(kTooManyCellsText);
         if (c.spanRows > 1 || c.spanColumns > 1) {
           const long long lastRow = std::min<long long>(row + c.spanRows - 1, WorkbookLimits::kMaxRow);
           const long long lastColumn = std::min<long long>(c.column + c.spanColumns - 1, WorkbookLimits::kMaxColumn);
           if (++m_merges > 100000) return Stop("слишком много объединённых областей");
           sheet.Merge(row, c.column, static_cast<int>(lastRow), static_cast<int>(lastColumn));
         }
-        sheet.Put(row, c.column, c.cell);
+        if (c.kind == CellKind::Text) {
+          sheet.PutText(row, c.column, c.kind, c.text);
+        } else {
+          WorkbookCell cell;
+          cell.kind = c.kind;
+          cell.date = c.date;
+          cell.number = c.number;
+          sheet.Put(row, c.column, cell);
+        }
       }
     }
     m_row = static_cast<int>(m_row + m_rowRepeat);
@@ -183,7 +198,10 @@ class ContentPart final : public XmlPart {
 
   struct RowCell {
     int column;
-    WorkbookCell cell;
+    CellKind kind;
+    bool date;
+    double number;
+    std::uint32_t text;  // the handle of a text cell's text
     int spanRows;
     int spanColumns;
   };
@@ -207,6 +225,7 @@ class ContentPart final : public XmlPart {
   WorkbookCell m_cell;
   std::string m_text;
   std::vector<RowCell> m_rowCells;
+  std::shared_ptr<CellTexts> m_texts = std::make_shared<CellTexts>();
 };
 
 }  // namespace

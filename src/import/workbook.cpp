@@ -1,6 +1,7 @@
 #include "import/workbook.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -12,8 +13,6 @@
 
 namespace mv {
 namespace {
-
-const WorkbookCell kEmptyCell{};
 
 // The shortest decimal text that reads back as the same double.
 std::string ShortestText(double x) {
@@ -56,11 +55,46 @@ std::string WorkbookCell::AsText() const {
   return {};
 }
 
-void Worksheet::Put(int row, int column, WorkbookCell cell) {
-  if (cell.kind == CellKind::Empty) return;
-  m_cells.push_back({row, column, static_cast<std::uint32_t>(m_cells.size()), std::move(cell)});
-  m_lastRow = std::max(m_lastRow, row);
-  m_lastColumn = std::max(m_lastColumn, column);
+std::uint32_t CellTexts::Add(std::string_view text) {
+  constexpr std::uint64_t kRoom = 0xFFFFFFFFULL;
+  if (m_bytes.size() + text.size() > kRoom || m_ends.size() >= kRoom - 1) return kNone;
+  m_bytes.append(text);
+  m_ends.push_back(static_cast<std::uint32_t>(m_bytes.size()));
+  return static_cast<std::uint32_t>(m_ends.size() - 1);
+}
+
+std::string_view CellTexts::Get(std::uint32_t handle) const {
+  if (handle >= m_ends.size()) return {};
+  const std::uint32_t begin = handle == 0 ? 0 : m_ends[handle - 1];
+  return std::string_view(m_bytes).substr(begin, m_ends[handle] - begin);
+}
+
+CellTexts& Worksheet::Texts() {
+  if (!m_texts) m_texts = std::make_shared<CellTexts>();
+  return *m_texts;
+}
+
+void Worksheet::Keep(const Entry& entry) {
+  m_cells.push_back(entry);
+  m_lastRow = std::max(m_lastRow, static_cast<int>(entry.row));
+  m_lastColumn = std::max(m_lastColumn, static_cast<int>(entry.column));
+}
+
+bool Worksheet::Put(int row, int column, const WorkbookCell& cell) {
+  if (cell.kind == CellKind::Empty) return true;
+  if (cell.kind == CellKind::Text || cell.kind == CellKind::Error) {
+    const std::uint32_t text = Texts().Add(cell.text);
+    if (text == CellTexts::kNone) return false;
+    PutText(row, column, cell.kind, text);
+    return true;
+  }
+  Keep({static_cast<std::int32_t>(row), static_cast<std::uint16_t>(column), cell.kind,
+        static_cast<std::uint8_t>(cell.date ? 1 : 0), std::bit_cast<std::uint64_t>(cell.number)});
+  return true;
+}
+
+void Worksheet::PutText(int row, int column, CellKind kind, std::uint32_t text) {
+  Keep({static_cast<std::int32_t>(row), static_cast<std::uint16_t>(column), kind, 0, text});
 }
 
 void Worksheet::Merge(int firstRow, int firstColumn, int lastRow, int lastColumn) {
@@ -70,33 +104,55 @@ void Worksheet::Merge(int firstRow, int firstColumn, int lastRow, int lastColumn
 }
 
 void Worksheet::Finish() {
-  std::sort(m_cells.begin(), m_cells.end(), [](const Entry& a, const Entry& b) {
-    if (a.row != b.row) return a.row < b.row;
-    if (a.column != b.column) return a.column < b.column;
-    return a.order > b.order;  // the later one first, so it is the one kept
-  });
-  m_cells.erase(std::unique(m_cells.begin(), m_cells.end(),
-                            [](const Entry& a, const Entry& b) { return a.row == b.row && a.column == b.column; }),
-                m_cells.end());
+  const auto before = [](const Entry& a, const Entry& b) {
+    return a.row != b.row ? a.row < b.row : a.column < b.column;
+  };
+  // The readers put the cells in order, as the files hold them: only an unusual file is sorted,
+  // and its later cell at a place stays after the earlier (the sort is stable), so it is kept.
+  if (std::adjacent_find(m_cells.begin(), m_cells.end(), [&](const Entry& a, const Entry& b) {
+        return !before(a, b);
+      }) != m_cells.end()) {
+    std::stable_sort(m_cells.begin(), m_cells.end(), before);
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < m_cells.size(); ++i) {
+      const bool last = i + 1 == m_cells.size() || before(m_cells[i], m_cells[i + 1]);
+      if (last) m_cells[kept++] = m_cells[i];
+    }
+    m_cells.resize(kept);
+  }
   m_cells.shrink_to_fit();
 }
 
-const WorkbookCell& Worksheet::Own(int row, int column) const {
+const Worksheet::Entry* Worksheet::Own(int row, int column) const {
   const auto it = std::lower_bound(m_cells.begin(), m_cells.end(), std::make_pair(row, column),
                                    [](const Entry& e, const std::pair<int, int>& key) {
                                      return e.row != key.first ? e.row < key.first : e.column < key.second;
                                    });
-  if (it == m_cells.end() || it->row != row || it->column != column) return kEmptyCell;
-  return it->cell;
+  if (it == m_cells.end() || it->row != row || it->column != column) return nullptr;
+  return &*it;
 }
 
-const WorkbookCell& Worksheet::Cell(int row, int column) const {
+WorkbookCell Worksheet::Cell(int row, int column) const {
+  const Entry* entry = nullptr;
+  bool merged = false;
   for (const Range& r : m_merges) {
     if (row >= r.firstRow && row <= r.lastRow && column >= r.firstColumn && column <= r.lastColumn) {
-      return Own(r.firstRow, r.firstColumn);
+      entry = Own(r.firstRow, r.firstColumn);
+      merged = true;
+      break;
     }
   }
-  return Own(row, column);
+  if (!merged) entry = Own(row, column);
+  WorkbookCell cell;
+  if (entry == nullptr) return cell;
+  cell.kind = entry->kind;
+  if (cell.kind == CellKind::Text || cell.kind == CellKind::Error) {
+    if (m_texts) cell.text = std::string(m_texts->Get(static_cast<std::uint32_t>(entry->payload)));
+  } else {
+    cell.date = entry->date != 0;
+    cell.number = std::bit_cast<double>(entry->payload);
+  }
+  return cell;
 }
 
 bool WorkbookReader::Read(std::string_view archive) {

@@ -9,10 +9,13 @@
 // expanded).
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "spc/spc_types.h"
 
 namespace mv {
 
@@ -22,9 +25,14 @@ struct WorkbookLimits {
   static constexpr std::uint64_t kMaxTotalBytes = std::uint64_t{1} << 30;   // all parts read
   static constexpr int kMaxRow = 1048576;
   static constexpr int kMaxColumn = 16384;
-  static constexpr std::size_t kMaxCells = 10'000'000;  // non-empty, in the whole workbook
+  // Non-empty cells in the whole workbook, counted before a cell is kept: what a table can bring
+  // into a dataset's block, a value for each parameter and the seven columns of row facts
+  // (block, sample, date, time, size, note, event) in each of its rows (samples times points).
+  static constexpr std::size_t kMaxCells = (kMaxParameters + 7) * kMaxSamples * kMaxPoints;
   static constexpr std::size_t kMaxTextBytes = 32767 * 4;  // one cell's text; the rest is dropped
 };
+static_assert(WorkbookLimits::kMaxCells == 5'400'000);
+inline constexpr const char* kTooManyCellsText = "непустых ячеек больше 5 400 000";
 
 enum class CellKind : std::uint8_t { Empty = 0, Number = 1, Text = 2, Boolean = 3, Error = 4 };
 
@@ -39,19 +47,44 @@ struct WorkbookCell {
   std::string AsText() const;
 };
 
-// One sheet's non-empty cells, rows and columns 1-based.
+// The texts of a workbook's cells, each kept once in one block of bytes however many cells
+// show it: a handle names a text.
+class CellTexts {
+ public:
+  static constexpr std::uint32_t kNone = 0xFFFFFFFF;
+  // Keeps a copy of `text`; kNone when the texts would pass 4 GiB or 4 billion entries.
+  std::uint32_t Add(std::string_view text);
+  // "" for a handle not given.
+  std::string_view Get(std::uint32_t handle) const;
+  std::size_t Count() const { return m_ends.size(); }
+
+ private:
+  std::string m_bytes;
+  std::vector<std::uint32_t> m_ends;  // where each text ends; it starts where the one before ends
+};
+
+// One sheet's non-empty cells, rows and columns 1-based. A cell is kept in 16 bytes: its place,
+// its kind and a number or the handle of its text.
 class Worksheet {
  public:
   std::string name;
 
   // The cell at row, column; a cell inside a merged range reads as the range's top-left cell.
-  const WorkbookCell& Cell(int row, int column) const;
+  WorkbookCell Cell(int row, int column) const;
   int LastRow() const { return m_lastRow; }
   int LastColumn() const { return m_lastColumn; }
   std::size_t CellCount() const { return m_cells.size(); }
 
-  // For the readers: cells may come in any order; a later one at the same place wins.
-  void Put(int row, int column, WorkbookCell cell);
+  // The texts the cells refer to, shared by the sheets of a workbook; made on first use when
+  // none were given.
+  void UseTexts(std::shared_ptr<CellTexts> texts) { m_texts = std::move(texts); }
+  CellTexts& Texts();
+
+  // For the readers: cells may come in any order; a later one at the same place wins. Put
+  // keeps a text cell's text in Texts() (false when they are full); PutText takes a text or
+  // error cell whose text is kept there already.
+  bool Put(int row, int column, const WorkbookCell& cell);
+  void PutText(int row, int column, CellKind kind, std::uint32_t text);
   void Merge(int firstRow, int firstColumn, int lastRow, int lastColumn);
   // Sorts the cells for lookup; called once all are put.
   void Finish();
@@ -59,15 +92,20 @@ class Worksheet {
  private:
   struct Entry {
     std::int32_t row;
-    std::int32_t column;
-    std::uint32_t order;
-    WorkbookCell cell;
+    std::uint16_t column;
+    CellKind kind;
+    std::uint8_t date;
+    std::uint64_t payload;  // the number's bits, or the handle of the text
   };
+  static_assert(sizeof(Entry) == 16);
   struct Range {
     int firstRow, firstColumn, lastRow, lastColumn;
   };
-  const WorkbookCell& Own(int row, int column) const;
-  std::vector<Entry> m_cells;
+  void Keep(const Entry& entry);
+  const Entry* Own(int row, int column) const;
+  // Blocks of entries rather than one array: growing never copies what is kept.
+  std::deque<Entry> m_cells;
+  std::shared_ptr<CellTexts> m_texts;
   std::vector<Range> m_merges;
   int m_lastRow = 0;
   int m_lastColumn = 0;

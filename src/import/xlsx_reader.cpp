@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "import/zip_parts.h"
@@ -82,14 +83,16 @@ class RelationshipsPart final : public XmlPart {
 
 class SharedStringsPart final : public XmlPart {
  public:
-  std::vector<std::string> strings;
+  // The strings go into the workbook's cell texts first, so that string i is handle i.
+  explicit SharedStringsPart(CellTexts& texts) : m_texts(texts) {}
+  std::size_t Count() const { return m_count; }
 
  protected:
   void Start(std::string_view name, const char**) override {
     const std::string_view local = Local(name);
     if (local == "si") {
-      if (strings.size() >= WorkbookLimits::kMaxCells) return Stop("слишком много строк");
-      strings.emplace_back();
+      if (m_count >= WorkbookLimits::kMaxCells) return Stop("слишком много строк");
+      m_current.clear();
       m_inItem = true;
     } else if (local == "rPh") {
       ++m_phonetic;
@@ -100,7 +103,10 @@ class SharedStringsPart final : public XmlPart {
   void End(std::string_view name) override {
     const std::string_view local = Local(name);
     if (local == "si") {
+      if (!m_inItem) return;
       m_inItem = false;
+      if (m_texts.Add(m_current) == CellTexts::kNone) return Stop("слишком много текста");
+      ++m_count;
     } else if (local == "rPh") {
       if (m_phonetic > 0) --m_phonetic;
     } else if (local == "t") {
@@ -108,10 +114,13 @@ class SharedStringsPart final : public XmlPart {
     }
   }
   void Text(std::string_view text) override {
-    if (m_inText && !strings.empty()) AppendCapped(strings.back(), text);
+    if (m_inText && m_inItem) AppendCapped(m_current, text);
   }
 
  private:
+  CellTexts& m_texts;
+  std::size_t m_count = 0;
+  std::string m_current;
   bool m_inItem = false;
   bool m_inText = false;
   int m_phonetic = 0;
@@ -157,9 +166,11 @@ class StylesPart final : public XmlPart {
 
 class SheetPart final : public XmlPart {
  public:
-  SheetPart(Worksheet& sheet, const std::vector<std::string>& strings, const std::vector<bool>& dateStyles,
-            bool date1904, std::size_t& cellCount)
-      : m_sheet(sheet), m_strings(strings), m_dateStyles(dateStyles), m_date1904(date1904), m_cellCount(cellCount) {}
+  // Shared string i is handle i of the sheet's texts; `sharedCount` of them were read.
+  SheetPart(Worksheet& sheet, std::size_t sharedCount, const std::vector<bool>& dateStyles, bool date1904,
+            std::size_t& cellCount)
+      : m_sheet(sheet), m_sharedCount(sharedCount), m_dateStyles(dateStyles), m_date1904(date1904),
+        m_cellCount(cellCount) {}
 
  protected:
   void Start(std::string_view name, const char** a) override {
@@ -253,27 +264,31 @@ class SheetPart final : public XmlPart {
   void TakeCell() {
     WorkbookCell cell;
     const std::string_view type = m_type;
+    // Text and errors are kept in the workbook's texts; a shared string is there already.
+    std::optional<std::uint32_t> shared;
+    std::string_view text;
     if (type == "inlineStr") {
       cell.kind = CellKind::Text;
-      cell.text = std::move(m_inline);
+      text = m_inline;
     } else if (type == "s") {
       if (m_value.empty()) return;
       long long index = 0;
-      if (!ToInt(m_value, index) || index < 0 || static_cast<std::size_t>(index) >= m_strings.size()) {
-        return Stop("номер общей строки " + m_value + " вне списка (" + std::to_string(m_strings.size()) + ")");
+      if (!ToInt(m_value, index) || index < 0 || static_cast<std::size_t>(index) >= m_sharedCount) {
+        return Stop("номер общей строки " + m_value + " вне списка (" + std::to_string(m_sharedCount) + ")");
       }
       cell.kind = CellKind::Text;
-      cell.text = m_strings[static_cast<std::size_t>(index)];
+      shared = static_cast<std::uint32_t>(index);
+      text = m_sheet.Texts().Get(*shared);
     } else if (type == "str") {
       cell.kind = CellKind::Text;
-      cell.text = std::move(m_value);
+      text = m_value;
     } else if (type == "b") {
       if (m_value.empty()) return;
       cell.kind = CellKind::Boolean;
       cell.number = m_value == "1" || m_value == "true" ? 1 : 0;
     } else if (type == "e") {
       cell.kind = CellKind::Error;
-      cell.text = std::move(m_value);
+      text = m_value;
     } else if (type == "d") {
       if (m_value.empty()) return;
       double v = 0;
@@ -289,13 +304,20 @@ class SheetPart final : public XmlPart {
       cell.date = m_date;
       cell.number = m_date ? SerialToDateTime(v, m_date1904) : v;
     }
-    if (cell.kind == CellKind::Text && cell.text.empty()) return;
-    if (++m_cellCount > WorkbookLimits::kMaxCells) return Stop("непустых ячеек больше 10 000 000");
-    m_sheet.Put(m_row, m_column, std::move(cell));
+    if (cell.kind == CellKind::Text && text.empty()) return;
+    // Counted before it is kept, so a workbook past the budget takes no more memory.
+    if (++m_cellCount > WorkbookLimits::kMaxCells) return Stop(kTooManyCellsText);
+    if (cell.kind == CellKind::Text || cell.kind == CellKind::Error) {
+      const std::uint32_t handle = shared ? *shared : m_sheet.Texts().Add(text);
+      if (handle == CellTexts::kNone) return Stop("слишком много текста");
+      m_sheet.PutText(m_row, m_column, cell.kind, handle);
+      return;
+    }
+    m_sheet.Put(m_row, m_column, cell);
   }
 
   Worksheet& m_sheet;
-  const std::vector<std::string>& m_strings;
+  std::size_t m_sharedCount;
   const std::vector<bool>& m_dateStyles;
   bool m_date1904;
   std::size_t& m_cellCount;
@@ -349,7 +371,9 @@ bool XlsxReader::ReadArchive(std::string_view archive) {
   if (!ReadPart(zip, "xl/workbook.xml", workbook, error)) return Fail(error);
   RelationshipsPart rels;
   if (!ReadPart(zip, "xl/_rels/workbook.xml.rels", rels, error)) return Fail(error);
-  SharedStringsPart strings;
+  // One block of texts for the whole workbook: the shared strings, then the sheets' own texts.
+  auto texts = std::make_shared<CellTexts>();
+  SharedStringsPart strings(*texts);
   if (zip.Has("xl/sharedStrings.xml") && !ReadPart(zip, "xl/sharedStrings.xml", strings, error)) return Fail(error);
   StylesPart styles;
   if (zip.Has("xl/styles.xml") && !ReadPart(zip, "xl/styles.xml", styles, error)) return Fail(error);
@@ -359,7 +383,8 @@ bool XlsxReader::ReadArchive(std::string_view archive) {
     if (it->second.chart) continue;
     Worksheet sheet;
     sheet.name = entry.name;
-    SheetPart part(sheet, strings.strings, styles.dateStyles, workbook.date1904, m_cellCount);
+    sheet.UseTexts(texts);
+    SheetPart part(sheet, strings.Count(), styles.dateStyles, workbook.date1904, m_cellCount);
     if (!ReadPart(zip, PartPath(it->second.target), part, error)) return Fail(error);
     m_sheets.push_back(std::move(sheet));
   }
@@ -370,7 +395,10 @@ bool XlsxReader::ReadArchive(std::string_view archive) {
 bool ParseXlsxPart(XlsxPart part, std::string_view bytes, std::string& error) {
   std::unique_ptr<XmlPart> parser;
   Worksheet sheet;
-  const std::vector<std::string> strings{"a", "b"};
+  // Two shared strings, "a" and "b", as the sheet's first texts.
+  sheet.Texts().Add("a");
+  sheet.Texts().Add("b");
+  CellTexts sharedTexts;
   const std::vector<bool> dateStyles{false, true};
   std::size_t cells = 0;
   switch (part) {
@@ -381,13 +409,13 @@ bool ParseXlsxPart(XlsxPart part, std::string_view bytes, std::string& error) {
       parser = std::make_unique<RelationshipsPart>();
       break;
     case XlsxPart::SharedStrings:
-      parser = std::make_unique<SharedStringsPart>();
+      parser = std::make_unique<SharedStringsPart>(sharedTexts);
       break;
     case XlsxPart::Styles:
       parser = std::make_unique<StylesPart>();
       break;
     case XlsxPart::Sheet:
-      parser = std::make_unique<SheetPart>(sheet, strings, dateStyles, false, cells);
+      parser = std::make_unique<SheetPart>(sheet, 2, dateStyles, false, cells);
       break;
   }
   if (!parser->Parse(bytes)) {

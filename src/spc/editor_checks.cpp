@@ -269,8 +269,11 @@ std::string CheckScaleName(const ScaleList& scales, int position, std::string_vi
   return {};
 }
 
-std::string CheckClassName(std::string_view name) {
-  if (Trim(name).empty()) return "Укажите название класса";  // give the class's name
+std::string CheckClassName(const ParamClassList& classes, int position, std::string_view name) {
+  const std::string clean = CleanText(name, ParamClass::kNameMax);
+  if (clean.empty()) return "Укажите название класса";  // give the class's name
+  // "another class of parameters has this name"
+  if (classes.Find(clean, position) != 0) return "Такое название уже имеет один из классов параметров";
   return {};
 }
 

@@ -13,6 +13,7 @@
 
 namespace mv {
 
+class ParamClassList;
 class ScaleList;
 class TDatasetSPC;
 class TSPCParameter;
@@ -165,6 +166,7 @@ BlockCheck CheckBlock(const TDatasetSPC& dataset, int position, const BlockForm&
 
 // "" when the name may be stored for the scale at `position` (0 for a new one).
 std::string CheckScaleName(const ScaleList& scales, int position, std::string_view name);
-std::string CheckClassName(std::string_view name);
+// The same for a class: a name, and none that another class has (letter case ignored).
+std::string CheckClassName(const ParamClassList& classes, int position, std::string_view name);
 
 }  // namespace mv

@@ -352,6 +352,39 @@ TEST(HistogramWindowLogic, StatisticsBoxShowsTheChosenIndicatorsOverTheSelection
 namespace mv {
 namespace {
 
+TEST(ChartWindowLogic, TheChosenLevelUnitReachesTheParameterTableAndTheHistogramBox) {
+  Line line;
+  line.ds.Parameter(1)->SetTolerance(9.9, 10.15, 10);
+  const int blocks[] = {line.block};
+  const TParamStat st = ComputeParamStat(line.ds, 1, blocks, 1, 0);
+  ASSERT_TRUE(st.hasPercents && st.normality.normal);
+  const auto level = [&](LevelUnit unit) { return LevelText(st.percentTotal, true, Lang::Ru, false, unit); };
+  // The fixture's level reads differently in each unit, so the unit used shows.
+  ASSERT_NE(level(LevelUnit::Ppm), level(LevelUnit::Percent));
+
+  ChartWindowLogic chart(line.ds, line.Blocks({line.block}), ChartKind::Mean, ChartKind::Range, {1}, TChartOptions{});
+  ASSERT_TRUE(chart.ShowTableColumn(22, true));
+  const auto& columns = chart.ParameterTable().columns;
+  const auto at = std::find_if(columns.begin(), columns.end(), [](const auto& c) { return c.number == 22; });
+  ASSERT_NE(at, columns.end());
+  const auto column = static_cast<std::size_t>(at - columns.begin());
+
+  HistogramOptions options;
+  options.indicators = {22};
+  HistogramWindowLogic histogram(line.ds, line.Blocks({line.block}), {1}, options);
+  for (const LevelUnit unit : {LevelUnit::Ppm, LevelUnit::Percent, LevelUnit::Auto}) {
+    SCOPED_TRACE(static_cast<int>(unit));
+    chart.SetLevelUnit(unit);
+    ASSERT_EQ(chart.ParameterTable().rows.size(), 1u);
+    EXPECT_EQ(chart.ParameterTable().rows[0][column], level(unit));
+    histogram.SetLevelUnit(unit);
+    ASSERT_EQ(histogram.Recompute(), 1U);
+    const StatisticLines lines = histogram.Statistics(0);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().second, level(unit));
+  }
+}
+
 TEST(CriteriaEditor, EditsOnlyTheCustomSetAndLimitsTheResult) {
   TCriteriaChoice choice;  // set 2
   CriteriaEditor e(ChartKind::Mean, choice);

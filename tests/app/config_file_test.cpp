@@ -44,7 +44,7 @@ constexpr std::size_t kBlockAAt = 6111;
 constexpr std::size_t kBlockBAt = kBlockAAt + 570;
 constexpr std::size_t kPreviousAt = kBlockBAt + 1055;
 constexpr std::size_t kHistoryListsAt = kPreviousAt;
-constexpr std::size_t kObsoleteAt = kHistoryListsAt + 25 * 2;
+constexpr std::size_t kObsoleteAt = kHistoryListsAt + 28 * 2;
 constexpr std::size_t kSession2At = kObsoleteAt + 426;
 constexpr std::size_t kRecordsAt = kSession2At + 1136;
 constexpr std::size_t kFoldersAt = kRecordsAt;
@@ -56,7 +56,7 @@ TEST(ConfigFile, DefaultFileLayout) {
   s.config.MutableArea(OwnedArea::kMsaChartOptions)[0] = 'A';
   const std::string bytes = s.config.Encode(Now());
   EXPECT_EQ(bytes.substr(0, 4), "CFG ");
-  EXPECT_EQ(GetU8(bytes, 4), 14);
+  EXPECT_EQ(GetU8(bytes, 4), 15);
   EXPECT_EQ(bytes.substr(5, 4), "RWB ");
   EXPECT_EQ(GetU8(bytes, 9), 1);
   const struct {
@@ -64,7 +64,7 @@ TEST(ConfigFile, DefaultFileLayout) {
     unsigned value;
     int size;
   } kFields[] = {{5698, 570, 2}, {5700, 1055, 2}, {5802, 426, 2}, {5807, 1136, 2}, {6085, 2699, 2},  {6087, 169, 2},
-                 {6100, 450, 2}, {5403, 25, 1},   {5834, 4, 1},   {5809, 1, 1},    {5 + 153, 133, 2}};
+                 {6100, 450, 2}, {5403, 28, 1},   {5834, 4, 1},   {5809, 1, 1},    {5 + 153, 133, 2}};
   for (const auto& f : kFields) {
     SCOPED_TRACE(f.offset);
     EXPECT_EQ(f.size == 2 ? GetU16(bytes, f.offset) : GetU8(bytes, f.offset), f.value);
@@ -113,6 +113,48 @@ TEST(ConfigFile, SavedSettingsComeBackAndTheRunCounterGoesOn) {
   ASSERT_TRUE(back.Save(s.path, true));
   EXPECT_TRUE(fs::exists(s.dir.Path("mvl_prev.cfg")));
   EXPECT_NE(Logged(s.fake).find(" bt) w/back\n"), std::string::npos);
+}
+
+TEST(ConfigFile, TheStudyEditorListsAreKeptAndAVersion14FileReadsAsWritten) {
+  ConfigSetup s;
+  s.config.historyLists[24] = {"мм"};
+  s.config.historyLists[25] = {"Сходимость", "GRR"};
+  s.config.historyLists[26] = {"20 °C"};
+  s.config.historyLists[27] = {"деталь с забоиной"};
+  s.config.folders[0] = "/data";
+  const std::string bytes = s.config.Encode(0);
+  TEventSoundSet sounds;
+  TInputProfileSet profiles;
+  ConfigFile back(s.dir.path(), sounds, profiles);
+  ASSERT_EQ(back.Decode(bytes).kind, ConfigFile::Problem::kNone);
+  EXPECT_EQ(back.historyLists, s.config.historyLists);
+
+  // A file of version 14 has 25 lists: the three new ones stay empty and everything after the
+  // lists is found where that version wrote it.
+  std::string old = bytes;
+  std::size_t at = kHistoryListsAt;
+  for (int i = 0; i < 25; ++i) at += 2 + GetU16(old, at);
+  std::size_t end = at;
+  for (int i = 0; i < 3; ++i) end += 2 + GetU16(old, end);
+  old.erase(at, end - at);
+  PutU8(old, 4, 14);
+  PutU8(old, 5403, 25);
+  ASSERT_EQ(back.Decode(old).kind, ConfigFile::Problem::kNone);
+  EXPECT_EQ(back.historyLists[24], (std::vector<std::string>{"мм"}));
+  for (std::size_t i = 25; i < 28; ++i) EXPECT_TRUE(back.historyLists[i].empty()) << i;
+  EXPECT_EQ(back.folders[0], "/data");
+
+  // Version 14 keeps its 25 lists even where a file claims more.
+  std::string claims = bytes;
+  PutU8(claims, 4, 14);
+  ASSERT_EQ(back.Decode(claims).kind, ConfigFile::Problem::kNone);
+  EXPECT_EQ(back.historyLists[24], (std::vector<std::string>{"мм"}));
+  EXPECT_TRUE(back.historyLists[25].empty());
+  EXPECT_EQ(back.folders[0], "/data");
+
+  std::string future = bytes;
+  PutU8(future, 4, 16);
+  EXPECT_EQ(back.Decode(future).kind, ConfigFile::Problem::kVersion);
 }
 
 TEST(ConfigFile, OwnersDefaultsApplyToAreasNotTaken) {
@@ -169,7 +211,7 @@ TEST(ConfigFile, AFileThatCannotBeReadLeavesTheDefaults) {
     std::string logged;
   } kCases[] = {
       {"version 13", std::string(good).replace(4, 1, 1, '\x0D'),
-       "Неверная версия формата файла " + name + "  (13 вместо ожидаемого 14)" + defaults, ""},
+       "Неверная версия формата файла " + name + "  (13 вместо ожидаемого 15)" + defaults, ""},
       {"signature", std::string(good).replace(0, 4, "XYZ "), "Неизвестный формат файла " + name + defaults, ""},
       // The sounds are read, then the data ends inside the profiles.
       {"cut short", good.substr(0, profilesAt + 5),
@@ -265,7 +307,7 @@ TEST(ConfigFile, CountsAndSizesOtherThanWrittenKeepLaterSectionsInPlace) {
   } kCases[] = {
       {"block A of 600", 5698, 2, 600, kBlockBAt, std::string(30, 'a'), 0, 0},
       {"25 previous datasets", 1317, 2, 25, kPreviousAt, datasets.bytes(), 20, 0},
-      {"27 history lists", 5403, 1, 27, obsoleteAt, texts.bytes(), 0, 0},
+      {"30 history lists", 5403, 1, 30, obsoleteAt, texts.bytes(), 0, 0},
       {"obsolete block of 5", 5800, 2, 5, obsoleteAt, std::string(5, 'o'), 0, 0},
       {"session block 1 of 500", 5802, 2, 500, session2At, std::string(500 - 426, 's'), 0, 0},
       {"40 history records", 5810, 1, 40, recordsAt, std::string(40 * 1012, 'r'), 0, 35},

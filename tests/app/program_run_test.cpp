@@ -232,6 +232,7 @@ TEST(ProgramRun, TheCommandLineAndTheSwitchesAreRecordedInTheLogAndTheSessionFil
   ProgramRun::Options options = In(dir.path());
   options.parameters = "-m -d -rd -u \"/данные/вал 12.mvl\"";
   options.multiLaunch = options.debugMode = options.registryDisabled = options.justUpdated = true;
+  options.instanceChannel = false;  // no private runtime folder
   {
     ProgramRun program;
     program.Start(options);
@@ -240,6 +241,10 @@ TEST(ProgramRun, TheCommandLineAndTheSwitchesAreRecordedInTheLogAndTheSessionFil
   const std::string log = Text(dir.path() + "/Log/mvl_sess.log");
   EXPECT_NE(log.find("Prm: -m -d -rd -u \"/данные/вал 12.mvl\"\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("- Start Morvalen " MV_VERSION " after update ("), std::string::npos) << log;
+  // Only the run without the channel says so.
+  EXPECT_EQ(Count(Text(dir.path() + "/Log/mvl.log"),
+                  "No private runtime folder: running without the channel between instances\r\n"),
+            1);
 
   TSessFile file;
   file.fileName = dir.path() + "/Log/mvl.ses";

@@ -314,7 +314,7 @@ TEST_F(ShellTest, OpenDialogFiltersInOrderStartingInTheLastFolder) {
   EXPECT_EQ(m_fake.fileDialogs.asked[0].title, "Открыть файл данных");
   EXPECT_EQ(m_fake.fileDialogs.asked[0].filter,
             "Файл данных SPC (*.mvl);;Файл данных MSA (*.msa);;Файл данных любого поддерживаемого формата (*.mvl "
-            "*.smp *.msa);;Все файлы (*)");
+            "*.smp *.msa *.mef);;Все файлы (*)");
   EXPECT_TRUE(m_fake.fileDialogs.asked[2].filter.starts_with("Файл данных MSA (*.msa);;Файл данных SPC (*.mvl)"));
   EXPECT_EQ(m_fake.fileDialogs.asked[0].folder, "/данные");
   EXPECT_EQ(m_fake.fileDialogs.asked[2].folder, m_dir.Path("sub"));

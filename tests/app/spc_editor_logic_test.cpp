@@ -355,6 +355,12 @@ TEST_F(EditorLogic, ScalesAndClassesReachTheDatasetOnlyWithTheParameter) {
     ClassEditor cls(editor.classes, 0);
     cls.name = "Ответственный";
     ASSERT_TRUE(cls.Accept().Ok());
+    ClassEditor twinClass(editor.classes, 0);
+    twinClass.name = "ОТВЕТСТВЕННЫЙ";
+    const EditorOutcome refused = twinClass.Accept();
+    EXPECT_EQ(refused.message, "Такое название уже имеет один из классов параметров");
+    EXPECT_EQ(refused.field, EditorField::Name);
+    EXPECT_EQ(editor.classes.Count(), 1);
   }
   EXPECT_EQ(ds->scales.Count(), 0);  // not yet: the parameter may still be cancelled
   editor.form.scaleId = editor.scales.Get(1)->id;

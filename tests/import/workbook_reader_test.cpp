@@ -239,6 +239,53 @@ TEST(OdsReader, ReadsValuesNotTheirRoundedText) {
   EXPECT_EQ(reader.FileWord(), "файле OpenDocument");
 }
 
+TEST(OdsReader, CellsPastWhatADatasetCanHoldAreRefusedAsTheyAreRead) {
+  // Six cells a row, a text among them: 900 000 rows are the budget, one row more passes it.
+  const auto content = [](int rows) {
+    return kOdsHead + R"(<table:table table:name="Лист1"><table:table-row table:number-rows-repeated=")" +
+           std::to_string(rows) +
+           R"("><table:table-cell office:value-type="float" office:value="1.5" table:number-columns-repeated="5"/>)"
+           R"(<table:table-cell office:value-type="string"><text:p>партия 7</text:p></table:table-cell>)"
+           R"(</table:table-row></table:table>)" + kOdsTail;
+  };
+  static_assert(WorkbookLimits::kMaxCells == 900'000 * 6);
+  OdsReader full;
+  ASSERT_TRUE(full.ReadContent(content(900'000))) << full.Error();
+  const Worksheet& s = full.Sheet(0);
+  EXPECT_EQ(s.CellCount(), WorkbookLimits::kMaxCells);
+  EXPECT_EQ(s.Cell(900'000, 5).number, 1.5);
+  EXPECT_EQ(s.Cell(900'000, 6).text, "партия 7");
+  EXPECT_EQ(s.Cell(900'001, 6).kind, CellKind::Empty);
+
+  OdsReader over;
+  EXPECT_FALSE(over.ReadContent(content(900'001)));
+  EXPECT_EQ(over.Error(), "непустых ячеек больше 5 400 000");
+  EXPECT_EQ(over.SheetCount(), 0);
+}
+
+TEST(Worksheet, ALaterCellAtAPlaceWinsAndMergedCellsReadTheirTopLeft) {
+  Worksheet sheet;
+  WorkbookCell number;
+  number.kind = CellKind::Number;
+  number.number = 2.5;
+  WorkbookCell text;
+  text.kind = CellKind::Text;
+  text.text = "позже";
+  WorkbookCell date = number;
+  date.date = true;
+  ASSERT_TRUE(sheet.Put(3, 2, number));
+  ASSERT_TRUE(sheet.Put(1, 1, date));
+  ASSERT_TRUE(sheet.Put(3, 2, text));  // the same place again, out of order
+  sheet.Merge(1, 1, 2, 2);
+  sheet.Finish();
+  EXPECT_EQ(sheet.CellCount(), 2u);
+  EXPECT_EQ(sheet.Cell(3, 2).kind, CellKind::Text);
+  EXPECT_EQ(sheet.Cell(3, 2).text, "позже");
+  EXPECT_TRUE(sheet.Cell(2, 2).date);  // inside the merged range
+  EXPECT_EQ(sheet.Cell(2, 2).number, 2.5);
+  EXPECT_EQ(sheet.Cell(4, 4).kind, CellKind::Empty);
+}
+
 TEST(OdsReader, RefusesDoctypesAndBadCounts) {
   const std::string cases[] = {
       R"(<?xml version="1.0"?><!DOCTYPE x [<!ENTITY e "y">]><x/>)",

@@ -321,8 +321,27 @@ TEST(EditorCheckTexts, ScaleAndClassNames) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(CheckScaleName(scales, c.position, c.name), c.message);
   }
-  EXPECT_EQ(CheckClassName("\t"), "Укажите название класса");
-  EXPECT_EQ(CheckClassName("Основные"), "");
+
+  // A class name is taken once, letter case ignored for Cyrillic (Ё included) as for Latin.
+  ParamClassList classes;
+  ASSERT_EQ(classes.Add("Ёмкость", ""), 1);
+  ASSERT_EQ(classes.Add("Main", ""), 2);
+  const struct {
+    int position;
+    const char* name;
+    const char* message;
+  } kClasses[] = {
+      {0, "\t", "Укажите название класса"},
+      {0, "Основные", ""},
+      {0, " ёМКОСТЬ ", "Такое название уже имеет один из классов параметров"},
+      {0, "MAIN", "Такое название уже имеет один из классов параметров"},
+      {2, "ЁМКОСТЬ", "Такое название уже имеет один из классов параметров"},
+      {1, "ёмкость", ""},  // the class itself, its letter case changed
+  };
+  for (const auto& c : kClasses) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(CheckClassName(classes, c.position, c.name), c.message);
+  }
 }
 
 }  // namespace
