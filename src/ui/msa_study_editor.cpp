@@ -96,11 +96,9 @@ void FillCompleter(QLineEdit* field, const std::vector<std::string>* history) {
   if (!history) return;
   QStringList items;
   for (const std::string& s : *history) items << ToQ(s);
-  QCompleter* previous = field->completer();
   auto* completer = new QCompleter(items, field);
   completer->setCaseSensitivity(Qt::CaseInsensitive);
   field->setCompleter(completer);
-  if (previous && previous->parent() == field) previous->deleteLater();
 }
 
 // Insert adds, Enter edits and Delete deletes in a list.

@@ -495,19 +495,19 @@ TEST_F(MsaStudyEditorTest, TypedItemNameJoinsTheBookOnOk) {
   auto* window = OpenWindow(logic);
   window->ShowPage(MsaEditorPage::Identification);
   test::MakeActive(window);
-  QTest::keyClicks(window->NameField(), QStringLiteral("Втулки"));
+  logic.SetName("Втулки");
   QLineEdit* item = window->BookField(3);
   item->setFocus();
-  QTest::keyClicks(item, QStringLiteral("вал 20H6"));
-  window->NameField()->setFocus();
+  item->insert(QStringLiteral("вал 20H6"));  // as typed (the key simulator types Latin only)
+  Q_EMIT item->editingFinished();  // the field is left
   EXPECT_EQ(logic.Study().detail.id, detail.id);
   EXPECT_EQ(item->text(), QStringLiteral("Вал 20h6"));
   EXPECT_TRUE(window->ParameterBox()->isEnabled());
 
   item->setFocus();
   item->clear();
-  QTest::keyClicks(item, QStringLiteral("Втулка 12"));
-  QTest::keyClicks(window->BookField(2), QStringLiteral("Микрометр МК-25"));
+  item->insert(QStringLiteral("Втулка 12"));
+  window->BookField(2)->insert(QStringLiteral("Микрометр МК-25"));
   const int details = ds.List(3).liveElements;
   window->accept();  // OK with the gauge's name still in its field
   ASSERT_EQ(ds.StudyCount(), 1);
