@@ -8,6 +8,7 @@
 #include "core/numbers.h"
 #include "core/text.h"
 #include "msa/bias_study.h"
+#include "msa/msa_report.h"
 #include "msa/uni_list.h"
 #include "platform/clock.h"
 #include "platform/log_sink.h"
@@ -16,6 +17,13 @@
 namespace mv {
 
 using msa::TDetailParameter;
+
+namespace {
+
+// The longest name the reference books' element editors keep.
+constexpr std::size_t kBookNameMax = 100;
+
+}  // namespace
 
 const char* MsaEditorPageTitle(MsaEditorPage page) {
   switch (page) {
@@ -107,7 +115,15 @@ const msa::MsaStudyResults* MsaKindPages::Compute(const TDatasetMSA& dataset) {
 }
 
 std::vector<msa::MsaResultRow> MsaKindPages::ResultRows() const {
-  return m_results ? m_results->page.rows : std::vector<msa::MsaResultRow>{};
+  if (!m_results) return {};
+  std::vector<msa::MsaResultRow> rows = m_results->page.rows;
+  // A GRR study with a tolerance shows its shares of it before the verdicts.
+  if (const auto* grr = dynamic_cast<const msa::GrrResults*>(m_results.get())) {
+    const std::vector<msa::MsaResultRow> shares = msa::GrrToleranceRows(*grr);
+    const auto at = static_cast<std::ptrdiff_t>(std::min(grr->verdictRow, rows.size()));
+    rows.insert(rows.begin() + at, shares.begin(), shares.end());
+  }
+  return rows;
 }
 
 std::vector<MsaChartKind> MsaKindPages::ChartKinds() const {
@@ -306,23 +322,63 @@ void MsaEditorLogic::SetReferenceConditions(std::string_view text) {
 }
 
 void MsaEditorLogic::SetResponsible(const UniRef& ref) {
-  if (ref.id == m_copy->responsible.id) return;
-  m_copy->responsible = ref;
-  m_dirty = true;
+  m_newNames[0].clear();
+  SetBookRef(1, ref);
 }
 
 void MsaEditorLogic::SetGauge(const UniRef& ref) {
-  if (ref.id == m_copy->gauge.id) return;
-  m_copy->gauge = ref;
-  m_dirty = true;
+  m_newNames[1].clear();
+  SetBookRef(2, ref);
 }
 
 void MsaEditorLogic::SetDetail(const UniRef& ref) {
-  if (ref.id == m_copy->detail.id) return;
-  m_copy->detail = ref;
+  m_newNames[2].clear();
+  SetBookRef(3, ref);
+}
+
+void MsaEditorLogic::SetBookRef(int listNo, const UniRef& ref) {
+  UniRef& field = listNo == 1 ? m_copy->responsible : listNo == 2 ? m_copy->gauge : m_copy->detail;
+  if (ref.id == field.id) return;
+  field = ref;
   m_dirty = true;
   // The parameter belongs to the detail: another detail has none chosen yet.
-  if (m_copy->parameterId != 0 && !Parameter()) ChooseParameter(0);
+  if (listNo == 3 && m_copy->parameterId != 0 && !Parameter()) ChooseParameter(0);
+}
+
+std::string MsaEditorLogic::BookFieldText(int listNo) const {
+  if (listNo < 1 || listNo > 3) return {};
+  const std::string& typed = m_newNames[static_cast<std::size_t>(listNo - 1)];
+  if (!typed.empty()) return typed;
+  return m_ds.RefName(listNo, listNo == 1 ? m_copy->responsible : listNo == 2 ? m_copy->gauge : m_copy->detail);
+}
+
+void MsaEditorLogic::TypeBookName(int listNo, std::string_view text) {
+  if (listNo < 1 || listNo > 3) return;
+  const std::string_view name = Trim(text);
+  // The same name in another letter case is the same element.
+  if (SameText(name, BookFieldText(listNo))) return;
+  std::string& typed = m_newNames[static_cast<std::size_t>(listNo - 1)];
+  const UniRef found = m_ds.FindElement(listNo, name);
+  if (found.id > 0 || name.empty()) {
+    typed.clear();
+    m_dirty = true;  // a waiting name, if any, is gone
+    SetBookRef(listNo, found);
+    return;
+  }
+  typed = CutToChars(name, kBookNameMax);
+  m_dirty = true;
+  SetBookRef(listNo, UniRef{});
+}
+
+std::vector<std::string> MsaEditorLogic::BookNames(int listNo) const {
+  std::vector<std::string> names;
+  if (listNo < 1 || listNo > 3) return names;
+  const msa::TUniList& list = m_ds.List(listNo);
+  for (int pos = 1; pos <= list.Count(); ++pos) {
+    const msa::TUniListElement* e = list.At(pos);
+    if (!e->Deleted() && e->isGroup == 0) names.push_back(e->name);
+  }
+  return names;
 }
 
 void MsaEditorLogic::SetStandardEntry(int entry) {
@@ -346,13 +402,14 @@ const msa::TULE_MvlDetail* DetailOf(const TDatasetMSA& ds, const UniRef& ref) {
 MsaParameterList MsaEditorLogic::ParameterList() const {
   MsaParameterList list;
   const msa::TULE_MvlDetail* detail = DetailOf(m_ds, m_copy->detail);
-  if (!detail) {
+  // A typed new detail has no parameters yet.
+  if (!detail && m_newNames[2].empty()) {
     list.items = {"<изделие еще не выбрано>"};
     list.ids = {0};
     list.hint = " Перед выбором параметра сначала нужно выбрать изделие ";
     return list;
   }
-  if (detail->params.empty()) {
+  if (!detail || detail->params.empty()) {
     list.items = {"<у изделия нет параметров>"};
     list.ids = {0};
     list.hint = " Прежде чем выбирать параметры, их нужно добавить к изделию (в справочнике \"Изделия\") ";
@@ -592,6 +649,15 @@ bool MsaEditorLogic::ComputeForDisplay() {
   return true;
 }
 
+bool MsaEditorLogic::ShowsAnova() const {
+  return Kind() == MsaKind::Grr && msa::MsaReportContextOf(m_ds, *m_copy).anova;
+}
+
+msa::GrrAnovaText MsaEditorLogic::AnovaText() const {
+  const auto* grr = dynamic_cast<const msa::GrrResults*>(m_pages->Results());
+  return grr ? msa::GrrAnovaTextOf(grr->Anova(), Lang::Ru) : msa::GrrAnovaText{};
+}
+
 // --- closing ---
 
 void MsaEditorLogic::WriteCommonFields(TMSAInspection& t) const {
@@ -644,6 +710,14 @@ MsaEditorLogic::Outcome MsaEditorLogic::Confirm() {
   } else {
     if (m_number > m_ds.StudyCount() || m_ds.Study(m_number).kind != Kind()) return Outcome::StayOpen;
     target = &m_ds.Study(m_number);
+  }
+  // The typed names the books do not hold join them now that the study is kept.
+  for (int listNo = 1; listNo <= 3; ++listNo) {
+    std::string& typed = m_newNames[static_cast<std::size_t>(listNo - 1)];
+    if (typed.empty()) continue;
+    const UniRef ref = m_ds.FindOrAddElement(listNo, typed);
+    (listNo == 1 ? m_copy->responsible : listNo == 2 ? m_copy->gauge : m_copy->detail) = ref;
+    typed.clear();
   }
   WriteCommonFields(*target);
   if (m_history.names) {

@@ -6,6 +6,7 @@
 // dataset's log lines. The kind's data live behind MsaKindPages, which computes through
 // msa::ComputeStudy and writes the kind record back on OK.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -155,6 +156,17 @@ class MsaEditorLogic {
   void SetGauge(const UniRef& ref);
   // A new detail: the parameter is cleared (silently) when it does not belong to it.
   void SetDetail(const UniRef& ref);
+  // --- the fields of book 1 (persons: the responsible), 2 (gauges) and 3 (details) ---
+  // The text a book field shows: the new name waiting for OK, else the chosen element's name.
+  std::string BookFieldText(int listNo) const;
+  // A name typed into a book field (trimmed): the book's element of that name is chosen at once
+  // (TDatasetMSA::FindElement); a name the book does not hold waits for OK, which adds it to the
+  // book (TDatasetMSA::FindOrAddElement, as the batch creation does), so an abandoned study
+  // leaves the book as it was; an empty field clears the choice. A choice from the book (the
+  // setters above) drops a waiting name.
+  void TypeBookName(int listNo, std::string_view text);
+  // The names of the book's elements, offered while a name is typed.
+  std::vector<std::string> BookNames(int listNo) const;
   int StandardEntry() const { return MsaStandardEntry(m_copy->standard, m_copy->msaEdition); }
   void SetStandardEntry(int entry);
 
@@ -199,6 +211,12 @@ class MsaEditorLogic {
   std::vector<PartRow> GrrPartRows() const;
 
   // --- results ---
+  // Whether the results page shows the analysis of variance: a GRR study whose dataset's report
+  // settings ask for it (the report then carries it too).
+  bool ShowsAnova() const;
+  // The analysis of variance of the results last computed, as the report writes it (an empty
+  // text before a computation or for another kind).
+  msa::GrrAnovaText AnovaText() const;
   // Computes for the results or chart page, showing the computation's messages (errors and
   // warnings that close by themselves after 30 seconds). False when the study is not ready and
   // the data page must come back (the bias readiness).
@@ -216,6 +234,7 @@ class MsaEditorLogic {
   void Log(const std::string& line) const;
   void TakeOverTolerance(const msa::TDetailParameter* p, bool ask);
   void WriteCommonFields(TMSAInspection& target) const;
+  void SetBookRef(int listNo, const UniRef& ref);
 
   TDatasetMSA& m_ds;
   std::string m_datasetName;
@@ -227,6 +246,8 @@ class MsaEditorLogic {
   bool m_dirty = false;
   std::string m_info;
   std::string m_creationTrials = "3", m_creationParts = "10";
+  // Per book (persons, gauges, details): a typed name the book does not hold, added on OK.
+  std::array<std::string, 3> m_newNames;
   MsaEditorPage m_focus = MsaEditorPage::Identification;
 };
 

@@ -115,19 +115,40 @@ void TDatasetMSA::RaiseBookCounters() const {
   }
 }
 
-UniRef TDatasetMSA::FindOrAddElement(int listNo, const std::string& name) {
-  msa::TUniList& list = List(listNo);
+namespace {
+
+// The longest name the book's element editors keep.
+constexpr std::size_t kBookNameMax = 100;
+
+}  // namespace
+
+UniRef TDatasetMSA::FindElement(int listNo, std::string_view name) const {
+  const msa::TUniList& list = List(listNo);
+  const std::string wanted = CutToChars(Trim(name), kBookNameMax);
   const int root = list.FindRoot();
-  if (root == 0) return {};
+  if (wanted.empty() || root == 0) return {};
   const std::int32_t rootId = list.At(root)->id;
-  int pos = list.FindNameInGroup(name, rootId, 0);
-  if (pos == 0) {
-    auto item = list.cls->CreateElement(list.cls->NextId(), name, rootId);
-    if (!item || !list.Add(std::move(item))) return {};
-    pos = list.Count();
-    list.Recount();
-    list.Touch();
+  int found = 0;
+  for (int pos = 1; pos <= list.Count(); ++pos) {
+    const msa::TUniListElement* e = list.At(pos);
+    if (e->Deleted() || e->isGroup != 0 || !SameText(e->name, wanted)) continue;
+    if (e->parId == rootId) return list.RefOfPos(pos);
+    if (found == 0) found = pos;
   }
+  return found != 0 ? list.RefOfPos(found) : UniRef{};
+}
+
+UniRef TDatasetMSA::FindOrAddElement(int listNo, const std::string& name) {
+  if (const UniRef found = FindElement(listNo, name); found.id > 0) return found;
+  msa::TUniList& list = List(listNo);
+  const std::string wanted = CutToChars(Trim(name), kBookNameMax);
+  const int root = list.FindRoot();
+  if (wanted.empty() || root == 0 || list.cls == nullptr) return {};
+  auto item = list.cls->CreateElement(list.cls->NextId(), wanted, list.At(root)->id);
+  if (!item || !list.Add(std::move(item))) return {};
+  const int pos = list.Count();
+  list.Recount();
+  list.Touch();
   return list.RefOfPos(pos);
 }
 

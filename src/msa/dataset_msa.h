@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "msa/msa_inspection.h"
@@ -75,7 +76,13 @@ class TDatasetMSA : public TDatasetBasic {
   // an element deleted before the last save is never reused by a new one.
   void RaiseBookCounters() const;
 
-  // The element of that name in the book's top-level group, added when there is none.
+  // The element (never a group) named `name` in book `listNo`, trimmed and compared ignoring
+  // letter case: one in the top-level group first, else the first anywhere in the book; none for
+  // an empty name or when there is no such element.
+  UniRef FindElement(int listNo, std::string_view name) const;
+  // FindElement, or a new element of that name (trimmed, at most 100 characters, as the book's
+  // editors keep names) in the top-level group; none for an empty name. The study editor's
+  // typed names and the batch creation's names go through here.
   UniRef FindOrAddElement(int listNo, const std::string& name);
   // The parameter of that name of the detail, added (with a new identifier, the unit, the
   // decimals and the tolerance) when there is none; 0 when the detail does not resolve or

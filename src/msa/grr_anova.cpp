@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include <specialfunctions.h>
 
@@ -249,66 +250,97 @@ std::string SourceName(const std::string& ru, Lang lang) {
   return ru;
 }
 
-void AnovaTable(THTMLList& html, const std::vector<AnovaRow>& rows, Lang lang) {
-  html.AddLine("<table class=\"tab\" border=\"1\" cellspacing=\"0\" cellpadding=\"4\">");
-  html.AddLine(" <tr>");
-  for (const char* h : {lang == Lang::En ? "Source" : "Источник", "DF", "SS", "MS", "F", "P"}) html.AddBoldCenteredCell(h);
-  html.AddLine(" </tr>");
+AnovaTextTable TableText(std::string title, const std::vector<AnovaRow>& rows, Lang lang) {
+  AnovaTextTable t;
+  t.title = std::move(title);
+  t.headings = {lang == Lang::En ? "Source" : "Источник", "DF", "SS", "MS", "F", "P"};
   for (const AnovaRow& r : rows) {
     const bool total = r.source == "Итого";
-    html.AddLine(" <tr>");
-    html.AddCell("", HtmlText(SourceName(r.source, lang)));
-    html.AddCenteredCell(std::to_string(r.df));
-    html.AddCenteredCell(Fig(r.ss, 5));
-    html.AddCenteredCell(total ? "&nbsp;" : Fig(r.ms, 6));
-    html.AddCenteredCell(r.tested ? Fig(r.f, 4) : "&nbsp;");
-    html.AddCenteredCell(r.tested ? Fig(r.p, 4) : "&nbsp;");
-    html.AddLine(" </tr>");
+    t.rows.push_back({SourceName(r.source, lang), std::to_string(r.df), Fig(r.ss, 5), total ? "" : Fig(r.ms, 6),
+                      r.tested ? Fig(r.f, 4) : "", r.tested ? Fig(r.p, 4) : ""});
   }
-  html.AddLine("</table>");
+  return t;
+}
+
+// The σ of a heading as the report's character set cannot hold it.
+std::string HtmlHeading(const std::string& heading) {
+  static constexpr std::string_view kSigma = "σ";
+  std::string out;
+  for (std::size_t pos = 0; pos < heading.size();) {
+    if (heading.compare(pos, kSigma.size(), kSigma) == 0) {
+      out += "&sigma;";
+      pos += kSigma.size();
+    } else {
+      out += heading[pos++];
+    }
+  }
+  return out;
 }
 
 }  // namespace
 
-void WriteGrrAnovaReport(THTMLList& html, const GrrAnova& a, Lang lang) {
+GrrAnovaText GrrAnovaTextOf(const GrrAnova& a, Lang lang) {
   const bool en = lang == Lang::En;
-  html.AddElement("h2", "", en ? "Gage R&amp;R by ANOVA" : "Сходимость и воспроизводимость: дисперсионный анализ");
+  GrrAnovaText text;
+  text.heading = en ? "Gage R&R by ANOVA" : "Сходимость и воспроизводимость: дисперсионный анализ";
   if (!a.computed) {
-    html.AddParagraph("class=\"text\"", HtmlText(a.message));
+    text.message = a.message;
+    return text;
+  }
+  text.tables.push_back(TableText(en ? "Two-way ANOVA table with interaction" : "Двухфакторный дисперсионный анализ с взаимодействием",
+                                  a.withInteraction, lang));
+  if (a.pooled) {
+    text.tables.push_back(TableText((en ? "The interaction is not significant (P = " : "Взаимодействие незначимо (P = ") +
+                                        Fig(a.interactionP, 4) + " > " + FormatTrimmed(a.alphaPool, 4) +
+                                        (en ? "): the table without it" : "): таблица без взаимодействия"),
+                                    a.withoutInteraction, lang));
+  }
+  AnovaTextTable& c = text.tables.emplace_back();
+  c.title = en ? "Variance components" : "Компоненты дисперсии";
+  c.headings = {en ? "Source" : "Источник", en ? "Variance" : "Дисперсия", en ? "% Contribution" : "% вклада", "σ",
+                FormatTrimmed(a.spreadFactor, 2) + "σ", en ? "% Study Var" : "% изменчивости"};
+  if (a.hasTolerance) c.headings.push_back(en ? "% Tolerance" : "% допуска");
+  for (const AnovaComponent& k : a.components) {
+    std::vector<std::string>& row = c.rows.emplace_back();
+    row = {SourceName(k.source, lang), Fig(k.variance, 6), Fig(k.pctContribution, 2), Fig(k.sigma, 6),
+           Fig(k.studyVariation, 6), Fig(k.pctStudyVariation, 2)};
+    if (a.hasTolerance) row.push_back(Fig(k.pctTolerance, 2));
+  }
+  text.ndcLine = (en ? "Number of distinct categories: " : "Число различимых категорий: ") + std::to_string(a.ndc);
+  return text;
+}
+
+void WriteGrrAnovaReport(THTMLList& html, const GrrAnova& a, Lang lang) {
+  const GrrAnovaText text = GrrAnovaTextOf(a, lang);
+  html.AddElement("h2", "", HtmlText(text.heading));
+  if (!a.computed) {
+    html.AddParagraph("class=\"text\"", HtmlText(text.message));
     return;
   }
-  html.AddParagraph("class=\"text\"", en ? "Two-way ANOVA table with interaction" : "Двухфакторный дисперсионный анализ с взаимодействием");
-  AnovaTable(html, a.withInteraction, lang);
-  if (a.pooled) {
-    html.AddParagraph("class=\"text\"",
-                      (en ? "The interaction is not significant (P = " : "Взаимодействие незначимо (P = ") +
-                          Fig(a.interactionP, 4) + " &gt; " + FormatTrimmed(a.alphaPool, 4) +
-                          (en ? "): the table without it" : "): таблица без взаимодействия"));
-    AnovaTable(html, a.withoutInteraction, lang);
-  }
-  html.AddParagraph("class=\"text\"", en ? "Variance components" : "Компоненты дисперсии");
-  html.AddLine("<table class=\"tab\" border=\"1\" cellspacing=\"0\" cellpadding=\"4\">");
-  html.AddLine(" <tr>");
-  const std::string sv = FormatTrimmed(a.spreadFactor, 2) + "&sigma;";
-  std::vector<std::string> heads = {en ? "Source" : "Источник", en ? "Variance" : "Дисперсия",
-                                    en ? "% Contribution" : "% вклада", "&sigma;", sv, en ? "% Study Var" : "% изменчивости"};
-  if (a.hasTolerance) heads.push_back(en ? "% Tolerance" : "% допуска");
-  for (const std::string& h : heads) html.AddCell("align=\"center\"", HtmlBold(h));
-  html.AddLine(" </tr>");
-  for (const AnovaComponent& c : a.components) {
+  // The ANOVA tables first, the variance components last.
+  for (std::size_t i = 0; i < text.tables.size(); ++i) {
+    const AnovaTextTable& t = text.tables[i];
+    const bool components = i + 1 == text.tables.size();
+    html.AddParagraph("class=\"text\"", HtmlText(t.title));
+    html.AddLine("<table class=\"tab\" border=\"1\" cellspacing=\"0\" cellpadding=\"4\">");
     html.AddLine(" <tr>");
-    html.AddCell("", HtmlText(SourceName(c.source, lang)));
-    html.AddCenteredCell(Fig(c.variance, 6));
-    html.AddCenteredCell(Fig(c.pctContribution, 2));
-    html.AddCenteredCell(Fig(c.sigma, 6));
-    html.AddCenteredCell(Fig(c.studyVariation, 6));
-    html.AddCenteredCell(Fig(c.pctStudyVariation, 2));
-    if (a.hasTolerance) html.AddCenteredCell(Fig(c.pctTolerance, 2));
+    for (const std::string& h : t.headings) {
+      if (components) {
+        html.AddCell("align=\"center\"", HtmlBold(HtmlHeading(h)));
+      } else {
+        html.AddBoldCenteredCell(h);
+      }
+    }
     html.AddLine(" </tr>");
+    for (const std::vector<std::string>& row : t.rows) {
+      html.AddLine(" <tr>");
+      html.AddCell("", HtmlText(row[0]));
+      for (std::size_t k = 1; k < row.size(); ++k) html.AddCenteredCell(row[k].empty() ? "&nbsp;" : row[k]);
+      html.AddLine(" </tr>");
+    }
+    html.AddLine("</table>");
   }
-  html.AddLine("</table>");
-  html.AddParagraph("class=\"text\"", (en ? "Number of distinct categories: " : "Число различимых категорий: ") +
-                                          std::to_string(a.ndc));
+  html.AddParagraph("class=\"text\"", HtmlText(text.ndcLine));
 }
 
 }  // namespace mv::msa

@@ -79,6 +79,23 @@ std::vector<MsaResultRow> GrrAnovaRows(const GrrAnova& a);
 // The ANOVA as JSON members ("computed", "tableWithInteraction", "pooled", ...).
 void WriteGrrAnovaJson(JsonWriter& w, const GrrAnova& a);
 
+// The analysis of variance as text, with the figures as the report writes them: the section's
+// heading, why it was not computed, or its tables (the table with the interaction, the table
+// without it when the interaction was pooled, the variance components) and the number of distinct
+// categories. The study editor's results page and the report both show this.
+struct AnovaTextTable {
+  std::string title;
+  std::vector<std::string> headings;
+  std::vector<std::vector<std::string>> rows;  // "" where a row has no figure
+};
+struct GrrAnovaText {
+  std::string heading;
+  std::string message;  // "" when computed
+  std::vector<AnovaTextTable> tables;
+  std::string ndcLine;
+};
+GrrAnovaText GrrAnovaTextOf(const GrrAnova& a, Lang lang);
+
 // The report section: the tables and the variance components, or why there are none.
 void WriteGrrAnovaReport(THTMLList& html, const GrrAnova& a, Lang lang);
 

@@ -595,6 +595,7 @@ std::unique_ptr<GrrResults> ComputeGrr(TMSAInspection_GRR& study, const TDataset
     row("Число различимых категорий (ndc)", r.ndcCode == 1 ? 1 : 3, r.ValueText(26),
         std::string(r.ndcCode == 1 ? "достаточно" : "недостаточно") + " (ndc = " + r.ValueText(25) + ")");
   }
+  r.verdictRow = r.page.rows.size();
   if (r.computed) {
     row("Результат (руководство MSA)", msaClass,
         GrrCodedText(r.methods[static_cast<std::size_t>(r.method - 1)].verdicts[0].code));
@@ -605,6 +606,50 @@ std::unique_ptr<GrrResults> ComputeGrr(TMSAInspection_GRR& study, const TDataset
     row("Результат", 3, std::string(ResultShortText(r.code)), std::string(ResultTextRu(r.code)));
   }
   return res;
+}
+
+std::vector<MsaResultRow> GrrToleranceRows(const GrrResults& r) {
+  const double tol = r.toleranceWidth;
+  if (!r.computed || !std::isfinite(tol) || tol < kMsaEps) return {};
+  const auto m = static_cast<std::size_t>(std::clamp(r.method, 1, 3) - 1);
+  // The spreads of EV, AV, GRR and PV, as far as the method gives them.
+  std::optional<double> ev, av, grr, pv;
+  double factor = 6;
+  if (r.standard == 1) {
+    // The GOST spreads exist only where the method gave a verdict.
+    const std::uint8_t code = r.methods[m].verdicts[0].code;
+    if (code < 3 || code > 5) return {};
+    const GrrSigmaBlock& s = r.sigma[m];
+    factor = r.gostFactor;
+    grr = s[7];
+    pv = s[8];
+    if (r.method != 1) {
+      ev = s[5];
+      av = s[6];
+    }
+  } else if (r.method == 1 && r.rangeMethodRan) {
+    // The range method's GRR is a sigma under every edition.
+    factor = r.edition == 2 ? 5.15 : 6;
+    grr = factor * r.rmGRR;
+  } else if (r.method == 2 && r.averageRangeRan) {
+    // The figures are sigmas, or 5.15-sigma spreads already under the 2nd edition.
+    factor = r.edition == 2 ? 5.15 : 6;
+    const double k = r.edition == 2 ? 1 : 6;
+    ev = k * r.ev;
+    av = k * r.av;
+    grr = k * r.grr;
+    pv = k * r.pv;
+  } else {
+    return {};
+  }
+  const auto share = [tol](double spread) { return 100 * GuardedDiv(spread, tol); };
+  std::string comment;
+  for (const auto& [name, spread] : {std::pair{"EV", ev}, std::pair{"AV", av}, std::pair{"PV", pv}}) {
+    if (spread) comment += "%" + std::string(name) + " = " + Pct2(share(*spread)) + "%, ";
+  }
+  comment += FormatTrimmed(factor, 2) + "σ / (USL - LSL), допуск " + FormatTrimmed(tol, r.decimals + 2);
+  const double pct = share(*grr);
+  return {MsaResultRow{"GRR, % от допуска", ResultClass(GrrPercentCode(pct)), Pct2(pct) + "%", comment}};
 }
 
 GrrAnova GrrResults::Anova() const {

@@ -156,6 +156,8 @@ class GrrResults : public MsaStudyResults {
   std::array<GrrMethodResult, 3> methods{};
   std::array<GrrSigmaBlock, 3> sigma{};
   double gostFactor = 5.15;
+  // The results page's rows before this one are the method's figures, from it on the verdicts.
+  std::size_t verdictRow = 0;
 
   // Beside the methods, never replacing them: the ANOVA of the same data, computed and written
   // into the JSON and the report only when asked for (`showAnova`, MsaReportContext::anova).
@@ -177,5 +179,11 @@ class GrrResults : public MsaStudyResults {
 // computed and used TV are set. Always recomputes: a study of the largest size takes
 // microseconds, so no cache can go stale.
 std::unique_ptr<GrrResults> ComputeGrr(TMSAInspection_GRR& study, const TDatasetMSA& dataset, bool strict = true);
+
+// The shares of the tolerance (USL - LSL) that the study editor's results page shows whenever the
+// study has one: "GRR, % от допуска", with the method's other figures in its comment. Under the
+// GOST basis the spreads of the GOST form (gostFactor sigma, as its report); under the MSA manual
+// 6 sigma (5.15 sigma under its 2nd edition). Empty without a tolerance or without figures.
+std::vector<MsaResultRow> GrrToleranceRows(const GrrResults& r);
 
 }  // namespace mv::msa

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
+#include <QSplitter>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
@@ -711,9 +712,13 @@ QWidget* TfrmMSAInspection::BuildIdentification() {
   const UniRef refs[] = {s.responsible, s.gauge, s.detail};
   for (int i = 0; i < 3; ++i) {
     auto* row = new QHBoxLayout;
+    // A name is typed (an element of the book, or a new one the book takes on OK) or chosen from
+    // the book; F4 in the field opens the book, too.
     m_bookFields[i] = new QLineEdit(ToQ(m_logic.Dataset().RefName(i + 1, refs[i])), page);
-    m_bookFields[i]->setReadOnly(true);
-    // F4 or Space in the field opens the book, too.
+    m_bookFields[i]->setMaxLength(100);
+    const std::vector<std::string> names = m_logic.BookNames(i + 1);
+    FillCompleter(m_bookFields[i], &names);
+    connect(m_bookFields[i], &QLineEdit::editingFinished, this, [this, i] { TakeBookField(i + 1); });
     auto* choose = new QToolButton(page);
     choose->setArrowType(Qt::DownArrow);
     choose->setToolTip(QStringLiteral("Выбрать из справочника (F4)"));
@@ -770,14 +775,27 @@ void TfrmMSAInspection::FillParameters() {
 void TfrmMSAInspection::ChooseBook(int listNo) {
   TMSAInspection& s = m_logic.Study();
   UniRef ref = listNo == 1 ? s.responsible : listNo == 2 ? s.gauge : s.detail;
-  if (!ShowReferenceBook(msa::DatasetBookContext(m_logic.Dataset(), listNo), ref, false, this, MsaEditorHooksOf().config)) return;
+  const bool chosen =
+      ShowReferenceBook(msa::DatasetBookContext(m_logic.Dataset(), listNo), ref, false, this, MsaEditorHooksOf().config);
+  // The book may have been edited there: the names offered while typing follow it.
+  const std::vector<std::string> names = m_logic.BookNames(listNo);
+  FillCompleter(m_bookFields[listNo - 1], &names);
+  if (!chosen) return;
   switch (listNo) {
     case 1: m_logic.SetResponsible(ref); break;
     case 2: m_logic.SetGauge(ref); break;
     default: m_logic.SetDetail(ref); break;
   }
-  m_bookFields[listNo - 1]->setText(ToQ(m_logic.Dataset().RefName(listNo, ref)));
+  m_bookFields[listNo - 1]->setText(ToQ(m_logic.BookFieldText(listNo)));
   FillParameters();
+}
+
+void TfrmMSAInspection::TakeBookField(int listNo) {
+  QLineEdit* field = m_bookFields[listNo - 1];
+  if (!field || FromQ(field->text()) == m_logic.BookFieldText(listNo)) return;
+  m_logic.TypeBookName(listNo, FromQ(field->text()));
+  field->setText(ToQ(m_logic.BookFieldText(listNo)));
+  if (listNo == 3) FillParameters();
 }
 
 QWidget* TfrmMSAInspection::BuildInitialSettings() {
@@ -1038,13 +1056,63 @@ QWidget* TfrmMSAInspection::BuildResults() {
   m_results->setObjectName(QStringLiteral("results"));
   m_results->setColumnWidth(0, 340);
   m_results->setColumnWidth(1, 260);
-  layout->addWidget(m_results, 1);
+  // The analysis of variance below the method's figures, when the report settings ask for it: one
+  // grid of its tables, each under a title row.
+  m_anova = new QTableWidget(0, 7, page);
+  m_anova->setObjectName(QStringLiteral("anova"));
+  m_anova->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  m_anova->setSelectionBehavior(QAbstractItemView::SelectRows);
+  m_anova->horizontalHeader()->hide();
+  m_anova->verticalHeader()->hide();
+  m_anova->setColumnWidth(0, 300);
+  m_anova->hide();
+  auto* split = new QSplitter(Qt::Vertical, page);
+  split->addWidget(m_results);
+  split->addWidget(m_anova);
+  split->setChildrenCollapsible(false);
+  layout->addWidget(split, 1);
   m_resultText = new QLabel(page);
   m_resultText->setObjectName(QStringLiteral("resultText"));
   m_resultText->setWordWrap(true);
   m_resultText->setTextInteractionFlags(Qt::TextSelectableByMouse);
   layout->addWidget(m_resultText);
   return page;
+}
+
+void TfrmMSAInspection::FillAnova() {
+  m_anova->clearSpans();
+  m_anova->setRowCount(0);
+  m_anova->setVisible(m_logic.ShowsAnova());
+  if (!m_anova->isVisible()) return;
+  const msa::GrrAnovaText text = m_logic.AnovaText();
+  QFont bold = m_anova->font();
+  bold.setBold(true);
+  const auto spanned = [&](const std::string& line, bool heading) {
+    const int row = m_anova->rowCount();
+    m_anova->insertRow(row);
+    auto* item = new QTableWidgetItem(ToQ(line));
+    if (heading) item->setFont(bold);
+    m_anova->setItem(row, 0, item);
+    m_anova->setSpan(row, 0, 1, m_anova->columnCount());
+  };
+  const auto cells = [&](const std::vector<std::string>& values, bool heading) {
+    const int row = m_anova->rowCount();
+    m_anova->insertRow(row);
+    for (int c = 0; c < static_cast<int>(values.size()) && c < m_anova->columnCount(); ++c) {
+      auto* item = new QTableWidgetItem(ToQ(values[static_cast<std::size_t>(c)]));
+      if (heading) item->setFont(bold);
+      if (c > 0) item->setTextAlignment(Qt::AlignCenter);
+      m_anova->setItem(row, c, item);
+    }
+  };
+  spanned(text.heading, true);
+  if (!text.message.empty()) spanned(text.message, false);
+  for (const msa::AnovaTextTable& table : text.tables) {
+    spanned(table.title, true);
+    cells(table.headings, true);
+    for (const std::vector<std::string>& row : table.rows) cells(row, false);
+  }
+  if (!text.ndcLine.empty()) spanned(text.ndcLine, false);
 }
 
 void TfrmMSAInspection::FillResults() {
@@ -1059,6 +1127,7 @@ void TfrmMSAInspection::FillResults() {
     m_results->setItem(i, 1, new QTableWidgetItem(ToQ(row.value)));
     m_results->setItem(i, 2, new QTableWidgetItem(ToQ(row.comment)));
   }
+  FillAnova();
   m_resultsCaption->setText(r ? ToQ(r->page.caption) : QString());
   QString text = r ? LinesToQ(r->longText) : QString();
   // The attention hint goes with the average and range method's results.
@@ -1106,11 +1175,16 @@ void TfrmMSAInspection::MakeReport() {
   task.settingsButton = static_cast<bool>(MsaEditorHooksOf().editReportSettings);
   task.logNumber = m_logic.Dataset().slot;
   if (ShowReport(task) == ReportResult::Settings && MsaEditorHooksOf().editReportSettings) {
-    if (MsaEditorHooksOf().editReportSettings(this, m_logic.Dataset(), m_logic.Kind())) m_logic.Dataset().Touch();
+    if (MsaEditorHooksOf().editReportSettings(this, m_logic.Dataset(), m_logic.Kind())) {
+      m_logic.Dataset().Touch();
+      FillResults();  // the settings decide whether the analysis of variance is shown
+    }
   }
 }
 
 void TfrmMSAInspection::accept() {
+  // A name still being typed counts (Enter reaches OK before the field lets go of it).
+  for (int listNo = 1; listNo <= 3; ++listNo) TakeBookField(listNo);
   // A typed bias reference that does not read is not in the record: the readiness check names it
   // here, before the record's own check, and the data page comes back.
   const auto page = m_pages.find(MsaEditorPage::Data);
@@ -1140,11 +1214,10 @@ void TfrmMSAInspection::reject() {
 }
 
 bool TfrmMSAInspection::eventFilter(QObject* watched, QEvent* event) {
-  // Enter in a book field opens its book.
+  // F4 in a book field opens its book.
   for (int i = 0; i < 3; ++i) {
     if (watched == m_bookFields[i] && event->type() == QEvent::KeyPress) {
-      const int key = static_cast<QKeyEvent*>(event)->key();
-      if (key == Qt::Key_F4 || key == Qt::Key_Space) {
+      if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_F4) {
         ChooseBook(i + 1);
         return true;
       }

@@ -190,6 +190,9 @@ class TfrmMSAInspection : public QDialog {
   void ShowPage(MsaEditorPage page);
   MsaChartPage* Charts() const { return m_charts; }
   QTableWidget* ResultsTable() const { return m_results; }
+  // The analysis of variance of a GRR study's results page (hidden unless the report settings
+  // ask for it).
+  QTableWidget* AnovaTable() const { return m_anova; }
   QTableWidget* Operators() const { return m_operators; }
   QTableWidget* Parts() const { return m_parts; }
   QLineEdit* NameField() const { return m_name; }
@@ -199,7 +202,8 @@ class TfrmMSAInspection : public QDialog {
   QComboBox* ParameterBox() const { return m_parameter; }
   QComboBox* StandardBox() const { return m_standard; }
   QLabel* ResultText() const { return m_resultText; }
-  // The field of book 1 (persons), 2 (gauges) or 3 (details); F4 or Space opens the book.
+  // The field of book 1 (persons), 2 (gauges) or 3 (details): a typed name or the book's choice
+  // (F4 opens the book).
   QLineEdit* BookField(int listNo) const { return m_bookFields[listNo - 1]; }
   QLabel* ToleranceLabel() const { return m_tolerance; }
 
@@ -229,10 +233,14 @@ class TfrmMSAInspection : public QDialog {
   int OperatorOfRow(int row) const;
   void FillParts();
   void FillResults();
+  void FillAnova();
   void FillCreation();
   void UpdatePages();
   void PageShown(int index);
   void ChooseBook(int listNo);
+  // Hands the typed text of a book field to the logic (when it changed) and shows what it made
+  // of it.
+  void TakeBookField(int listNo);
 
   MsaEditorLogic& m_logic;
   MsaEntryContext m_ctx;
@@ -269,6 +277,7 @@ class TfrmMSAInspection : public QDialog {
   // results and charts
   QLabel* m_resultsCaption = nullptr;
   QTableWidget* m_results = nullptr;
+  QTableWidget* m_anova = nullptr;
   QLabel* m_resultText = nullptr;
   MsaChartPage* m_charts = nullptr;
 };

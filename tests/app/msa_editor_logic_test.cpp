@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "msa/dataset_window_logic.h"
+#include "msa/msa_report_settings.h"
 #include "core/text.h"
 #include "msa/uni_list.h"
 #include "support/fake_platform.h"
@@ -204,6 +207,61 @@ TEST(MsaEditorLogic, ParameterListPlaceholdersAndHints) {
   logic.SetDetail(bare);
   EXPECT_EQ(logic.Study().parameterId, 0u);
   EXPECT_EQ(logic.ToleranceLine(), "");
+}
+
+// A typed name: the book's element of that name at once, a new name added to the book on OK only
+// (as the batch creation adds it), an empty field clears the choice, a choice from the book drops
+// a waiting name.
+TEST(MsaEditorLogic, TypedBookNames) {
+  Fixture f;
+  const int details = f.ds.List(3).liveElements, gauges = f.ds.List(2).liveElements,
+            persons = f.ds.List(1).liveElements;
+  {
+    MsaEditorLogic logic(f.ds, "Цех 3");
+    ASSERT_TRUE(logic.Open(0, 1));
+    logic.TypeBookName(3, "  вал ");
+    EXPECT_EQ(logic.Study().detail.id, f.detail.id);
+    EXPECT_EQ(logic.BookFieldText(3), "Вал");
+    logic.ChooseParameter(Fixture::ItemOf(logic, f.diameter));
+    EXPECT_TRUE(logic.Dirty());
+    // A detail the book does not hold: no parameters yet, the chosen one goes.
+    logic.TypeBookName(3, " Втулка 12 ");
+    EXPECT_EQ(logic.Study().detail.id, 0);
+    EXPECT_EQ(logic.BookFieldText(3), "Втулка 12");
+    EXPECT_EQ(logic.Study().parameterId, 0u);
+    EXPECT_EQ(logic.ParameterList().items, std::vector<std::string>{"<у изделия нет параметров>"});
+    logic.TypeBookName(2, "Микрометр МК-25");
+    logic.TypeBookName(1, "петров");
+    EXPECT_EQ(logic.Study().responsible.id, f.petrov.id);
+    EXPECT_EQ(f.ds.List(3).liveElements, details);  // nothing reaches the books before OK
+    EXPECT_EQ(f.ds.List(2).liveElements, gauges);
+    logic.SetName("Новое");
+    EXPECT_EQ(logic.Confirm(), MsaEditorLogic::Outcome::Saved);
+    const TMSAInspection& s = f.ds.Study(3);
+    EXPECT_EQ(f.ds.RefName(3, s.detail), "Втулка 12");
+    EXPECT_EQ(f.ds.RefName(2, s.gauge), "Микрометр МК-25");
+    EXPECT_EQ(s.responsible.id, f.petrov.id);
+    EXPECT_EQ(f.ds.List(3).liveElements, details + 1);
+    EXPECT_EQ(f.ds.List(2).liveElements, gauges + 1);
+    EXPECT_EQ(f.ds.List(1).liveElements, persons);
+  }
+  // Abandoned, a typed name leaves the book as it was; a choice from the book or an empty field
+  // drops it.
+  {
+    MsaEditorLogic logic(f.ds, "Цех 3");
+    ASSERT_TRUE(logic.Open(3, 0));
+    EXPECT_EQ(logic.BookFieldText(2), "Микрометр МК-25");
+    logic.TypeBookName(1, "Сидоров");
+    logic.SetResponsible(f.ivanov);
+    EXPECT_EQ(logic.BookFieldText(1), "Иванов");
+    logic.TypeBookName(2, "");
+    EXPECT_EQ(logic.Study().gauge.id, 0);
+    logic.TypeBookName(3, "Шестерня");
+    f.fake.messages.answers = {true};
+    EXPECT_TRUE(logic.Abandon());
+    EXPECT_EQ(f.ds.List(3).liveElements, details + 1);
+    EXPECT_EQ(f.ds.List(1).liveElements, persons);
+  }
 }
 
 TEST(MsaEditorLogic, ToleranceTakenOverByKind) {
@@ -432,6 +490,55 @@ TEST(MsaEditorLogic, NewGrrStudySavedAfterAStrictComputation) {
   EXPECT_TRUE(saved.InitialSettingsDone());
   EXPECT_GT(saved.data.methods[0].verdicts[0].code, 1);  // computed before saving
   EXPECT_EQ(f.fake.log.lines, std::vector<std::string>{"Save insp.#3 [" + saved.Describe(false) + "]"});
+}
+
+// The results page of a GRR study: the share of the tolerance before the verdicts whenever the
+// study has a tolerance, and the analysis of variance when the report settings ask for it.
+TEST(MsaEditorLogic, GrrResultsShowTheToleranceShareAndTheAnovaOnRequest) {
+  Fixture f;
+  MsaEditorLogic logic(f.ds, "Цех 3");
+  ASSERT_TRUE(logic.Open(0, 1));
+  ASSERT_TRUE(logic.CreateGrr("2", "3", true));
+  const double values[2][2][3] = {{{10.0, 10.2, 10.4}, {10.1, 10.2, 10.5}}, {{10.0, 10.3, 10.4}, {10.0, 10.2, 10.3}}};
+  const UniRef persons[2] = {f.ivanov, f.petrov};
+  for (int o = 0; o < 2; ++o) {
+    msa::GrrOperatorEntry e;
+    e.person = persons[o];
+    for (int t = 0; t < 2; ++t) {
+      e.cells.emplace_back();
+      for (int p = 0; p < 3; ++p) e.cells.back().push_back(std::to_string(values[o][t][p]));
+    }
+    ASSERT_TRUE(logic.SaveGrrOperator(-1, e).error.empty());
+  }
+  const auto names = [&logic] {
+    std::vector<std::string> out;
+    for (const msa::MsaResultRow& r : logic.Pages().ResultRows()) out.push_back(r.name);
+    return out;
+  };
+  ASSERT_TRUE(logic.ComputeForDisplay());
+  const std::vector<std::string> without = names();
+  EXPECT_EQ(std::count(without.begin(), without.end(), "GRR, % от допуска"), 0);
+  logic.SetDetail(f.detail);
+  logic.ChooseParameter(Fixture::ItemOf(logic, f.diameter));  // 9.5..10.5
+  ASSERT_TRUE(logic.ComputeForDisplay());
+  const std::vector<std::string> with = names();
+  const auto share = std::find(with.begin(), with.end(), "GRR, % от допуска");
+  ASSERT_NE(share, with.end());
+  EXPECT_EQ(*(share + 1), "Результат (руководство MSA)");
+
+  EXPECT_FALSE(logic.ShowsAnova());
+  msa::MsaReportSettings settings(f.ds, 1);
+  settings.SetAnova(true);
+  ASSERT_TRUE(settings.Store(f.ds));
+  EXPECT_TRUE(logic.ShowsAnova());
+  const msa::GrrAnovaText anova = logic.AnovaText();
+  ASSERT_GE(anova.tables.size(), 2u) << anova.message;
+  EXPECT_EQ(anova.tables.front().rows.size(), 5u);
+  EXPECT_EQ(anova.tables.front().rows[3][1], "6");  // repeatability: 2 x 3 x (2 - 1)
+  // Another kind has none.
+  MsaEditorLogic bias(f.ds, "Цех 3");
+  ASSERT_TRUE(bias.Open(2, 0));
+  EXPECT_FALSE(bias.ShowsAnova());
 }
 
 TEST(MsaEditorLogic, TheThousandthStudyIsTheLast) {

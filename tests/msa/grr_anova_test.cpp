@@ -84,6 +84,30 @@ TEST(GrrAnova, TheManualsExampleWithTheInteractionPooled) {
   EXPECT_EQ(rows[8].cls, 3);
 }
 
+// The tables as text, as the report and the study editor's results page show them.
+TEST(GrrAnova, TextOfTheTables) {
+  GrrAnovaText text = GrrAnovaTextOf(ComputeGrrAnova(ManualExample(), 4, 0), Lang::Ru);
+  EXPECT_TRUE(text.message.empty());
+  ASSERT_EQ(text.tables.size(), 3u);  // with the interaction, pooled, components
+  EXPECT_EQ(text.tables[0].headings, (std::vector<std::string>{"Источник", "DF", "SS", "MS", "F", "P"}));
+  EXPECT_EQ(text.tables[0].rows[0], (std::vector<std::string>{"Оператор", "2", "3.16726", "1.583631", "79.4060", "0.0000"}));
+  EXPECT_EQ(text.tables[0].rows[4], (std::vector<std::string>{"Итого", "89", "94.64711", "", "", ""}));
+  EXPECT_EQ(text.tables[1].title, "Взаимодействие незначимо (P = 0.9741 > 0.25): таблица без взаимодействия");
+  EXPECT_EQ(text.tables[2].headings,
+            (std::vector<std::string>{"Источник", "Дисперсия", "% вклада", "σ", "6σ", "% изменчивости"}));
+  EXPECT_EQ(text.tables[2].rows[4][0], "Сходимость и воспроизводимость (GRR)");
+  EXPECT_EQ(text.ndcLine, "Число различимых категорий: 4");
+  // A tolerance adds its column; a study without enough data says why.
+  text = GrrAnovaTextOf(ComputeGrrAnova(ManualExample(), 4, 6.0), Lang::En);
+  EXPECT_EQ(text.tables.back().headings.back(), "% Tolerance");
+  EXPECT_EQ(text.tables.back().rows[0].size(), 7u);
+  TOperators single = ManualExample();
+  single.trials = 1;
+  text = GrrAnovaTextOf(ComputeGrrAnova(single, 4, 0), Lang::Ru);
+  EXPECT_TRUE(text.tables.empty());
+  EXPECT_EQ(text.message, "Для дисперсионного анализа нужны не менее 2 контролеров, 2 образцов и 2 попыток");
+}
+
 TEST(GrrAnova, KeptInteractionToleranceSharesAndRefusals) {
   TOperators d = ManualExample();
   // Appraiser C reads part 1 high and part 2 low: a clear interaction stays in the table.

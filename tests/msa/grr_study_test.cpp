@@ -339,6 +339,47 @@ TEST(GrrCompute, ResultsRowsOfTheAverageAndRangeMethod) {
   EXPECT_EQ(r->page.rows.back().value, "Нуждается в улучшении (GRR > 30%)");
 }
 
+// The share of the tolerance shows whenever the study has one, as the spread of each figure:
+// 6 sigma under the MSA manual (5.15 sigma under its 2nd edition, whose figures are spreads
+// already), the GOST form's 5.15 sigma under the GOST basis. Expected shares computed by hand from
+// the example's EV 0.060338, AV 0.060712, GRR 0.085595, PV 0.151134 (R̄p 0.375 / 2.48124) and,
+// for the range method, R̄ 0.16 / d2*(4, 5) 2.09601 = 0.076336.
+TEST(GrrCompute, ShareOfTheToleranceWheneverThereIsOne) {
+  const struct {
+    std::uint8_t standard, edition, method;
+    const char* value;
+    int cls;
+    const char* comment;
+  } kCases[] = {
+      {0, 4, 2, "51.36%", 3, "%EV = 36.2%, %AV = 36.43%, %PV = 90.68%, 6σ / (USL - LSL), допуск 1"},
+      {0, 2, 2, "44.08%", 3, "%EV = 31.07%, %AV = 31.27%, %PV = 77.83%, 5.15σ / (USL - LSL), допуск 1"},
+      {1, 4, 2, "44.08%", 3, "%EV = 31.07%, %AV = 31.27%, %PV = 77.83%, 5.15σ / (USL - LSL), допуск 1"},
+      {0, 4, 1, "45.8%", 3, "6σ / (USL - LSL), допуск 1"},
+      {0, 2, 1, "39.31%", 3, "5.15σ / (USL - LSL), допуск 1"},
+      {1, 4, 1, "39.31%", 3, "%PV = 77.83%, 5.15σ / (USL - LSL), допуск 1"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.standard) + "/" + std::to_string(c.edition) + "/" + std::to_string(c.method));
+    GrrStudy g(2, Example());
+    g.Tolerance(9.5, 10.5);
+    g.s->standard = c.standard;
+    g.s->msaEdition = c.edition;
+    g.s->data.method = c.method;
+    const auto r = g.Compute();
+    const std::vector<MsaResultRow> rows = GrrToleranceRows(*r);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0], (MsaResultRow{"GRR, % от допуска", c.cls, c.value, c.comment}));
+    // The page's own rows stay as they were: the share goes in before the verdicts.
+    EXPECT_EQ(r->page.rows.at(r->verdictRow).name.rfind("Результат", 0), 0u);
+  }
+  // Without a tolerance, or without the method's figures (one trial), there is no share.
+  GrrStudy none(2, Example());
+  EXPECT_TRUE(GrrToleranceRows(*none.Compute()).empty());
+  GrrStudy single(1, {{{10.0, 10.2, 9.8}}, {{10.1, 10.3, 9.9}}});
+  single.Tolerance(9.5, 10.5);
+  EXPECT_TRUE(GrrToleranceRows(*single.Compute()).empty());
+}
+
 TEST(GrrLabels, NumberingPrefixesAndNames) {
   test::FakePlatform fake;
   TDatasetMSA ds;

@@ -165,6 +165,46 @@ TEST(MsaDataset, CreateAndDeleteStudies) {
   EXPECT_FALSE(ds.CreateStudy(4));  // the 1001st
 }
 
+// A name is found as the book's editors keep names (trimmed, any letter case, at most 100
+// characters): an element in the top-level group first, else one in a subgroup, never a group; a
+// new name goes into the top-level group.
+TEST(MsaDataset, FindOrAddElementByName) {
+  test::FakePlatform fake;
+  TDatasetMSA ds;
+  msa::TUniList& book = ds.List(3);
+  const std::int32_t rootId = book.At(book.FindRoot())->id;
+  auto group = std::make_unique<msa::TUniListGroup>();
+  group->id = book.cls->NextId();
+  group->parId = rootId;
+  group->name = "Валы";
+  const std::int32_t groupId = group->id;
+  ASSERT_TRUE(book.Add(std::move(group)));
+  ASSERT_TRUE(book.Add(book.cls->CreateElement(book.cls->NextId(), "Вал 20h6", groupId)));
+  book.Recount();
+  const std::int32_t inGroup = book.At(book.Count())->id;
+
+  EXPECT_EQ(ds.FindElement(3, "  вал 20H6 ").id, inGroup);
+  EXPECT_EQ(ds.FindOrAddElement(3, "вал 20h6").id, inGroup);
+  EXPECT_EQ(ds.FindElement(3, "Валы").id, 0);
+  EXPECT_EQ(ds.FindOrAddElement(3, "   ").id, 0);
+  EXPECT_EQ(book.liveElements, 1);
+  const UniRef added = ds.FindOrAddElement(3, " Валы ");
+  ASSERT_NE(book.Find(added), nullptr);
+  EXPECT_EQ(book.Find(added)->name, "Валы");
+  EXPECT_EQ(book.Find(added)->isGroup, 0);
+  EXPECT_EQ(book.Find(added)->parId, rootId);
+  EXPECT_EQ(book.liveElements, 2);
+  // The top-level group's element wins over a subgroup's of the same name.
+  ASSERT_TRUE(book.Add(book.cls->CreateElement(book.cls->NextId(), "Ось", groupId)));
+  ASSERT_TRUE(book.Add(book.cls->CreateElement(book.cls->NextId(), "Ось", rootId)));
+  EXPECT_EQ(ds.FindElement(3, "ось").id, book.At(book.Count())->id);
+
+  const std::string typed(120, 'x');
+  const UniRef cut = ds.FindOrAddElement(2, typed);
+  EXPECT_EQ(ds.RefName(2, cut), std::string(100, 'x'));
+  EXPECT_EQ(ds.FindOrAddElement(2, typed).id, cut.id);
+}
+
 TEST(MsaDataset, CollidingIdentifierIsDrawnAgain) {
   test::FakePlatform fake;
   TDatasetMSA ds;

@@ -21,6 +21,7 @@
 
 #include <filesystem>
 
+#include "msa/msa_report_settings.h"
 #include "reports/report_folders.h"
 #include "reports/report_task.h"
 #include "support/fake_platform.h"
@@ -484,6 +485,76 @@ TEST_F(MsaStudyEditorTest, ReportOfTheStudyInTheViewer) {
   EXPECT_TRUE(std::filesystem::exists(task.document));
   EXPECT_EQ(std::filesystem::path(task.document).filename().string().rfind("msa_", 0), 0u);
   EXPECT_EQ(ds.StudyCount(), 0);  // the report is made from the copy
+}
+
+// The item is typed: a name the book holds is chosen as the field is left (its parameters come),
+// a new one joins the book on OK and the study refers to it.
+TEST_F(MsaStudyEditorTest, TypedItemNameJoinsTheBookOnOk) {
+  MsaEditorLogic logic(ds, "Цех 3");
+  ASSERT_TRUE(logic.Open(0, 1));
+  auto* window = OpenWindow(logic);
+  window->ShowPage(MsaEditorPage::Identification);
+  test::MakeActive(window);
+  logic.SetName("Втулки");
+  QLineEdit* item = window->BookField(3);
+  item->setFocus();
+  item->insert(QStringLiteral("вал 20H6"));  // as typed (the key simulator types Latin only)
+  Q_EMIT item->editingFinished();  // the field is left
+  EXPECT_EQ(logic.Study().detail.id, detail.id);
+  EXPECT_EQ(item->text(), QStringLiteral("Вал 20h6"));
+  EXPECT_TRUE(window->ParameterBox()->isEnabled());
+
+  item->setFocus();
+  item->clear();
+  item->insert(QStringLiteral("Втулка 12"));
+  window->BookField(2)->insert(QStringLiteral("Микрометр МК-25"));
+  const int details = ds.List(3).liveElements;
+  window->accept();  // OK with the gauge's name still in its field
+  ASSERT_EQ(ds.StudyCount(), 1);
+  EXPECT_EQ(ds.List(3).liveElements, details + 1);
+  EXPECT_EQ(ds.RefName(3, ds.Study(1).detail), "Втулка 12");
+  EXPECT_EQ(ds.FindElement(3, "Втулка 12").id, ds.Study(1).detail.id);
+  EXPECT_EQ(ds.RefName(2, ds.Study(1).gauge), "Микрометр МК-25");
+}
+
+// The results page shows the analysis of variance when the report settings ask for it, and the
+// share of the tolerance of a study with one.
+TEST_F(MsaStudyEditorTest, ResultsShowTheAnovaWhenTheReportSettingsAskForIt) {
+  MsaEditorLogic logic(ds, "Цех 3");
+  ASSERT_TRUE(logic.Open(0, 1));
+  ASSERT_TRUE(logic.CreateGrr("2", "5", true));
+  logic.SetDetail(detail);
+  logic.ChooseParameter(1);
+  for (int o = 0; o < 3; ++o) {
+    msa::GrrOperatorEntry e;
+    e.person = persons[static_cast<std::size_t>(o)];
+    for (const auto& trial : kValues[static_cast<std::size_t>(o)]) e.cells.emplace_back(trial.begin(), trial.end());
+    ASSERT_TRUE(logic.SaveGrrOperator(-1, e).error.empty());
+  }
+  auto* window = OpenWindow(logic);
+  const auto cells = [](const QTableWidget* t, int column) {
+    QStringList out;
+    for (int r = 0; r < t->rowCount(); ++r) out << (t->item(r, column) ? t->item(r, column)->text() : QString());
+    return out;
+  };
+  window->ShowPage(MsaEditorPage::Results);
+  EXPECT_TRUE(cells(window->ResultsTable(), 0).contains(QStringLiteral("GRR, % от допуска")));
+  EXPECT_TRUE(window->AnovaTable()->isHidden());
+
+  msa::MsaReportSettings settings(ds, 1);
+  settings.SetAnova(true);
+  ASSERT_TRUE(settings.Store(ds));
+  window->ShowPage(MsaEditorPage::Identification);
+  window->ShowPage(MsaEditorPage::Results);
+  ASSERT_FALSE(window->AnovaTable()->isHidden());
+  const QStringList first = cells(window->AnovaTable(), 0);
+  EXPECT_TRUE(first.contains(QStringLiteral("Двухфакторный дисперсионный анализ с взаимодействием")));
+  EXPECT_TRUE(first.contains(QStringLiteral("Оператор × Образец")));
+  EXPECT_TRUE(first.contains(QStringLiteral("Компоненты дисперсии")));
+  EXPECT_TRUE(first.contains(QStringLiteral("Сходимость и воспроизводимость (GRR)")));
+  EXPECT_TRUE(cells(window->AnovaTable(), 6).contains(QStringLiteral("% допуска")));
+  fake.messages.answers = {true};
+  window->reject();
 }
 
 TEST_F(MsaStudyEditorTest, Screenshot) {
