@@ -1,0 +1,56 @@
+# The histogram of a one-parameter dataset opens by its key with Cp and Cpk in its statistics; the
+# dataset's report (its first use: the dataset's own report kind, no choosing) goes to PDF from the
+# viewer by keys, and every page keeps its content inside the printable width, with the report's
+# numbers whole.
+
+{
+  echo 'sample,Diameter'
+  for s in $(seq 1 25); do
+    for p in 1 2 3 4 5; do
+      v=$((10000 + (s * 7 + p * 3) % 20 - 10))
+      printf '%d,%d.%03d\n' "$s" $((v / 1000)) $((v % 1000))
+    done
+  done
+} >"$E2E_WORK/shaft.csv"
+cli create "$E2E_WORK/shaft.mvl" --from-csv "$E2E_WORK/shaft.csv" --tolerance Diameter=9.9:10.1 --process Shaft
+
+start "$E2E_WORK/shaft.mvl"
+wait_window '^Информация$'
+keys Return
+wait_window 'Shaft'
+keys ctrl+g
+wait_window '^Гистограмм'
+shot histogram
+keys Escape
+wait_window 'Shaft'
+
+keys ctrl+r
+wait_window '^Настройки отчета'
+shot report_settings
+keys Return
+wait_window '^Отчет - '
+shot report_viewer
+alt д
+keys Cyrillic_e
+wait_window '^Экспорт отчета в PDF$'
+text "$E2E_WORK/report.pdf"
+keys Return
+wait_file "$E2E_WORK/report.pdf" 60
+wait_window '^Отчет - '
+keys Escape
+wait_window 'Shaft'
+
+# Pictures and tables stay within the 15 mm margins of every page.
+expect_pdf_inside "$E2E_WORK/report.pdf" 15
+pdftoppm -r 50 -png "$E2E_WORK/report.pdf" "$E2E_OUT/page"
+# Every number of the report's tables is whole in the PDF's text.
+report=$(find "$E2E_HOME" -name '*.htm' -newer "$E2E_WORK/shaft.mvl" | head -n 1)
+[ -n "$report" ] || fail "no report file in $E2E_HOME"
+pdftotext -raw "$E2E_WORK/report.pdf" "$E2E_WORK/report.txt"
+missing=0
+for number in $(iconv -f cp1251 -t utf-8 "$report" 2>/dev/null | grep -o '<td[^>]*>[-0-9.,]\{4,\}</td>' |
+  sed 's/<[^>]*>//g' | sort -u | head -n 200); do
+  grep -qF -- "$number" "$E2E_WORK/report.txt" || { say "not whole in the PDF: $number"; missing=$((missing + 1)); }
+done
+[ "$missing" -eq 0 ] || fail "$missing numbers of the report are not whole in the PDF"
+say "ok: the report's numbers are whole in the PDF"
