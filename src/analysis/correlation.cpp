@@ -233,6 +233,14 @@ std::string CorrelationMatrix::Compute(const SampleSelection& selection, const C
     return TooFewActivePointsText(most);
   }
   ComputeParameterFigures();
+  // Values near the limits of a double overflow the sums: the matrix is refused (the window,
+  // the batch command and the report alike), never shown with figures that are not numbers.
+  for (const CorrParameter& p : m_parameters) {
+    if (!p.data.FiguresFinite()) {
+      Clear();
+      return std::string(kValuesTooLarge);
+    }
+  }
   return {};
 }
 

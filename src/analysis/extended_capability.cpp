@@ -322,12 +322,15 @@ NonNormalCapability BoxCox(std::span<const double> values, const NonNormalInputs
   r.boxCox.lambdaRounded = std::nearbyint(2 * r.boxCox.lambda) / 2;
   if (r.boxCox.lambdaRounded == 0) r.boxCox.lambdaRounded = 0;  // no −0 in the texts
   r.boxCox.shift = shift;
+  // The likelihood above is that of the values divided by their geometric mean; the values and
+  // limits are transformed on the same scale, so that x^λ never rounds them all to one number.
+  r.boxCox.scale = std::exp(logGeoMean);
   r.boxCox.passes = passes;
-  const double lam = r.boxCox.lambdaRounded;
+  const double lam = r.boxCox.lambdaRounded, scale = r.boxCox.scale;
   std::vector<double> y(values.size());
-  for (std::size_t i = 0; i < values.size(); ++i) y[i] = BoxCoxTransform(lam, shift, values[i]);
-  TransformLimits(r, in.tolerance, [&](double x) { return BoxCoxTransform(lam, shift, x); });
-  CapabilityInScale(r, y, values, in, [&](double t) { return BoxCoxInverse(lam, shift, t); });
+  for (std::size_t i = 0; i < values.size(); ++i) y[i] = BoxCoxTransform(lam, shift, scale, values[i]);
+  TransformLimits(r, in.tolerance, [&](double x) { return BoxCoxTransform(lam, shift, scale, x); });
+  CapabilityInScale(r, y, values, in, [&](double t) { return BoxCoxInverse(lam, shift, scale, t); });
   PercentileIndices(r, in.tolerance);
   if (in.keepTransformed) {
     std::sort(y.begin(), y.end());
@@ -706,18 +709,20 @@ double JohnsonInverse(const JohnsonFit& f, double z) {
   return std::numeric_limits<double>::quiet_NaN();
 }
 
-double BoxCoxTransform(double lambda, double shift, double x) {
+double BoxCoxTransform(double lambda, double shift, double scale, double x) {
   const double v = x + shift;
   if (!(v > 0)) return std::numeric_limits<double>::quiet_NaN();
-  return lambda == 0 ? std::log(v) : std::expm1(lambda * std::log(v)) / lambda;
+  double logZ = std::log(v / scale);
+  if (!std::isfinite(logZ)) logZ = std::log(v) - std::log(scale);  // v/scale beyond the doubles
+  return lambda == 0 ? logZ : std::expm1(lambda * logZ) / lambda;
 }
 
-double BoxCoxInverse(double lambda, double shift, double y) {
-  if (lambda == 0) return std::exp(y) - shift;
+double BoxCoxInverse(double lambda, double shift, double scale, double y) {
+  if (lambda == 0) return scale * std::exp(y) - shift;
   const double base = 1 + lambda * y;
   // Beyond the range of the transformation the quantile is the boundary (0 after the shift).
   if (!(base > 0)) return lambda > 0 ? -shift : kInf;
-  return std::exp(std::log1p(lambda * y) / lambda) - shift;
+  return scale * std::exp(std::log1p(lambda * y) / lambda) - shift;
 }
 
 NonNormalCapability NonNormal(CapMethod method, std::span<const double> values, const NonNormalInputs& inputs) {

@@ -103,6 +103,7 @@ struct BoxCoxFit {
   double lambda = 0;         // maximum of the likelihood over [−5, 5]
   double lambdaRounded = 0;  // to the nearest 0.5: the λ the transformation uses
   double shift = 0;          // added to every value and limit before the transformation
+  double scale = 1;          // the geometric mean of the shifted values, divided out before it
   int passes = 0;            // passes over the values the search took
 };
 
@@ -118,9 +119,12 @@ struct JohnsonFit {
 double JohnsonTransform(const JohnsonFit& fit, double x);
 // Its inverse (z to x).
 double JohnsonInverse(const JohnsonFit& fit, double z);
-// (x^λ − 1)/λ, ln x at λ = 0, after the shift; NaN for x + shift <= 0.
-double BoxCoxTransform(double lambda, double shift, double x);
-double BoxCoxInverse(double lambda, double shift, double y);
+// The normalised Box-Cox transformation: z = (x + shift)/scale, then (z^λ − 1)/λ, ln z at
+// λ = 0; NaN for x + shift <= 0. With the geometric mean as the scale the transformed values
+// lie about 0 whatever the unit of x, so they never round to one number however large or small
+// x is, and every index from them is the same for the data in any unit.
+double BoxCoxTransform(double lambda, double shift, double scale, double x);
+double BoxCoxInverse(double lambda, double shift, double scale, double y);
 
 struct NonNormalCapability {
   CapMethod method = CapMethod::Normal;

@@ -249,9 +249,11 @@ std::uint32_t PassOverPoints(CDataSet& set, const TChartDataX* data, bool ownLim
     if (i >= first && (old & dsp_flag::kAnalysed) == dsp_flag::kAnalysed) {
       const double v = p.value;
       bool beyond = (old & dsp_flag::kBeyond) != 0;
+      // An entry with limits of its own is tested against them and its own zones.
+      const TChartPoint* e = i <= own ? &data->points[i - 1] : nullptr;
+      const bool ownLimits = e && (e->flags & chart_point_flag::kOwnLimits) != 0;
       if constexpr (kMark) {
-        const TChartPoint* e = i <= own ? &data->points[i - 1] : nullptr;
-        if (e && (e->flags & chart_point_flag::kOwnLimits) != 0) [[unlikely]] {
+        if (ownLimits) [[unlikely]] {
           beyond = v > e->ownUpper || v < e->ownLower;
         } else {
           beyond = (v > ucl) | (v < lcl);
@@ -261,7 +263,11 @@ std::uint32_t PassOverPoints(CDataSet& set, const TChartDataX* data, bool ownLim
       }
       ZonePlace zone;
       if (place) {
-        zone = locator.Place(v);
+        if (ownLimits) [[unlikely]] {
+          zone = ZoneLocator(OwnLimitZones(set.zones, e->ownLower, e->ownUpper)).Place(v);
+        } else {
+          zone = locator.Place(v);
+        }
         if (kMark) ++zoneCounts[static_cast<std::size_t>(zone.zone * 3 + zone.side)];
       }
       if constexpr (kClassify) {
@@ -403,6 +409,33 @@ bool ZonesClampedAtZero(ChartKind kind) { return !IsCharacteristicChart(kind); }
 void ClearZones(CDataSet& set) {
   set.zones = TChartZones{};
   set.zoneStat = TZoneStat{};
+}
+
+double OwnZoneStretch(const TChartZones& zones, double ownUpper) {
+  if (!(zones.sigma > 0)) return 1;
+  const double f = (ownUpper - zones.centre) / (3 * zones.sigma);
+  return std::isfinite(f) && f > 0 ? f : 1;
+}
+
+double OwnZoneEdge(const TChartZones& zones, double stretch, double ownLower, double ownUpper, double edge) {
+  if (stretch == 1) return edge;
+  if (edge == zones.zones[0].upper.upperEdge) return ownUpper;
+  if (edge == zones.zones[0].lower.lowerEdge) return ownLower;
+  return std::clamp(zones.centre + (edge - zones.centre) * stretch, ownLower, ownUpper);
+}
+
+TChartZones OwnLimitZones(const TChartZones& zones, double ownLower, double ownUpper) {
+  const double f = OwnZoneStretch(zones, ownUpper);
+  TChartZones own = zones;
+  if (f == 1) return own;
+  for (ChartZone& zone : own.zones) {
+    for (ZoneBand* band : {&zone.upper, &zone.lower}) {
+      band->upperEdge = OwnZoneEdge(zones, f, ownLower, ownUpper, band->upperEdge);
+      band->lowerEdge = OwnZoneEdge(zones, f, ownLower, ownUpper, band->lowerEdge);
+    }
+  }
+  own.sigma = zones.sigma * f;
+  return own;
 }
 
 void ComputeZones(CDataSet& set, bool clampAtZero) {

@@ -85,6 +85,15 @@ bool ZonesClampedAtZero(ChartKind kind);
 void ComputeZones(CDataSet& set, bool clampAtZero);
 // No zones (regulation limits, no limits).
 void ClearZones(CDataSet& set);
+// The zones of an entry with limits of its own (p and u charts whose sample sizes differ, the
+// standardised treatment): the chart's zones stretched about the centre line by
+// OwnZoneStretch = (own UCL - CL) / (UCL - CL), the outer edges of the A bands on the entry's
+// own limits and no edge beyond them. The chart draws these, and the zone analysis and the zone
+// criteria place the entry's point in them. A stretch that is not a positive number is 1, and
+// with a stretch of 1 the zones are the chart's.
+double OwnZoneStretch(const TChartZones& zones, double ownUpper);
+double OwnZoneEdge(const TChartZones& zones, double stretch, double ownLower, double ownUpper, double edge);
+TChartZones OwnLimitZones(const TChartZones& zones, double ownLower, double ownUpper);
 
 // Zone 0 (outside), 1 (A), 2 (B), 3 (C): "вне", "A", "B", "C" / "Вне границ", "Зона A", ... and
 // the share expected of a stable normal process, in percent (0.27, 4.29, 27.18, 68.26).

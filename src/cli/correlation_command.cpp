@@ -195,12 +195,6 @@ int RunCorrelationChecked(const CorrelationArgs& a, std::ostream& out, std::ostr
     err << "correlation: " << OneLine(message) << "\n";
     return kExitFailed;
   }
-  for (std::size_t i = 0; i < m.ParameterCount(); ++i) {
-    if (!m.Parameter(i).data.FiguresFinite()) {
-      err << "correlation: " << kValuesTooLarge << "\n";
-      return kExitFailed;
-    }
-  }
 
   // The report and its picture, before anything is printed: a failure prints no JSON.
   std::string picturePath;

@@ -614,6 +614,10 @@ int RunMsaStudy(Args args, std::ostream& out, std::ostream& err) {
     err << "msa-study: study " << study << " (" << (row ? row->word : "?") << ") has no computation\n";
     return kExitFailed;
   }
+  if (!results->refusal.empty()) {  // figures that are not numbers: refused, as a chart is
+    err << "msa-study: " << results->refusal << "\n";
+    return kExitFailed;
+  }
   if (anova) {
     auto* grr = dynamic_cast<msa::GrrResults*>(results.get());
     if (!grr) {

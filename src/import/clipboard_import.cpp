@@ -32,7 +32,7 @@ std::optional<TDateTime> ParseCellDateTime(std::string_view text) {
   if (cut == std::string_view::npos) cut = text.find('/');
   const std::string_view datePart = text.substr(0, cut);
   const std::string_view rest = cut == std::string_view::npos ? std::string_view() : Trim(text.substr(cut + 1));
-  const auto date = ParseDayFirstDate(datePart);
+  const auto date = ParseTableDate(datePart);
   if (!date) return std::nullopt;
   if (rest.empty()) return *date;
   const auto time = ParseClockTime(rest);
@@ -129,7 +129,7 @@ bool ReadClipboardTable(std::string_view text, bool swap, ClipboardTable& table,
       const std::size_t tab = line.find('\t');
       ClipboardCell& cell = *table.Cell(r, c);
       cell.text = std::string(line.substr(0, tab));
-      const TypedNumber n = ParseTypedNumber(cell.text);
+      const TypedNumber n = ParseImportedNumber(cell.text);
       cell.numeric = n.status == TypedNumberStatus::Ok;
       cell.number = cell.numeric ? n.value : 0;
       if (tab == std::string_view::npos) break;
@@ -499,7 +499,7 @@ void ClipboardImport::CheckCell(int row, int column) {
       return;
     }
     case ColumnType::Date: {
-      const auto d = ParseDayFirstDate(cell.text);
+      const auto d = ParseTableDate(cell.text);
       if (!d) cell.status = CellStatus::NotDate; else cell.dateTime = *d;
       return;
     }

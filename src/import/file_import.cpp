@@ -522,7 +522,7 @@ bool FileImport::ImportLines(std::string_view path, const TextTable& table) {
     const auto cell = [&line](int column) -> const std::string& { return line.cells[static_cast<std::size_t>(column)]; };
     TDateTime when = 0;
     if (hasDate) {
-      const auto date = ParseDayFirstDate(cell(m_binding.dateColumn));
+      const auto date = ParseTableDate(cell(m_binding.dateColumn));
       if (!date) {
         stop = "Неверно указана дата - " + Shown(cell(m_binding.dateColumn));
       } else {
@@ -668,7 +668,7 @@ bool FileImport::ImportWorkbook(std::string_view path, const WorkbookReader& wor
   const auto cellDate = [](const WorkbookCell& cell, bool timeOnly) -> std::optional<TDateTime> {
     if (cell.kind == CellKind::Number) return cell.number;
     if (cell.kind != CellKind::Text) return std::nullopt;
-    return timeOnly ? ParseClockTime(cell.text) : ParseDayFirstDate(cell.text);
+    return timeOnly ? ParseClockTime(cell.text) : ParseTableDate(cell.text);
   };
   const bool hasDate = m_binding.dateColumn >= 0;
   const bool hasTime = m_binding.timeColumn >= 0;

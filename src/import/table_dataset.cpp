@@ -19,6 +19,7 @@
 #include "core/text.h"
 #include "spc/derived_data.h"
 #include "spc/sample_filter.h"
+#include "spc/value_parsers.h"
 
 namespace mv {
 namespace {
@@ -58,31 +59,6 @@ std::string NameText(std::string_view text, std::size_t maxChars) {
 }
 
 std::string LineText(int line) { return "Строка " + std::to_string(line); }
-
-// dd.mm.yyyy or yyyy-mm-dd (day and month may have one digit).
-std::optional<CalendarDate> ParseDate(std::string_view text) {
-  const char separator = text.find('-') != std::string_view::npos ? '-' : '.';
-  const std::size_t first = text.find(separator);
-  const std::size_t second = first == std::string_view::npos ? first : text.find(separator, first + 1);
-  if (second == std::string_view::npos) return std::nullopt;
-  const std::string_view a = text.substr(0, first);
-  const std::string_view b = text.substr(first + 1, second - first - 1);
-  const std::string_view c = text.substr(second + 1);
-  const bool dayFirst = separator == '.';
-  const std::string_view year = dayFirst ? c : a;
-  const std::string_view day = dayFirst ? a : c;
-  const auto digits = [](std::string_view part, std::size_t minSize, std::size_t maxSize) {
-    return part.size() >= minSize && part.size() <= maxSize &&
-           std::all_of(part.begin(), part.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
-  };
-  if (!digits(year, 4, 4) || !digits(b, 1, 2) || !digits(day, 1, 2)) return std::nullopt;
-  CalendarDate date;
-  date.year = static_cast<int>(*ParseInteger(year, 0, 9999));
-  date.month = static_cast<int>(*ParseInteger(b, 0, 99));
-  date.day = static_cast<int>(*ParseInteger(day, 0, 99));
-  if (!EncodeDate(date.year, date.month, date.day)) return std::nullopt;
-  return date;
-}
 
 // hh:mm or hh:mm:ss (the hour may have one digit).
 std::optional<ClockTime> ParseTime(std::string_view text) {
@@ -697,7 +673,7 @@ class TableBuilder {
       Fail(At(line, dateColumn) + "нет даты");
       return std::nullopt;
     }
-    const auto date = ParseDate(dateCell);
+    const auto date = ParseTableDate(dateCell);
     if (!date) {
       Fail(At(line, dateColumn) + Shown(dateCell) + " - не дата (дд.мм.гггг или гггг-мм-дд)");
       return std::nullopt;
@@ -716,7 +692,7 @@ class TableBuilder {
       time = *parsed;
     }
     // Both parts were checked on their own, so they combine.
-    return EncodeDateTime(*date, time).value_or(0);
+    return EncodeDateTime(DecodeDate(*date), time).value_or(0);
   }
 
   void Finish() {
@@ -792,7 +768,7 @@ class TableBuilder {
 
 std::optional<TDateTime> ParseTableDateTime(std::string_view text) {
   const std::size_t blank = text.find(' ');
-  const auto date = ParseDate(text.substr(0, blank));
+  const auto date = ParseTableDate(text.substr(0, blank));
   if (!date) return std::nullopt;
   ClockTime time;
   if (blank != std::string_view::npos) {
@@ -800,7 +776,7 @@ std::optional<TDateTime> ParseTableDateTime(std::string_view text) {
     if (!parsed) return std::nullopt;
     time = *parsed;
   }
-  return EncodeDateTime(*date, time);
+  return EncodeDateTime(DecodeDate(*date), time);
 }
 
 bool CsvTableRows::NextRow(TableRow& row) {

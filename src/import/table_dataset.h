@@ -9,7 +9,7 @@
 //   sample  consecutive rows with the same label form one sample; without it the rows fill
 //           samples in order, `sampleSize` points each (by default 200 for individual values,
 //           one otherwise)
-//   date    the sample's date, dd.mm.yyyy or yyyy-mm-dd (taken from the sample's first row;
+//   date    the sample's date by ParseTableDate, dd.mm.yyyy or yyyy-mm-dd (from its first row;
 //           with individual values every row's date and time also go to its point)
 //   time    the sample's time, hh:mm or hh:mm:ss (only together with date)
 //   size    alternative data only: the number of units inspected in the sample
@@ -140,8 +140,9 @@ class PickedTableRows final : public TableRows {
   std::string m_error;
 };
 
-// "dd.mm.yyyy" or "yyyy-mm-dd" (day and month may have one digit), then optionally a blank and
-// "hh:mm" or "hh:mm:ss": a date and time written as the date and time columns take them.
+// A date by the table rule (ParseTableDate: "dd.mm.yyyy", "dd-mm-yyyy", a two-digit year, or
+// "yyyy-mm-dd"), then optionally a blank and "hh:mm" or "hh:mm:ss": a date and time written as
+// the date and time columns take them.
 std::optional<TDateTime> ParseTableDateTime(std::string_view text);
 
 // Reads the rest of `table` and builds the dataset: parameters, blocks (numbered), samples,

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "analysis/data_set.h"
 #include "analysis/normal_distribution.h"
 #include "core/numbers.h"
 #include "core/text.h"
@@ -152,6 +153,13 @@ std::unique_ptr<BiasResults> ComputeBias(TMSAInspection_Bias& study, const TData
     }
     study.code = code;
     r->computed = true;
+    // Values near the limits of a double: figures that are not numbers judge nothing.
+    if (!AllFinite({r->series.mean, r->series.bias, r->series.minBias, r->series.maxBias, r->sigmaR, r->sigmaB, r->t,
+                    r->ciLow, r->ciHigh, r->pctBiasTol, r->evJudged ? r->pctEV : 0.0})) {
+      study.code = 1;
+      r->computed = false;
+      r->refusal = kStudyValuesTooLarge;
+    }
   }
   r->code = study.code;
   r->longText = BiasResultText(r->code, true);
@@ -180,6 +188,7 @@ std::unique_ptr<BiasResults> ComputeBias(TMSAInspection_Bias& study, const TData
       rows.push_back({"Доверительный интервал смещения", r->ciVerdict, r->IntervalText(Lang::Ru), ""});
     }
   }
+  if (!r->refusal.empty()) RefuseNotFinite(*r);
   return r;
 }
 

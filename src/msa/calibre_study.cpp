@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/data_set.h"
 #include "analysis/normal_distribution.h"
 #include "core/numbers.h"
 #include "msa/dataset_msa.h"
@@ -12,10 +13,6 @@ namespace mv::msa {
 namespace {
 
 std::string Sz(double v, int decimals) { return FormatTrimmed(v, decimals); }
-
-bool AllFinite(std::initializer_list<double> values) {
-  return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
-}
 
 }  // namespace
 
@@ -288,7 +285,7 @@ std::unique_ptr<CalibreResults> ComputeCalibreStudy(TMSAInspection_Calibr& study
     r->trialsForT = first.parts.empty() ? 0 : first.parts.front().trials;
     const double tCrit = TQuantile95(r->trialsForT - 1);
     const double zLow = InversePhi(0.005), zHigh = InversePhi(0.995);
-    bool anySignificant = false, anyDegenerate = false;
+    bool anySignificant = false, anyDegenerate = false, notFinite = false;
     for (std::size_t i = 0; i < 2; ++i) {
       CalibreSide& s = study.sides[i];
       CalibreSideResult& o = r->sides[i];
@@ -328,6 +325,9 @@ std::unique_ptr<CalibreResults> ComputeCalibreStudy(TMSAInspection_Calibr& study
       // Without a trend or a repeatability the bias and t are guarded zeros, not findings.
       o.degenerate = std::fabs(trend) < kMsaEps || o.repeatability < kMsaEps ||
                      !AllFinite({o.x50, o.sigma, o.repeatability, o.t});
+      // Values near the limits of a double: figures that are not numbers refuse the study.
+      notFinite = notFinite || !AllFinite({o.x50, o.sigma, o.x005, o.x995, o.bias, o.spread, o.repeatability, o.t,
+                                           o.zeroBiasLimit, o.pctBiasTol, o.pctSpreadTol});
       if (o.degenerate) {
         o.code = 2;
         anyDegenerate = true;
@@ -339,6 +339,12 @@ std::unique_ptr<CalibreResults> ComputeCalibreStudy(TMSAInspection_Calibr& study
       s.code = o.code;
     }
     study.code = anySignificant ? 5 : anyDegenerate ? 2 : 3;
+    if (notFinite) {
+      study.code = 1;
+      for (CalibreSide& s : study.sides) s.code = s.active ? 1 : 0;
+      r->computed = false;
+      r->refusal = kStudyValuesTooLarge;
+    }
   }
   r->code = study.ResultCode();
   r->longText = CalibreResultText(study, true, Lang::Ru);
@@ -378,6 +384,11 @@ std::unique_ptr<CalibreResults> ComputeCalibreStudy(TMSAInspection_Calibr& study
     }
   }
   r->page.caption = std::string("Расчетные характеристики") + (starred ? " (* - дополнительные к методике MSA)" : "") + ":";
+  if (!r->refusal.empty()) {
+    RefuseNotFinite(*r);
+    r->longText = CalibreResultText(study, true, Lang::Ru);
+    r->shortText = r->codedText = CalibreResultText(study, false, Lang::Ru);
+  }
   return r;
 }
 

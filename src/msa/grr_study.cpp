@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "analysis/chart_constants.h"
+#include "analysis/data_set.h"
 #include "core/numbers.h"
 #include "core/text.h"
 #include "msa/dataset_msa.h"
@@ -350,6 +351,30 @@ bool OperatorStatistics(const TOperators& d, const GrrOperator& op, int trials, 
   return true;
 }
 
+// Whether every figure the methods computed from the values is a finite number (values near
+// the limits of a double overflow the sums). A TV given by the approach (`tvFromData` false) is
+// not the values' figure: when it is not a number, the verdict says the TV is unusable.
+bool GrrFiguresFinite(const GrrResults& r, bool tvFromData) {
+  const double rmTV = tvFromData ? r.rmTV : 0, tv = tvFromData ? r.tv : 0;
+  if (!AllFinite({r.grandMean, r.partRange, r.rmGrandMean, r.rmAvgRange, rmTV, r.rmGRR, r.rmPctGRR, r.avgRange,
+                  r.xDiff, r.uclR, r.lclR, r.ev, r.av, r.avToEv, r.grr, r.pv, tv, r.pctEV, r.pctAV, r.pctGRR,
+                  r.pctPV, r.ndc})) {
+    return false;
+  }
+  for (const GrrSigmaBlock& block : r.sigma) {
+    for (const double v : block) {
+      if (!std::isfinite(v)) return false;
+    }
+  }
+  for (const GrrOperatorResult& o : r.operators) {
+    if (o.complete && !AllFinite({o.mean, o.avgRange, o.ev})) return false;
+  }
+  for (const GrrPartResult& p : r.parts) {
+    if (!AllFinite({p.mean, p.avgOperatorRange, p.range, p.maxOperatorRange})) return false;
+  }
+  return true;
+}
+
 void ClearMethodRecords(std::array<GrrMethodResult, 3>& methods) {
   for (GrrMethodResult& m : methods) {
     for (Verdict& v : m.verdicts) v = Verdict{1, 0};
@@ -453,7 +478,7 @@ std::unique_ptr<GrrResults> ComputeGrr(TMSAInspection_GRR& study, const TDataset
     TVAppr& approach = study.tvApproach;
     const auto judgeCode = [&](double tvValue) -> std::uint8_t {
       if (r.toleranceMissing) return 6;
-      if (tvValue < kMsaEps) return 2;
+      if (!UsableTV(tvValue)) return 2;  // also a TV that is not a number (a damaged file)
       return 0;  // the percentage decides
     };
 
@@ -494,7 +519,12 @@ std::unique_ptr<GrrResults> ComputeGrr(TMSAInspection_GRR& study, const TDataset
       r.methods[0].verdicts[1] = Verdict{gost, s[13]};
     }
 
-    // Average and range method.
+    // Average and range method. With one trial there is no range within an operator: R̄ is
+    // zero, as the average chart uses it (no limits, no percentage).
+    if (ops * trials > 1 && trials < 2) {
+      r.avgRange = 0;
+      r.avgRangeIsZero = true;
+    }
     if (ops * trials > 1 && trials >= 2) {
       r.averageRangeRan = true;
       double sumOfAvgRanges = 0;
@@ -562,6 +592,13 @@ std::unique_ptr<GrrResults> ComputeGrr(TMSAInspection_GRR& study, const TDataset
     }
   }
 
+  // Figures that are not numbers judge nothing: the study is refused.
+  const bool refused = r.computed && !GrrFiguresFinite(r, study.tvApproach.mode == 0 || study.tvApproach.mode > 3);
+  if (refused) {
+    ClearMethodRecords(r.methods);
+    r.rangeMethodRan = r.averageRangeRan = false;
+  }
+
   // The record keeps the verdicts; the method 3 record stays at code 1.
   for (std::size_t m = 0; m < 3; ++m) d.methods[m].verdicts = r.methods[m].verdicts;
   const Verdict& v = r.SelectedVerdict();
@@ -604,6 +641,10 @@ std::unique_ptr<GrrResults> ComputeGrr(TMSAInspection_GRR& study, const TDataset
                                                          : std::string());
   } else {
     row("Результат", 3, std::string(ResultShortText(r.code)), std::string(ResultTextRu(r.code)));
+  }
+  if (refused) {
+    RefuseNotFinite(r);
+    r.codedText = GrrCodedText(r.code);
   }
   return res;
 }

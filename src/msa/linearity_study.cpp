@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "analysis/data_set.h"
 #include "analysis/normal_distribution.h"
 #include "core/numbers.h"
 #include "core/text.h"
@@ -285,12 +286,8 @@ bool ComputeLinearityFigures(TMSAInspection_Linearity& study, double tv, double 
   study.options = static_cast<std::uint16_t>((study.options & ~0xFFu) | flags);
   study.evCode = static_cast<std::uint8_t>(r.evCode);
   study.pctEV = r.pctEV;
-  if (evJudged) {
-    study.code = (flags & TL::kAcceptableMsa) != 0 ? 3 : 5;
-  } else {
-    const bool needsTolerance = study.tvApproach.mode == 2 || study.tvApproach.mode == 3;
-    study.code = needsTolerance && toleranceWidth <= 0 ? 6 : 1;
-  }
+  // The stored code is the one the study shows, under either standard.
+  study.code = study.ResultCode();
   r.flags = study.options;
   return true;
 }
@@ -320,11 +317,30 @@ std::unique_ptr<LinearityResults> ComputeLinearity(TMSAInspection_Linearity& stu
     r->alert = approachError;
   }
   r->computed = ComputeLinearityFigures(study, study.tvApproach.usedTV, width, *r);
+  // Values near the limits of a double: figures that are not numbers judge nothing.
+  bool refused = false;
+  if (r->computed) {
+    refused = !AllFinite({r->slope, r->intercept, r->s, r->rSquared, r->tSlope, r->tIntercept, r->xMean, r->xiX2,
+                          r->minBiasAll, r->maxBiasAll, r->absLinearity, r->pctLinearity,
+                          (study.options & TL::kNoTotalVariation) != 0 ? 0.0 : r->pctEV});
+    for (const LinearityPartResult& p : r->parts) {
+      if (p.active && !AllFinite({p.bandLow, p.bandHigh, p.series.bias})) refused = true;
+    }
+  }
+  if (refused) {
+    study.options = static_cast<std::uint16_t>(study.options & ~TL::kComputed);
+    study.code = study.ResultCode();
+    r->computed = false;
+  }
   r->flags = study.options;
   r->code = study.ResultCode();
   r->longText = study.ResultText(true);
   r->shortText = study.ResultText(false);
   r->study = study.Clone();
+  if (refused) {
+    RefuseNotFinite(*r);
+    return r;
+  }
   if (!r->computed) {
     r->messages.push_back(kLinearityNoData);
     r->page.caption = kLinearityNoData;

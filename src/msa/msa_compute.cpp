@@ -7,6 +7,7 @@
 #include "msa/grr_study.h"
 #include "msa/linearity_study.h"
 #include "msa/msa_inspection.h"
+#include "msa/msa_tables.h"
 #include "msa/uni_list.h"
 
 namespace mv::msa {
@@ -30,6 +31,19 @@ std::optional<ApproachParameter> StudyApproachParameter(const TDatasetMSA& datas
   a.decimals = p->decimals;
   a.toleranceText = ToleranceText(*p, true, true);
   return a;
+}
+
+void RefuseNotFinite(MsaStudyResults& r) {
+  r.computed = false;
+  r.code = 1;
+  r.longText = ResultTextRu(1);
+  r.shortText = ResultShortText(1);
+  r.codedText = r.shortText;
+  r.hint.clear();
+  r.refusal = kStudyValuesTooLarge;
+  r.messages.push_back(r.refusal);
+  r.blockingError = true;
+  r.page.rows = {MsaResultRow{"Результат", 3, std::string(ResultShortText(1)), r.refusal}};
 }
 
 std::unique_ptr<MsaStudyResults> ComputeStudy(TMSAInspection& study, const TDatasetMSA& dataset) {

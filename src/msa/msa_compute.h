@@ -35,6 +35,10 @@ inline double GuardedSqrt(double v) { return v <= 0 ? 0.0 : std::sqrt(v); }
 // negative or a non-number one from a file gives no verdict rather than a "good" 0 %).
 inline bool UsableTV(double tv) { return std::isfinite(tv) && tv >= kMsaEps; }
 
+// The refusal of a study whose figures are not finite numbers (values near the limits of a
+// double overflow its sums): it is never judged.
+inline constexpr const char* kStudyValuesTooLarge =
+    "Невозможно рассчитать исследование: значения слишком велики для вычислений";
 // The study's detail parameter in the dataset's detail book, or nullptr when the detail or the
 // parameter does not resolve.
 const TDetailParameter* StudyParameter(const TDatasetMSA& dataset, const TMSAInspection& study);
@@ -82,6 +86,10 @@ class MsaStudyResults {
   std::vector<std::string> messages;
   // Whether one of `messages` is an error that stops the editor's OK (and the batch creation).
   bool blockingError = false;
+  // Set with kStudyValuesTooLarge (also among `messages`, as a blocking error) when the figures
+  // are not finite numbers: nothing is computed or judged (code 1), and a batch command refuses
+  // the study as the charts refuse such data.
+  std::string refusal;
   std::uint8_t code = 0;
   std::string longText, shortText, codedText;
   std::string hint;  // the attention hint, for the kinds that have one
@@ -96,6 +104,11 @@ class MsaStudyResults {
   // The report sections after the study information.
   virtual void WriteReport(THTMLList& html, const MsaReportContext& ctx) const = 0;
 };
+
+// Refuses results whose figures are not finite numbers: not computed, code 1 with its texts,
+// the refusal set and added to the messages as a blocking error, the results page one row
+// "Результат" with the refusal. The kind resets its own records first.
+void RefuseNotFinite(MsaStudyResults& r);
 
 // Computes the study as the editor's results page does (a GRR study with the strict set), stores
 // its codes in the study record and refreshes the study's cached result. nullptr for a kind

@@ -36,9 +36,12 @@ class Builder {
   std::optional<double> Number(std::size_t row, std::size_t col, bool emptyAllowed = false) {
     const std::string text = Cell(row, col);
     if (text.empty() && emptyAllowed) return kMsaEmptyValue;
-    const auto v = TypedNumberValue(text);
-    if (!v) CellFail(row, col, "not a number: '" + text + "'");
-    return v;
+    const TypedNumber n = ParseImportedNumber(text);
+    if (n.status != TypedNumberStatus::Ok) {
+      CellFail(row, col, "not a number: '" + text + "'");
+      return std::nullopt;
+    }
+    return n.value;
   }
   std::optional<int> Whole(std::size_t row, std::size_t col, int min, int max) {
     const std::string text = Cell(row, col);

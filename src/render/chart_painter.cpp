@@ -294,8 +294,7 @@ double ZoneStretch(const Ctx& c, std::uint32_t i) {
   if (!c.chart.ownLimitsUsed || i == 0 || i > points.size() || !(z.sigma > 0)) return 1;
   const TChartPoint& e = points[i - 1];
   if ((e.flags & chart_point_flag::kOwnLimits) == 0) return 1;
-  const double f = (e.ownUpper - z.centre) / (3 * z.sigma);
-  return std::isfinite(f) && f > 0 ? f : 1;
+  return OwnZoneStretch(z, e.ownUpper);
 }
 
 void DrawZones(Ctx& c, TakenPlaces& taken) {
@@ -317,12 +316,7 @@ void DrawZones(Ctx& c, TakenPlaces& taken) {
     }
     return r;
   };
-  const auto edge = [&](double e, const Reach& r) {
-    if (r.f == 1) return c.lay.values.Y(e);
-    if (e == z.zones[0].upper.upperEdge) return c.lay.values.Y(r.hi);
-    if (e == z.zones[0].lower.lowerEdge) return c.lay.values.Y(r.lo);
-    return c.lay.values.Y(std::clamp(z.centre + (e - z.centre) * r.f, r.lo, r.hi));
-  };
+  const auto edge = [&](double e, const Reach& r) { return c.lay.values.Y(OwnZoneEdge(z, r.f, r.lo, r.hi, e)); };
   // Runs of entries whose zones reach equally far, each filled across its slots (one run
   // across the plot when no entry has limits of its own).
   const std::uint32_t n = c.lay.entries.Count();

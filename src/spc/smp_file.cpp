@@ -225,7 +225,7 @@ class SmpReader {
           {true, SmpLineError(number, "Повторная команда игнорируется", line), number, std::string(line)});
       return Step::Next;
     }
-    const TypedNumber n = ParseTypedNumber(FirstWord(argument));
+    const TypedNumber n = ParseImportedNumber(FirstWord(argument));
     if (n.status != TypedNumberStatus::Ok) return Fail(number, "Ошибка в команде", line);
     target = n.value;
     seen = true;
@@ -265,7 +265,7 @@ class SmpReader {
     const auto words = Words(argument);
     const std::size_t at = s.numbers ? 1 : 0;
     const std::string_view word = at < words.size() ? words[at] : std::string_view();
-    const TypedNumber n = ParseTypedNumber(word);
+    const TypedNumber n = ParseImportedNumber(word);
     if (n.status != TypedNumberStatus::Ok) {
       return Fail(number, "Ошибка в значении замера (" + std::string(word) + ")", line);
     }

@@ -54,6 +54,21 @@ std::optional<TDateTime> ParseDayFirstDate(std::string_view text) {
   return EncodeDate(*year, *month, *day);
 }
 
+std::optional<TDateTime> ParseTableDate(std::string_view text) {
+  text = Trim(text);
+  const bool yearFirst = text.size() > 4 && text[4] == '-' && Digits(text.substr(0, 4)).has_value();
+  if (!yearFirst) return ParseDayFirstDate(text);
+  const auto parts = SplitParts(text.substr(5), '-', 2);
+  if (parts.size() != 2) return std::nullopt;
+  const std::string_view monthText = parts[0], dayText = Trim(parts[1]);
+  if (monthText.empty() || monthText.size() > 2 || dayText.empty() || dayText.size() > 2) return std::nullopt;
+  const auto year = Digits(text.substr(0, 4));
+  const auto month = Digits(monthText);
+  const auto day = Digits(dayText);
+  if (!month || !day) return std::nullopt;
+  return EncodeDate(*year, *month, *day);
+}
+
 std::optional<TDateTime> ParseClockTime(std::string_view text) {
   text = Trim(text);
   const char sep = text.find(':') != std::string_view::npos ? ':' : '.';
@@ -82,12 +97,13 @@ std::optional<std::int32_t> ParseExchangeInteger(std::string_view text) {
 TypedNumber ParseExchangeNumber(std::string_view text) {
   // Most texts are plain numbers that need no normalising (nothing to remove, no comma, within
   // the length): read in place. A text that is not a number as it stands may still become one
-  // once normalised, and takes the whole rule.
+  // once normalised, and takes the whole rule of a number read from a file: never cut, since a
+  // longer text cut to 30 characters would read as another value.
   if (text.size() <= 30) {
     const TypedNumber plain = ParseNormalTypedNumber(text);
     if (plain.status == TypedNumberStatus::Ok) return plain;
   }
-  return ParseTypedNumber(text);
+  return ParseImportedNumber(text);
 }
 
 std::optional<bool> ParseExchangeBoolean(std::string_view text) {

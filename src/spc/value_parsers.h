@@ -21,13 +21,19 @@ namespace mv {
 
 // The date as whole days (no time part); nothing when the text is not a date.
 std::optional<TDateTime> ParseDayFirstDate(std::string_view text);
+// A date in a table cell, the one rule of every table reader (the table import, the block
+// import of text files, workbooks and the clipboard): the day-first forms above, or
+// yyyy-mm-dd (four digits of the year first, "-" between, month and day of one or two digits,
+// nothing after them but blanks).
+std::optional<TDateTime> ParseTableDate(std::string_view text);
 // The time of day as a fraction of a day; nothing when the text is not a time.
 std::optional<TDateTime> ParseClockTime(std::string_view text);
 
 // The values of exchange-file keys.
 // Integer: trimmed, decimal, optionally signed, within 32 bits; an empty text is 0.
 std::optional<std::int32_t> ParseExchangeInteger(std::string_view text);
-// Number: the rule of typed numbers (Empty when nothing is left after normalising).
+// Number: the rule of numbers read from a table (ParseImportedNumber: a text of more than 30
+// characters after normalising is not a number; Empty when nothing is left).
 TypedNumber ParseExchangeNumber(std::string_view text);
 // Boolean: the first 7 characters in upper case, one of Y YES T TRUE Д ДА + 1 (true) or
 // N NO F FALSE Н НЕТ - 0 (false).

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include "analysis_fixture.h"
 #include "support/fake_platform.h"
@@ -234,6 +236,66 @@ TEST(ControlChart, PChartWithSamplesOutsideTheSizeBand) {
   EXPECT_EQ(big.ownLower, 0);
   EXPECT_NE(p.data.points[4].flags & chart_point_flag::kOwnLimits, 0);
   EXPECT_GE(p.axisMax, p.data.points[4].ownUpper);  // the axis covers the own limits
+}
+
+// A sample with limits of its own is placed in its own zones, the standardised p chart's:
+// z = (p - p̄) / σ_i with σ_i = √(p̄(1 - p̄)/n_i), zones C, B, A up to |z| = 1, 2, 3. The expected
+// zones and the "2 of 3 in zone A" hits are worked here from that formula; with the chart's
+// single zones the 150-unit samples 2 and 3 would lie in B and the 60-unit sample 9 in A.
+TEST(ControlChart, SamplesWithOwnLimitsAreTestedInTheirOwnZones) {
+  test::FakePlatform fake;
+  ChartData d;
+  const std::vector<std::pair<int, double>> samples = {{100, 20}, {150, 40}, {150, 40}, {100, 19}, {60, 12},
+                                                        {100, 21}, {100, 18}, {60, 5},   {60, 6},   {100, 22},
+                                                        {150, 25}, {100, 20}, {150, 30}, {60, 13},  {100, 20}};
+  d.Attribute(2, samples);
+  TChartOptions options;
+  options.criteria.ChooseSet(kCustomCriteriaSet);
+  options.criteria.mask = CriterionBit(6);
+  TChart p;
+  ASSERT_TRUE(Build(p, d.Task(d.attr, 2), ChartKind::P, options).ok);
+  ASSERT_TRUE(p.ownLimitsUsed);
+  const CDataSet& set = p.Current()->set;
+  ASSERT_TRUE(set.zones.valid);
+  double pBar = 0;
+  for (const auto& [size, count] : samples) pBar += count / size / static_cast<double>(samples.size());
+  const double chartSigma = (set.ucl - set.mean) / 3;
+  std::array<std::array<std::uint32_t, 3>, 4> expectedCells{};
+  std::vector<ZonePlace> places;
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    const auto [size, count] = samples[i];
+    const bool own = (p.data.points[i].flags & chart_point_flag::kOwnLimits) != 0;
+    EXPECT_EQ(own, size != 100) << i;
+    const double sigma = own ? p.scale * std::sqrt(pBar * (1 - pBar) / size) : chartSigma;
+    const double z = (p.scale * count / size - set.mean) / sigma;
+    const auto zone = static_cast<std::uint8_t>(std::fabs(z) <= 1 ? 3 : std::fabs(z) <= 2 ? 2 : std::fabs(z) <= 3 ? 1 : 0);
+    places.push_back({zone, static_cast<std::uint8_t>(z >= 0 ? 1 : 2)});
+    ++expectedCells[zone][places.back().side];
+  }
+  for (std::size_t zone = 0; zone < 4; ++zone) {
+    for (std::size_t side = 1; side < 3; ++side) {
+      EXPECT_EQ(set.zoneStat.cells[zone][side].count, expectedCells[zone][side]) << zone << "/" << side;
+    }
+  }
+  // "2 of 3 in zone A or beyond on one side": windows one after another, the next after a hit.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> expectedHits, hits;
+  for (std::size_t first = 0; first + 3 <= places.size();) {
+    int upper = 0, lower = 0;
+    for (std::size_t k = first; k < first + 3; ++k) {
+      if (places[k].zone <= 1) (places[k].side == 1 ? upper : lower) += 1;
+    }
+    if (upper >= 2 || lower >= 2) {
+      expectedHits.emplace_back(static_cast<std::uint32_t>(first + 1), static_cast<std::uint32_t>(first + 3));
+      first += 3;
+    } else {
+      ++first;
+    }
+  }
+  for (const TCriterionHit& h : set.signals) {
+    if (h.criterion == 6) hits.emplace_back(h.first, h.last);
+  }
+  EXPECT_EQ(hits, expectedHits);
+  EXPECT_EQ(expectedHits, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{1, 3}}));  // the fixture's point
 }
 
 TEST(ControlChart, NpAndCChartsNeedEqualSizes) {

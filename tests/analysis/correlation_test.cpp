@@ -253,6 +253,13 @@ TEST(CorrelationMatrix, RefusedSelections) {
     EXPECT_EQ(d.Compute(m), "Недостаточно активных точек (1) для расчета корреляции");
     EXPECT_EQ(m.ParameterCount(), 0u);
   }
+  {  // values whose sums overflow a double: refused in the matrix itself, whoever shows it
+    CorrDataset d(2);
+    d.AddPairs({1.7e308, 1.7e308, 1.7e308, 1.7e308}, {1, 2, 3, 5});
+    CorrelationMatrix m;
+    EXPECT_EQ(d.Compute(m), kValuesTooLarge);
+    EXPECT_EQ(m.ParameterCount(), 0u);
+  }
 }
 
 TEST(CorrelationMatrix, ManualCriticalValueDecides) {

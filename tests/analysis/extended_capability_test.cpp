@@ -179,6 +179,44 @@ TEST(ExtendedMethods, BoxCoxLambdaByMaximumLikelihood) {
   EXPECT_EQ(zeroLsl.ppk.status, cap_status::kComputed);
 }
 
+// The transformation works on the values divided by their geometric mean, so the unit does not
+// matter: about 1e-15 (or 1e15) the same data give the same λ and indices. Skewed to the left
+// with a spread of about 1 %, the data take λ at its limit 5, where x^λ of values near 1e-15
+// would round every value to one number.
+TEST(ExtendedMethods, BoxCoxDoesNotDependOnTheUnit) {
+  std::vector<double> base;
+  for (const double v : LognormalSample(125)) base.push_back(1.1 - 0.01 * v);
+  const auto scaled = [&](double unit) {
+    std::vector<double> v;
+    for (const double x : base) v.push_back(x * unit);
+    NonNormalInputs in;
+    in.tolerance = {1.05 * unit, 1.11 * unit, {}};
+    in.sampleSizes.assign(25, 5);
+    return NonNormal(CapMethod::BoxCox, v, in);
+  };
+  const NonNormalCapability one = scaled(1);
+  ASSERT_TRUE(one.computed) << one.refusal;
+  EXPECT_EQ(one.boxCox.lambdaRounded, 5);
+  ASSERT_EQ(one.cp.status, cap_status::kComputed);
+  const auto near = [](double a, double b) { return std::fabs(a - b) <= 1e-9 * std::max(std::fabs(a), std::fabs(b)); };
+  for (const double unit : {1e-15, 1e15}) {
+    SCOPED_TRACE(unit);
+    const NonNormalCapability r = scaled(unit);
+    ASSERT_TRUE(r.computed) << r.refusal;
+    EXPECT_EQ(r.boxCox.lambdaRounded, one.boxCox.lambdaRounded);
+    const std::pair<const TCapIndex*, const TCapIndex*> indices[] = {
+        {&r.cp, &one.cp}, {&r.cpk, &one.cpk}, {&r.pp, &one.pp}, {&r.ppk, &one.ppk},
+        {&r.percentilePp, &one.percentilePp}, {&r.percentilePpk, &one.percentilePpk}};
+    for (const auto& [got, want] : indices) {
+      EXPECT_EQ(got->status, want->status);
+      EXPECT_TRUE(near(got->value, want->value)) << got->value << " " << want->value;
+    }
+    EXPECT_TRUE(near(r.q00135 / unit, one.q00135)) << r.q00135;
+    EXPECT_TRUE(near(r.q99865 / unit, one.q99865)) << r.q99865;
+    EXPECT_TRUE(near(r.percentTotal, one.percentTotal)) << r.percentTotal;
+  }
+}
+
 TEST(ExtendedMethods, JohnsonQuantileRatioFit) {
   // Slifker and Shapiro (1980), Technometrics 22, p. 239-246: the family by d = mn/p² of the
   // quantiles at ±z, ±3z; each family's parameters map those quantiles onto ±z and ±3z, which

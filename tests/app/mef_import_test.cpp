@@ -128,6 +128,11 @@ TEST(MefImportCheck, RulesGiveTheirMessages) {
        "не найден параметр с псевдонимом \"X\""},
       {"kind mismatch", attr + "ADD POINT D=1\n", "тип параметра \"Диаметр\" не совпадает с типом блока \"Б2\""},
       {"not a number", var + "ADD POINT X=1,2,3\n", "неверно указано числовое значение (X1,2,3)"},
+      // Longer than 30 characters: not a number (cut, it would read 1000 times too small).
+      {"33 digits", var + "ADD POINT X=100000000000000000000000000000000\n",
+       "неверно указано числовое значение (X100000000000000000000000000000000)"},
+      {"33 digits limit", "CREATE DATASET\nCREATE PARAMETER X ALIAS=X USL=100000000000000000000000000000000\n",
+       "неверно указано дробное значение (USL100000000000000000000000000000000)"},
       {"two points attr", attr + "ADD POINT B=1\nADD POINT B=2\n",
        "выборка в блоке альтернативных данных должна иметь только один замер"},
       {"bare point then sample", var + "ADD POINT\nADD SAMPLE\n",

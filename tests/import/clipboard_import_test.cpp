@@ -120,6 +120,9 @@ TEST(ClipboardImport, ProfileLineAndCellChecks) {
   EXPECT_EQ(imp.StatusLine(), "Импорт невозможен, т.к. в некоторых ячейках имеются ошибки");
   imp.Refresh("1\t5\t01.02.2024\r\n1\tx\t\r\n");
   EXPECT_EQ(imp.StatusLine(), "Данные готовы для импорта -  1 выборка (из 2) по 1 замеру");
+  // More than 30 characters is not a number: cut, the cell would read 1000 times too small.
+  imp.Refresh("100000000000000000000000000000000\t5\t01.02.2024\r\n");
+  EXPECT_EQ(imp.Table().Cell(1, 1)->status, CellStatus::NotNumber);
 }
 
 // A dataset without a profile takes one from the table: dates only where the cells read as

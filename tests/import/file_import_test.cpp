@@ -2,6 +2,7 @@
 
 #include "core/date_time.h"
 #include "import/file_import.h"
+#include "import/table_dataset.h"
 #include "import/xlsx_reader.h"
 #include "support/bytes.h"
 #include "support/fake_platform.h"
@@ -132,6 +133,44 @@ TEST(FileImport, LongNumbersAreReadWhole) {
   platform.prompts.choices = {0};
   ASSERT_TRUE(imp.ImportText("n.csv", "D1\n1.2345678901e-05\n"));
   EXPECT_EQ(ds->Block(1)->Sample(1)->Point(1).Value(1), 1.2345678901e-05);
+}
+
+// A date cell has one rule in every table reader: the table import and the block import of a
+// text file take the same forms (day first, or the year first with "-") and refuse the same.
+TEST(FileImport, DateCellsFollowTheTableImportsRule) {
+  const struct {
+    const char* text;
+    int year, month, day;  // year 0: not a date
+  } kCases[] = {
+      {"31.01.2024", 2024, 1, 31}, {"2024-01-31", 2024, 1, 31}, {"31-01-2024", 2024, 1, 31},
+      {"31.01.24", 2024, 1, 31},   {"5.3.1999", 1999, 3, 5},    {"2024-3-5", 2024, 3, 5},
+      {"1.1.40", 1940, 1, 1},      {"31.02.2024", 0, 0, 0},     {"2024-02-30", 0, 0, 0},
+      {"2024-13-01", 0, 0, 0},     {"2024/01/31", 0, 0, 0},     {"31.01", 0, 0, 0},
+      {"2024-01-31x", 0, 0, 0},    {"20240131", 0, 0, 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.text);
+    const std::optional<TDateTime> expected =
+        c.year == 0 ? std::nullopt : std::optional<TDateTime>(test::At(c.year, c.month, c.day, 0, 0));
+    const std::string csv = "date;x\n" + std::string(c.text) + ";1\n";
+    CsvTable table(csv);
+    const TableDatasetResult built = BuildTableDataset(table, {});
+    ASSERT_EQ(built.Ok(), expected.has_value()) << built.error;
+    if (expected) {
+      EXPECT_EQ(built.dataset->Block(1)->Sample(1)->dateTime, *expected);
+    }
+
+    test::FakePlatform platform;
+    auto ds = Fixture();
+    FileImport imp(*ds, 1, Settings(0));
+    ASSERT_TRUE(imp.CheckFields("", "", ""));
+    platform.prompts.choices = {0, 0};
+    const bool imported = imp.ImportText("d.csv", "дата;D1\n" + std::string(c.text) + ";1\n");
+    ASSERT_EQ(imported, expected.has_value());
+    if (expected) {
+      EXPECT_EQ(ds->Block(1)->Sample(1)->dateTime, *expected);
+    }
+  }
 }
 
 TEST(FileImport, CapitalTagValuesBindTextColumnsOnly) {

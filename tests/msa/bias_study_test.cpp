@@ -176,16 +176,18 @@ TEST_F(BiasStudyTest, ZeroTotalVariationIsNeverAcceptable) {
   }
 }
 
-// A measurement that is not a number (a damaged file) makes no verdict acceptable.
-TEST_F(BiasStudyTest, ValuesThatAreNotNumbersAreNeverAcceptable) {
+// A measurement that is not a number (a damaged file) is never judged: the study is refused.
+TEST_F(BiasStudyTest, ValuesThatAreNotNumbersAreNeverJudged) {
   for (const std::uint8_t standard : {0, 1}) {
     SCOPED_TRACE(static_cast<int>(standard));
     TMSAInspection_Bias& s = Study(0.1);
     s.standard = standard;
     s.part.values[3] = std::nan("");
     const auto r = ComputeBias(s, ds);
-    EXPECT_TRUE(r->computed);
-    EXPECT_EQ(r->code, 5);
+    EXPECT_FALSE(r->computed);
+    EXPECT_EQ(r->code, 1);
+    EXPECT_EQ(s.code, 1);
+    EXPECT_EQ(r->refusal, kStudyValuesTooLarge);
   }
 }
 

@@ -162,6 +162,15 @@ TEST(GrrCompute, OneTrialRunsOnlyTheRangeMethod) {
   EXPECT_NEAR(r->rmGRR, 0.1 / GrrD2Star(2, 3), 1e-12);
   EXPECT_GE(r->methods[0].verdicts[0].code, 3);
   EXPECT_TRUE(r->hint.empty());
+  // No range within an operator: R̄ is zero, and the figures say so as the chart uses them.
+  EXPECT_TRUE(r->avgRangeIsZero);
+  std::ostringstream out;
+  JsonWriter w(out);
+  w.BeginObject();
+  r->WriteJson(w);
+  w.EndObject();
+  w.Done();
+  EXPECT_NE(out.str().find("\"avgRangeIsZero\": true"), std::string::npos);
 }
 
 TEST(GrrCompute, AnEmptyCellBlocksOnlyInAnActivePart) {
@@ -249,6 +258,12 @@ TEST(GrrCompute, ZeroTotalVariationIsNeverAcceptable) {
   EXPECT_EQ(r->methods[0].verdicts[0].code, 2);
   EXPECT_EQ(r->methods[1].verdicts[0].code, 2);
   EXPECT_EQ(r->methods[1].verdicts[1].code, 5);
+  // A TV that is not a number (a damaged file) judges nothing either: "TV too small", not the
+  // worst code.
+  g.s->tvApproach.surrogateSigma = std::nan("");
+  r = g.Compute();
+  EXPECT_EQ(r->methods[0].verdicts[0].code, 2);
+  EXPECT_EQ(r->methods[1].verdicts[0].code, 2);
 }
 
 // A TV below GRR (code 7) still fills the range method's sigma block, so its GOST verdict comes

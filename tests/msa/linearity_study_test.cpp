@@ -311,9 +311,12 @@ TEST_F(LinearityStudyTest, ZeroTotalVariationWithholdsTheVerdict) {
     ASSERT_TRUE(loaded.LoadFromBlob(blob, 4)) << loaded.loadError;
     EXPECT_EQ(loaded.ResultCode(), c.code);
   }
-  // The GOST verdict does not need the TV.
+  // The GOST verdict does not need the TV; the stored code is the one shown.
   s.standard = 1;
   EXPECT_EQ(s.ResultCode(), 3);
+  const auto gost = ComputeStudy(s, ds);
+  EXPECT_EQ(gost->code, 3);
+  EXPECT_EQ(s.code, 3);
 }
 
 TEST(LinearityParts, EditorRules) {

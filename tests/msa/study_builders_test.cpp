@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
+
+#include "msa/dataset_msa.h"
+#include "msa/msa_compute.h"
+#include "msa/msa_inspection.h"
+#include "support/fake_platform.h"
 
 namespace mv {
 namespace {
@@ -152,7 +158,56 @@ TEST(StudyBuilders, BiasNeedsItsReferenceAndAtMostTwentyValues) {
   for (int i = 0; i < 21; ++i) many.push_back("1");
   EXPECT_EQ(BuildStudyFromTable(4, Table(many), o).error, "more than 20 measurements");
   EXPECT_EQ(BuildStudyFromTable(4, Table({"value", "x"}), o).error, "line 2, column 'value': not a number: 'x'");
+  // More than 30 characters is not a number: cut, the value would read 1000 times too small.
+  EXPECT_EQ(BuildStudyFromTable(4, Table({"value", "100000000000000000000000000000000"}), o).error,
+            "line 2, column 'value': not a number: '100000000000000000000000000000000'");
   EXPECT_EQ(BuildStudyFromTable(3, Table({"value"}), o).error, "unknown study kind");
+}
+
+// Values near the limits of a double overflow the sums of every kind: the study is refused with
+// the message, never judged (no verdict, code 1), as the charts refuse such data.
+TEST(StudyBuilders, ValuesBeyondTheSumsOfDoublesRefuseEveryKind) {
+  test::FakePlatform fake;
+  StudyBuildOptions grr;
+  grr.factors = true;
+  StudyBuildOptions bias;
+  bias.reference = 0;
+  std::vector<std::string> biasLines = {"value"};
+  for (int i = 0; i < 10; ++i) biasLines.push_back(i % 2 ? "1.7e308" : "1.6e308");
+  std::vector<std::string> linearityLines = {"reference,value"};  // 5 parts of 10 values
+  for (const char* reference : {"-1.7e308", "-1e308", "0", "1e308", "1.7e308"}) {
+    for (int i = 0; i < 10; ++i) linearityLines.push_back(std::string(reference) + "," + reference);
+  }
+  StudyBuildOptions calibre;
+  calibre.lsl = 0;
+  const struct {
+    int kind;
+    std::vector<std::string> lines;
+    StudyBuildOptions options;
+  } kCases[] = {
+      {1, {"operator,trial,P1,P2,P3", "A,1,1.7e308,1.6e308,-1.7e308", "A,2,1.7e308,1.5e308,-1.7e308",
+           "B,1,1.6e308,1.7e308,-1.6e308", "B,2,1.7e308,1.6e308,-1.7e308"}, grr},
+      {4, biasLines, bias},
+      {5, linearityLines, {}},
+      {2, {"side,reference,accepts,trials", "LSL,-1.7e308,0,20", "LSL,-1e308,5,20", "LSL,0,10,20", "LSL,1e308,15,20",
+           "LSL,1.7e308,20,20"}, calibre},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.kind);
+    StudyBuildResult built = BuildStudyFromTable(c.kind, Table(c.lines), c.options);
+    ASSERT_TRUE(built.study) << built.error;
+    TDatasetMSA ds;
+    ASSERT_TRUE(ds.AddStudy(std::move(built.study)));
+    TMSAInspection& study = ds.Study(1);
+    const auto r = msa::ComputeStudy(study, ds);
+    ASSERT_NE(r, nullptr);
+    EXPECT_FALSE(r->computed);
+    EXPECT_EQ(r->code, 1);
+    EXPECT_EQ(study.ResultCode(), 1);
+    EXPECT_EQ(r->refusal, msa::kStudyValuesTooLarge);
+    EXPECT_TRUE(r->blockingError);
+    EXPECT_NE(std::find(r->messages.begin(), r->messages.end(), r->refusal), r->messages.end());
+  }
 }
 
 }  // namespace

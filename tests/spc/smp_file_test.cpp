@@ -248,6 +248,11 @@ TEST(SmpFile, LineErrorsStopTheReading) {
       {"SAMPLE\nPOINT\n", Line(2, "Ошибка в значении замера ()", "POINT")},
       {"NUMBERS ON\nSAMPLE\n3\n", Line(3, "Ошибка в значении замера ()", "3")},
       {"BASE 1e308\nVALUES REL\nSAMPLE\n1e308\n", Line(4, "Ошибка в значении замера (1e308)", "1e308")},
+      // A number longer than 30 characters is not a number (cut, it would read 1000 times too small).
+      {"SAMPLE\n100000000000000000000000000000000\n",
+       Line(2, "Ошибка в значении замера (100000000000000000000000000000000)", "100000000000000000000000000000000")},
+      {"UPLIMIT 100000000000000000000000000000000\n",
+       Line(1, "Ошибка в команде", "UPLIMIT 100000000000000000000000000000000")},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.text);
