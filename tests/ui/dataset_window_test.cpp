@@ -164,7 +164,7 @@ TEST_F(DatasetWindowTest, OpensChartsAndHistogramsOverTheSelectedBlocks) {
 }
 
 // Each page's commands and lists, with the fields above and the page tabs, have letters of their
-// own (the main window's menus keep theirs: Ф, Е, К).
+// own (the main window's menus keep theirs: Ф, Е, С).
 TEST_F(DatasetWindowTest, EveryCommandOfAPageHasItsOwnMnemonic) {
   auto window = Window();
   std::vector<QString> header;
@@ -183,7 +183,7 @@ TEST_F(DatasetWindowTest, EveryCommandOfAPageHasItsOwnMnemonic) {
     test::ExpectOwnMnemonics(window->findChild<QWidget*>(page));
     std::vector<QString> letters = test::Mnemonics(window->findChild<QWidget*>(page));
     letters.insert(letters.end(), header.begin(), header.end());
-    for (const QString& menu : {QStringLiteral("ф"), QStringLiteral("е"), QStringLiteral("к")}) letters.push_back(menu);
+    for (const QString& menu : {QStringLiteral("ф"), QStringLiteral("е"), QStringLiteral("с")}) letters.push_back(menu);
     std::sort(letters.begin(), letters.end());
     EXPECT_EQ(std::adjacent_find(letters.begin(), letters.end()), letters.end()) << page;
   }

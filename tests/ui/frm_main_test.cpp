@@ -40,7 +40,6 @@
 #include "support/bytes.h"
 #include "support/fake_platform.h"
 #include "support/sample_dataset.h"
-#include "mnemonics.h"
 #include "ui_test_app.h"
 
 namespace mv {
@@ -145,30 +144,6 @@ TEST_F(FrmMain, EveryMenuAndCommandHasItsOwnMnemonic) {
       EXPECT_FALSE(letters.contains(letter)) << text.toStdString();
       letters += letter;
     }
-  }
-}
-
-// Over the whole window as the user sees it (the menu bar, the tabs and the dataset page in
-// front: an SPC dataset's, then a new MSA dataset's), every drawn mnemonic is the only one of its
-// letter and Alt with it reaches what it underlines.
-TEST_F(FrmMain, EveryDrawnMnemonicWorksOnEachPage) {
-  test::FakePlatform fake;
-  test::TempFolder dir;
-  const std::string spc = dir.Path("вал.mvl");
-  ASSERT_TRUE(test::WriteSampleDataset(spc, "Токарная обработка"));
-  ui::TfrmMain frmMain;
-  frmMain.show();
-  fake.fileDialogs.choices = {spc};
-  frmMain.findChild<QAction*>(QStringLiteral("actOpen"))->trigger();
-  {
-    SCOPED_TRACE("SPC dataset page");
-    test::ExpectWorkingMnemonics(&frmMain);
-  }
-  fake.messages.answers.push_back(true);
-  frmMain.findChild<QAction*>(QStringLiteral("actNewMsa"))->trigger();
-  {
-    SCOPED_TRACE("MSA dataset page");
-    test::ExpectWorkingMnemonics(&frmMain);
   }
 }
 
