@@ -107,15 +107,14 @@ std::string HistogramWindowLogic::Title(std::size_t i) const {
     title = parameter ? parameter->name : std::string();
   }
   if (m_options.numberHistograms) title = FormatInt(static_cast<std::int64_t>(i + 1)) + ". " + title;
-  if (m_options.addDatasetName) title += " - " + DatasetDisplayName(*m_dataset);
+  if (m_options.addDatasetName) title += DatasetNameSuffix(*m_dataset);
   return title;
 }
 
 std::string HistogramWindowLogic::Caption() const {
   const bool one = m_histos.size() == 1;
-  const char* head = m_lang == Lang::En ? (one ? "Histogram - " : "Histograms - ")
-                                        : (one ? "Гистограмма - " : "Гистограммы - ");
-  return head + DatasetDisplayName(*m_dataset);
+  const char* head = m_lang == Lang::En ? (one ? "Histogram" : "Histograms") : (one ? "Гистограмма" : "Гистограммы");
+  return head + DatasetNameSuffix(*m_dataset);
 }
 
 void HistogramWindowLogic::SetRequestedBins(int bins) {
