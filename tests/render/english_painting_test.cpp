@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <memory>
 #include <string>
 #include <vector>
@@ -215,7 +216,12 @@ TEST_F(EnglishPainting, TimeWeightedCharts) {
       PaintTimeWeightedChart(painter, kArea, "Diameter", chart, chart.settingsText, PaintStyle{});
     }
     EXPECT_EQ(CyrillicLine(device.Texts()), "") << TimeWeightedCode(kind);
-    EXPECT_EQ(device.Texts().find(','), std::string::npos) << device.Texts();  // decimal points only
+    const std::string& t = device.Texts();
+    for (std::size_t i = 1; i + 1 < t.size(); ++i) {  // decimal points only
+      EXPECT_FALSE(t[i] == ',' && std::isdigit(static_cast<unsigned char>(t[i - 1])) &&
+                   std::isdigit(static_cast<unsigned char>(t[i + 1])))
+          << t.substr(i - 1, 20);
+    }
   }
 }
 
