@@ -19,6 +19,10 @@ constexpr std::string_view kCrLf = "\r\n";
 
 std::string Points(std::uint32_t n) { return PluralRu(n, " точ", "ка", "ки", "ек"); }
 std::string Series(std::uint32_t n) { return PluralRu(n, " сери", "я", "и", "й"); }
+std::string PointsEn(std::uint32_t n) { return FormatInt(n) + (n == 1 ? " point" : " points"); }
+std::string SeriesEn(std::uint32_t n) { return FormatInt(n) + (n == 1 ? " run" : " runs"); }
+
+const char* Pick(Lang lang, const char* ru, const char* en) { return lang == Lang::En ? en : ru; }
 
 }  // namespace
 
@@ -27,44 +31,54 @@ std::string DatasetDisplayName(const TDatasetSPC& dataset) {
   return std::filesystem::path(dataset.fileName).filename().string();
 }
 
-std::string ChartPairText(ChartKind upper, std::optional<ChartKind> lower) {
+std::string DatasetNameSuffix(const TDatasetSPC& dataset) {
+  const std::string name = DatasetDisplayName(dataset);
+  return name.empty() ? std::string() : " - " + name;
+}
+
+std::string ChartPairText(ChartKind upper, std::optional<ChartKind> lower, Lang lang) {
   using K = ChartKind;
   const auto is = [&](K k) { return lower && *lower == k; };
+  const auto L = [lang](const char* ru, const char* en) { return std::string(Pick(lang, ru, en)); };
   switch (upper) {
     case K::Mean:
-      if (is(K::Range)) return "средних значений и размахов (XR-chart)";
-      if (is(K::StdDev)) return "средних значений и сигм (XS-chart)";
-      if (is(K::Median)) return "средних значений и медиан";
-      return "средних значений (X-chart)";
+      if (is(K::Range)) return L("средних значений и размахов (XR-chart)", "X-bar and R (XR-chart)");
+      if (is(K::StdDev)) return L("средних значений и сигм (XS-chart)", "X-bar and S (XS-chart)");
+      if (is(K::Median)) return L("средних значений и медиан", "X-bar and medians");
+      return L("средних значений (X-chart)", "X-bar (X-chart)");
     case K::Range:
-      if (is(K::Mean)) return "средних значений и размахов (XR-chart)";
-      return "размахов (R-chart)";
+      if (is(K::Mean)) return L("средних значений и размахов (XR-chart)", "X-bar and R (XR-chart)");
+      return L("размахов (R-chart)", "ranges (R-chart)");
     case K::StdDev:
-      if (is(K::Mean)) return "средних значений и сигм (XS-chart)";
-      return "сигм (S-chart)";
+      if (is(K::Mean)) return L("средних значений и сигм (XS-chart)", "X-bar and S (XS-chart)");
+      return L("сигм (S-chart)", "standard deviations (S-chart)");
     case K::Median:
-      if (is(K::Range)) return "медиан и размахов (MR-chart)";
-      return "медиан (M-chart)";
+      if (is(K::Range)) return L("медиан и размахов (MR-chart)", "medians and ranges (MR-chart)");
+      return L("медиан (M-chart)", "medians (M-chart)");
     case K::Individuals:
     case K::MovingRange:
-      if (is(K::MovingRange)) return "индивидуальных значений и скользящих размахов (x-MR-chart)";
-      return "индивидуальных значений (x-chart)";
-    case K::P: return "доли несоответствующих единиц (p-chart)";
-    case K::Np: return "числа несоответствующих единиц (np-chart)";
-    case K::C: return "числа несоответствий (c-chart)";
-    case K::U: return "числа несоответствий на единицу (u-chart)";
+      if (is(K::MovingRange)) {
+        return L("индивидуальных значений и скользящих размахов (x-MR-chart)",
+                 "individuals and moving ranges (x-MR-chart)");
+      }
+      return L("индивидуальных значений (x-chart)", "individuals (x-chart)");
+    case K::P: return L("доли несоответствующих единиц (p-chart)", "proportion nonconforming (p-chart)");
+    case K::Np: return L("числа несоответствующих единиц (np-chart)", "number nonconforming (np-chart)");
+    case K::C: return L("числа несоответствий (c-chart)", "number of nonconformities (c-chart)");
+    case K::U: return L("числа несоответствий на единицу (u-chart)", "nonconformities per unit (u-chart)");
   }
   return {};
 }
 
-std::string ChartWindowCaption(ChartKind upper, std::optional<ChartKind> lower, const SampleSelection& selection) {
-  std::string text = "Контрольная карта " + ChartPairText(upper, lower);
+std::string ChartWindowCaption(ChartKind upper, std::optional<ChartKind> lower, const SampleSelection& selection,
+                               Lang lang) {
+  std::string text = std::string(Pick(lang, "Контрольная карта ", "Control chart ")) + ChartPairText(upper, lower, lang);
   if (selection.dataset && selection.blocks.size() == 1) {
     if (const TSPCBlock* block = selection.dataset->Block(selection.blocks.front())) {
-      text += " блок " + Quoted(block->name);
+      text += Pick(lang, " блок ", " block ") + Quoted(block->name);
     }
   }
-  if (selection.dataset) text += " - " + DatasetDisplayName(*selection.dataset);
+  if (selection.dataset) text += DatasetNameSuffix(*selection.dataset);
   return text;
 }
 
@@ -76,54 +90,60 @@ std::uint32_t SeriesHitCount(const CDataSet& set) {
   return n;
 }
 
-ChartConclusion ConclusionLine(const TChart& chart, int criteriaInForce) {
+ChartConclusion ConclusionLine(const TChart& chart, int criteriaInForce, Lang lang) {
   ChartConclusion result;
   const ChartSeries* current = chart.Current();
   if (!current) return result;
+  const bool en = lang == Lang::En;
   const CDataSet& set = current->set;
   const std::uint32_t beyond = chart.beyondCount;
   if (chart.limitMode == LimitMode::Control && chart.limitsShown) {
-    result.text = "Контрольная карта";
+    result.text = Pick(lang, "Контрольная карта", "Control chart");
     if (chart.individual) result.text += " (n=" + FormatInt(chart.span) + ")";
     result.text += ": ";
     const std::uint32_t series = SeriesHitCount(set);
     if (beyond == 0 && set.signals.empty()) {
-      result.text += "признаков влияния особых причин не обнаружено";
+      result.text += Pick(lang, "признаков влияния особых причин не обнаружено", "no signs of special causes found");
       result.mark = ConclusionMark::Good;
       return result;
     }
-    result.text += "признаки влияния особых причин - ";
+    result.text += Pick(lang, "признаки влияния особых причин - ", "signs of special causes - ");
     std::string parts;
-    if (beyond > 0) parts = Points(beyond) + " вне границ";
+    if (beyond > 0) parts = (en ? PointsEn(beyond) : Points(beyond)) + Pick(lang, " вне границ", " beyond the limits");
     if (series > 0) {
-      if (!parts.empty()) parts += " и ";
-      parts += Series(series) + " точек";
+      if (!parts.empty()) parts += Pick(lang, " и ", " and ");
+      parts += en ? SeriesEn(series) + " of points" : Series(series) + " точек";
     }
     result.text += parts;
-    result.text += ". Обнаружено критериев - " + FormatInt(CriteriaFoundCount(set)) + " из " +
-                   FormatInt(criteriaInForce) + " проверенных";
+    result.text += Pick(lang, ". Обнаружено критериев - ", ". Criteria found - ") + FormatInt(CriteriaFoundCount(set)) +
+                   Pick(lang, " из ", " of ") + FormatInt(criteriaInForce) + Pick(lang, " проверенных", " tested");
     result.mark = ConclusionMark::Bad;
     return result;
   }
   if (chart.limitMode == LimitMode::Regulation && chart.limitsShown) {
-    result.text = "Границы регулирования: ";
-    result.text += beyond > 0 ? Points(beyond) + " вне границ" : std::string("все точки внутри границ");
+    result.text = Pick(lang, "Границы регулирования: ", "Regulation limits: ");
+    if (beyond > 0) {
+      result.text += (en ? PointsEn(beyond) : Points(beyond)) + Pick(lang, " вне границ", " beyond the limits");
+    } else {
+      result.text += Pick(lang, "все точки внутри границ", "all points within the limits");
+    }
     result.mark = beyond > 0 ? ConclusionMark::Bad : ConclusionMark::Good;
     return result;
   }
   if (chart.limitMode == LimitMode::Control && !chart.limitsComputable) {
-    result.text = "Контрольные границы не рассчитываются, т.к. объемы выборок не одинаковы";
+    result.text = Pick(lang, "Контрольные границы не рассчитываются, т.к. объемы выборок не одинаковы",
+                       "Control limits are not computed: the sample sizes differ");
   }
   return result;
 }
 
 // --- zones ---
 
-std::string ZoneAnalysisShort(const TZoneStat& stat) {
-  std::string text = "Анализ зон КК: ";
+std::string ZoneAnalysisShort(const TZoneStat& stat, Lang lang) {
+  std::string text = Pick(lang, "Анализ зон КК: ", "Zones: ");
   for (int zone = 0; zone < 4; ++zone) {
     if (zone > 0) text += ", ";
-    text += std::string(ZoneCode(zone)) + " - " + FormatFixed(stat.cells[zone][0].percent, 0) + "%";
+    text += std::string(zone == 0 && lang == Lang::En ? std::string_view("out") : ZoneCode(zone)) + " - " + FormatFixed(stat.cells[zone][0].percent, 0) + "%";
   }
   return text;
 }

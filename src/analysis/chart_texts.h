@@ -18,14 +18,19 @@ namespace mv {
 // The name that stands for a dataset in captions: its process name, else its file name
 // without the folder.
 std::string DatasetDisplayName(const TDatasetSPC& dataset);
+// " - " + the display name, nothing for a dataset without one (a new one not saved yet), so that
+// no caption ends in a blank.
+std::string DatasetNameSuffix(const TDatasetSPC& dataset);
 
 // "средних значений и размахов (XR-chart)", ... for the pair of kinds of a window (no lower
 // chart: nothing). A pair the table does not name takes the text of its upper kind alone.
-std::string ChartPairText(ChartKind upper, std::optional<ChartKind> lower);
+// English: "X-bar and R (XR-chart)", ...
+std::string ChartPairText(ChartKind upper, std::optional<ChartKind> lower, Lang lang = Lang::Ru);
 
 // "Контрольная карта " + pair text + (one block: " блок \"" + its name + "\"") + " - " +
-// the dataset's display name.
-std::string ChartWindowCaption(ChartKind upper, std::optional<ChartKind> lower, const SampleSelection& selection);
+// the dataset's display name; English "Control chart " ... " block \"" ... .
+std::string ChartWindowCaption(ChartKind upper, std::optional<ChartKind> lower, const SampleSelection& selection,
+                               Lang lang = Lang::Ru);
 
 // --- conclusion line ---
 
@@ -44,13 +49,13 @@ std::uint32_t SeriesHitCount(const CDataSet& set);
 // ("Контрольная карта[ (n=w)]: ..." with the criteria found of those in force), regulation
 // limits ("Границы регулирования: ..."), an np or c chart whose sample sizes differ (the
 // explanation, no mark); nothing otherwise. `criteriaInForce` is the number of criteria of the
-// window's choice.
-ChartConclusion ConclusionLine(const TChart& chart, int criteriaInForce);
+// window's choice. English words in English.
+ChartConclusion ConclusionLine(const TChart& chart, int criteriaInForce, Lang lang = Lang::Ru);
 
 // --- zone analysis ---
 
-// "Анализ зон КК: вне - 0%, A - 5%, B - 25%, C - 70%".
-std::string ZoneAnalysisShort(const TZoneStat& stat);
+// "Анализ зон КК: вне - 0%, A - 5%, B - 25%, C - 70%"; English "Zones: out - 0%, A - 5%, ...".
+std::string ZoneAnalysisShort(const TZoneStat& stat, Lang lang = Lang::Ru);
 // "Анализ зон контрольной карты:  Вне границ - 0 (0.00%, норма 0.27%);  Зона A - ...".
 std::string ZoneAnalysisFull(const TZoneStat& stat);
 

@@ -181,7 +181,7 @@ std::string PointsLineText(std::uint32_t activePairs, std::uint32_t inactiveRows
 }
 
 std::string CorrelationTitle(CorrelationMode mode) {
-  std::string title = "Корреляция между параметрами ";
+  std::string title = "Корреляция между параметрами";
   if (mode == CorrelationMode::Values) title += " (по индивидуальным значениям)";
   return title;
 }

@@ -96,7 +96,7 @@ std::string CriticalValueText(double critical, bool automatic);
 // (", отфильтрованных - N") only with a filter in force.
 std::string PointsLineText(std::uint32_t activePairs, std::uint32_t inactiveRows, bool filterInForce,
                            std::uint32_t filteredRows);
-// "Корреляция между параметрами " and, by individual values, " (по индивидуальным значениям)".
+// "Корреляция между параметрами" and, by individual values, " (по индивидуальным значениям)".
 std::string CorrelationTitle(CorrelationMode mode);
 // " Да", " Нет", or " НД" when the test was not made or had too few values.
 std::string NormalityCellText(const TNormality& normality);

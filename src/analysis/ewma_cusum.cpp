@@ -75,17 +75,11 @@ std::vector<double> ExpectedSteps(std::vector<double> p, int n) {
 
 }  // namespace
 
-std::string CommaNumber(double x, int decimals) {
-  std::string s = FormatFixed(x, decimals);
-  std::replace(s.begin(), s.end(), '.', ',');
-  return s;
-}
-
 std::string ArlText(double arl) {
   if (!std::isfinite(arl)) return "∞";
   if (arl >= 100) return FormatInt(static_cast<std::int64_t>(std::llround(arl)));
-  if (arl >= 10) return CommaNumber(arl, 1);
-  return CommaNumber(arl, 2);
+  if (arl >= 10) return FormatFixed(arl, 1);
+  return FormatFixed(arl, 2);
 }
 
 std::string_view TimeWeightedCode(TimeWeightedKind kind) { return kind == TimeWeightedKind::Cusum ? "CUSUM" : "EWMA"; }
@@ -327,6 +321,7 @@ ChartBuildResult BuildTimeWeightedChart(TimeWeightedChart& chart, const TChartTa
   chart = TimeWeightedChart{};
   chart.kind = kind;
   chart.individuals = individuals;
+  chart.lang = options.language;
   chart.title = std::string(TimeWeightedTitle(kind, options.language));
   const bool valid = kind == TimeWeightedKind::Ewma ? EwmaSettingsValid(weighted.ewma) : CusumSettingsValid(weighted.cusum);
   if (!valid) {
@@ -411,28 +406,35 @@ ChartBuildResult BuildTimeWeightedChart(TimeWeightedChart& chart, const TChartTa
 }
 
 std::string TimeWeightedConclusion(const TimeWeightedChart& chart) {
-  std::string text = "Карта " + std::string(TimeWeightedCode(chart.kind)) + ": ";
+  const bool en = chart.lang == Lang::En;
+  const auto L = [en](const char* ru, const char* english) { return std::string(en ? english : ru); };
+  std::string text = L("Карта ", "Chart ") + std::string(TimeWeightedCode(chart.kind)) + ": ";
+  const std::string none = L("признаков сдвига среднего не обнаружено", "no shift of the mean found");
   if (chart.kind == TimeWeightedKind::Ewma) {
     const EwmaResult& e = chart.ewma;
-    if (e.beyondCount == 0) return text + "признаков сдвига среднего не обнаружено";
-    return text + "признаки сдвига среднего - " + PluralRu(e.beyondCount, " точ", "ка", "ки", "ек") +
-           " вне границ, первая - точка " + FormatInt(e.firstSignal);
+    if (e.beyondCount == 0) return text + none;
+    const std::string points = en ? FormatInt(e.beyondCount) + (e.beyondCount == 1 ? " point" : " points")
+                                  : PluralRu(e.beyondCount, " точ", "ка", "ки", "ек");
+    return text + L("признаки сдвига среднего - ", "signs of a shift of the mean - ") + points +
+           L(" вне границ, первая - точка ", " beyond the limits, the first - point ") + FormatInt(e.firstSignal);
   }
   const CusumResult& c = chart.cusum;
-  if (c.signals.empty()) return text + "признаков сдвига среднего не обнаружено";
+  if (c.signals.empty()) return text + none;
   const CusumSignal& s = c.signals.front();
   const int decimals = chart.base.decimals + 1;
-  return text + "сдвиг среднего " + (s.side > 0 ? "вверх" : "вниз") + " с точки " + FormatInt(s.shiftStart) +
-         " (сигнал в точке " + FormatInt(s.index) + ", оценка нового среднего " + CommaNumber(s.newMean, decimals) +
-         "); сигналов - " + FormatInt(static_cast<std::int64_t>(c.signals.size()));
+  return text + L("сдвиг среднего ", "shift of the mean ") +
+         (s.side > 0 ? L("вверх", "upwards") : L("вниз", "downwards")) + L(" с точки ", " from point ") +
+         FormatInt(s.shiftStart) + L(" (сигнал в точке ", " (signal at point ") + FormatInt(s.index) +
+         L(", оценка нового среднего ", ", new mean estimated at ") + FormatFixed(s.newMean, decimals) +
+         L("); сигналов - ", "); signals - ") + FormatInt(static_cast<std::int64_t>(c.signals.size()));
 }
 
 std::string TimeWeightedSettingsText(TimeWeightedKind kind, const TimeWeightedOptions& o, const RunLengths& arl) {
   if (kind == TimeWeightedKind::Ewma) {
-    return "λ = " + CommaNumber(o.ewma.lambda, 2) + "; L = " + CommaNumber(o.ewma.width, 3) + "; ARL₀ = " + ArlText(arl.inControl) +
+    return "λ = " + FormatFixed(o.ewma.lambda, 2) + "; L = " + FormatFixed(o.ewma.width, 3) + "; ARL₀ = " + ArlText(arl.inControl) +
            "; ARL(1σ) = " + ArlText(arl.shifted);
   }
-  return "k = " + CommaNumber(o.cusum.k, 2) + "; h = " + CommaNumber(o.cusum.h, 2) + "; ARL₀ = " + ArlText(arl.inControl) +
+  return "k = " + FormatFixed(o.cusum.k, 2) + "; h = " + FormatFixed(o.cusum.h, 2) + "; ARL₀ = " + ArlText(arl.inControl) +
          "; ARL(1σ) = " + ArlText(arl.shifted);
 }
 

@@ -152,6 +152,7 @@ double EwmaRunLength(double lambda, double width, double shift);
 struct TimeWeightedChart {
   TimeWeightedKind kind = TimeWeightedKind::Ewma;
   bool individuals = false;  // over individual values; else over subgroup means
+  Lang lang = Lang::Ru;      // of the title and the conclusion
   std::string title;         // the kind's title
   std::string sigmaText;     // "R̄/d2/√n" or "MR̄/d2"
   TChart base;               // the X̄ or x chart underneath: its point list and data set
@@ -175,15 +176,13 @@ ChartBuildResult BuildTimeWeightedChart(TimeWeightedChart& chart, const TChartTa
                                         const TimeWeightedOptions& weighted,
                                         std::size_t pointLimit = kMaxChartPoints);
 
-// The window's conclusion line: "EWMA: все точки в пределах контрольных границ", the first
-// signal otherwise.
+// The window's conclusion line, in the chart's language: "Карта EWMA: признаков сдвига
+// среднего не обнаружено", the first signal otherwise.
 std::string TimeWeightedConclusion(const TimeWeightedChart& chart);
-// A number with `decimals` digits and a decimal comma, as the charts' texts write them.
-std::string CommaNumber(double x, int decimals);
 // An ARL as the tables print it: three significant figures, whole numbers from 100 on, "∞" for
 // a chain that never signals.
 std::string ArlText(double arl);
-// The settings in one line: "λ = 0,2; L = 3; ARL₀ = 465; ARL(1σ) = 10,2".
+// The settings in one line: "λ = 0.20; L = 3.000; ARL₀ = 465; ARL(1σ) = 10.2".
 std::string TimeWeightedSettingsText(TimeWeightedKind kind, const TimeWeightedOptions& options);
 // The same with the run lengths already computed (a chart keeps its text: settingsText).
 std::string TimeWeightedSettingsText(TimeWeightedKind kind, const TimeWeightedOptions& options, const RunLengths& arl);

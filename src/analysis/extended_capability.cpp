@@ -76,7 +76,11 @@ std::string Num(double x, int decimals) { return FormatFixed(x, decimals); }
 
 std::string PText(double p) { return p < 0.001 ? "p < 0.001" : "p = " + Num(p, 3); }
 
-std::string Verdict(bool normal) { return normal ? "нормальное" : "не явл.нормальным"; }
+const char* Pick(Lang lang, const char* ru, const char* en) { return lang == Lang::En ? en : ru; }
+
+std::string Verdict(bool normal, Lang lang) {
+  return normal ? Pick(lang, "нормальное", "normal") : Pick(lang, "не явл.нормальным", "not normal");
+}
 
 std::string LevelPercent(double level) { return FormatTrimmed(level * 100, 2) + " %"; }
 
@@ -273,7 +277,7 @@ NonNormalCapability BoxCox(std::span<const double> values, const NonNormalInputs
   r.method = CapMethod::BoxCox;
   const double shift = in.boxCoxShift;
   if (values.size() < 3) {
-    r.refusal = "Преобразование Бокса-Кокса: мало данных";
+    r.refusal = Pick(in.lang, "Преобразование Бокса-Кокса: мало данных", "Box-Cox transformation: too few values");
     return r;
   }
   std::vector<double> logs(values.size());
@@ -281,9 +285,11 @@ NonNormalCapability BoxCox(std::span<const double> values, const NonNormalInputs
   for (std::size_t i = 0; i < values.size(); ++i) {
     const double x = values[i] + shift;
     if (!(x > 0)) {
-      r.refusal = "Преобразование Бокса-Кокса невозможно: есть значения, не большие нуля (наименьшее " +
+      r.refusal = Pick(in.lang, "Преобразование Бокса-Кокса невозможно: есть значения, не большие нуля (наименьшее ",
+                       "Box-Cox transformation impossible: some values are not above zero (the least ") +
                   FormatTrimmed(*std::min_element(values.begin(), values.end()), 6) +
-                  "); задайте сдвиг, делающий все значения положительными";
+                  Pick(in.lang, "); задайте сдвиг, делающий все значения положительными",
+                       "); give a shift that makes every value positive");
       return r;
     }
     logs[i] = std::log(x);
@@ -315,7 +321,8 @@ NonNormalCapability BoxCox(std::span<const double> values, const NonNormalInputs
     ++passes;
   }
   if (!std::isfinite(fc) && !std::isfinite(fd)) {
-    r.refusal = "Преобразование Бокса-Кокса невозможно: все значения равны";
+    r.refusal = Pick(in.lang, "Преобразование Бокса-Кокса невозможно: все значения равны",
+                     "Box-Cox transformation impossible: all values are equal");
     return r;
   }
   r.boxCox.lambda = (a + b) / 2;
@@ -345,7 +352,8 @@ NonNormalCapability Johnson(std::span<const double> values, const NonNormalInput
   r.method = CapMethod::Johnson;
   const std::vector<double> sorted = SortedCopy(values, false);
   if (sorted.size() < kAndersonDarlingMinValues) {
-    r.refusal = "Преобразование Джонсона: мало данных (нужно не менее 8 значений)";
+    r.refusal = Pick(in.lang, "Преобразование Джонсона: мало данных (нужно не менее 8 значений)",
+                     "Johnson transformation: too few values (at least 8 are needed)");
     return r;
   }
   // The fit is chosen on at most 5000 evenly spaced order statistics: the ranking of the fits
@@ -371,7 +379,8 @@ NonNormalCapability Johnson(std::span<const double> values, const NonNormalInput
     }
   }
   if (best.family == JohnsonFamily::None || !TransformAll(sorted, best, t)) {
-    r.refusal = "Преобразование Джонсона не найдено: ни одно семейство не описывает данные";
+    r.refusal = Pick(in.lang, "Преобразование Джонсона не найдено: ни одно семейство не описывает данные",
+                     "No Johnson transformation found: no family describes the data");
     return r;
   }
   r.johnson = best;
@@ -379,7 +388,8 @@ NonNormalCapability Johnson(std::span<const double> values, const NonNormalInput
   constexpr double kJohnsonMinP = 0.10;
   if (!(all.pValue > kJohnsonMinP)) {
     r.normality = all;
-    r.refusal = "Преобразование Джонсона не найдено: ни одно семейство не дает p > 0.10 (наибольшее " +
+    r.refusal = Pick(in.lang, "Преобразование Джонсона не найдено: ни одно семейство не дает p > 0.10 (наибольшее ",
+                     "No Johnson transformation found: no family gives p > 0.10 (the highest ") +
                 PText(all.pValue) + ")";
     return r;
   }
@@ -397,7 +407,7 @@ NonNormalCapability NormalMethod(std::span<const double> values, const NonNormal
   NonNormalCapability r;
   r.method = CapMethod::Normal;
   if (values.size() < 2) {
-    r.refusal = "Мало данных";
+    r.refusal = Pick(in.lang, "Мало данных", "Too few values");
     return r;
   }
   TransformLimits(r, in.tolerance, [](double x) { return x; });
@@ -413,7 +423,7 @@ NonNormalCapability Percentile(std::span<const double> values, const NonNormalIn
   r.method = CapMethod::Percentile;
   const std::vector<double> sorted = SortedCopy(values, false);
   if (sorted.size() < 2) {
-    r.refusal = "Процентильный метод: мало данных";
+    r.refusal = Pick(in.lang, "Процентильный метод: мало данных", "Percentile method: too few values");
     return r;
   }
   r.q00135 = Quantile(sorted, PhiExact(-3));
@@ -436,7 +446,11 @@ NonNormalCapability Percentile(std::span<const double> values, const NonNormalIn
   r.normality = AndersonDarling(sorted, true);
   // Quantiles of 0.135 % reach past the data below about 740 values; thousands are needed to
   // estimate them at all.
-  r.note = "Квантили 0.135 % и 99.865 % взяты из самих данных: для надежной оценки хвостов нужны тысячи значений (сейчас " +
+  r.note = Pick(in.lang,
+                "Квантили 0.135 % и 99.865 % взяты из самих данных: для надежной оценки хвостов нужны тысячи "
+                "значений (сейчас ",
+                "The 0.135 % and 99.865 % quantiles are taken from the data themselves: a sound estimate of the tails "
+                "needs thousands of values (now ") +
            FormatInt(static_cast<std::int64_t>(sorted.size())) + ")";
   if (in.keepTransformed) r.transformed = sorted;
   r.computed = true;
@@ -569,23 +583,28 @@ NormalityTest ShapiroWilk(std::span<const double> values, bool sorted) {
   return r;
 }
 
-std::string AndersonDarlingText(const NormalityTest& t) {
-  const std::string head = "Критерий Андерсона-Дарлинга: ";
+std::string AndersonDarlingText(const NormalityTest& t, Lang lang) {
+  const std::string head = Pick(lang, "Критерий Андерсона-Дарлинга: ", "Anderson-Darling test: ");
   if (!t.computed) {
-    return head + (t.count < kAndersonDarlingMinValues ? "мало данных (нужно не менее 8 значений)"
-                                                       : "не рассчитан (все значения равны)");
+    return head + (t.count < kAndersonDarlingMinValues
+                       ? Pick(lang, "мало данных (нужно не менее 8 значений)", "too few values (at least 8 are needed)")
+                       : Pick(lang, "не рассчитан (все значения равны)", "not computed (all values are equal)"));
   }
-  return head + "A² = " + Num(t.adjusted, 3) + ", " + PText(t.pValue) + " (" + Verdict(t.normal) + ", α = 0.05)";
+  return head + "A² = " + Num(t.adjusted, 3) + ", " + PText(t.pValue) + " (" + Verdict(t.normal, lang) + ", α = 0.05)";
 }
 
-std::string ShapiroWilkText(const NormalityTest& t) {
-  const std::string head = "Критерий Шапиро-Уилка: ";
+std::string ShapiroWilkText(const NormalityTest& t, Lang lang) {
+  const std::string head = Pick(lang, "Критерий Шапиро-Уилка: ", "Shapiro-Wilk test: ");
   if (!t.computed) {
-    if (t.count < kShapiroWilkMinValues) return head + "мало данных (нужно не менее 3 значений)";
-    if (t.count > kShapiroWilkMaxValues) return head + "не применяется к выборкам более 5000 значений";
-    return head + "не рассчитан (все значения равны)";
+    if (t.count < kShapiroWilkMinValues) {
+      return head + Pick(lang, "мало данных (нужно не менее 3 значений)", "too few values (at least 3 are needed)");
+    }
+    if (t.count > kShapiroWilkMaxValues) {
+      return head + Pick(lang, "не применяется к выборкам более 5000 значений", "not used above 5000 values");
+    }
+    return head + Pick(lang, "не рассчитан (все значения равны)", "not computed (all values are equal)");
   }
-  return head + "W = " + Num(t.statistic, 4) + ", " + PText(t.pValue) + " (" + Verdict(t.normal) + ", α = 0.05)";
+  return head + "W = " + Num(t.statistic, 4) + ", " + PText(t.pValue) + " (" + Verdict(t.normal, lang) + ", α = 0.05)";
 }
 
 CapabilityIntervals CapabilityConfidence(const CapabilityFigures& f, const IntervalInputs& in, double level) {
@@ -628,10 +647,14 @@ CapabilityIntervals CapabilityConfidence(const CapabilityFigures& f, const Inter
   return r;
 }
 
-std::string IntervalText(std::string_view name, const TCapIndex& index, const IndexInterval& interval, double level) {
+std::string IntervalText(std::string_view name, const TCapIndex& index, const IndexInterval& interval, double level,
+                         Lang lang) {
   std::string s(name);
-  s += " = " + CapIndexText(index, 2, Lang::Ru, false);
-  if (interval.computed) s += ", " + LevelPercent(level) + " ДИ: " + Num(interval.lower, 2) + " … " + Num(interval.upper, 2);
+  s += " = " + CapIndexText(index, 2, lang, false);
+  if (interval.computed) {
+    s += ", " + LevelPercent(level) + Pick(lang, " ДИ: ", " CI: ") + Num(interval.lower, 2) + " … " +
+         Num(interval.upper, 2);
+  }
   return s;
 }
 
@@ -652,12 +675,12 @@ std::optional<CapMethod> ParseCapMethod(std::string_view key) {
   return std::nullopt;
 }
 
-std::string CapMethodName(CapMethod m) {
+std::string CapMethodName(CapMethod m, Lang lang) {
   switch (m) {
-    case CapMethod::Normal: return "Нормальное распределение";
-    case CapMethod::BoxCox: return "Преобразование Бокса-Кокса";
-    case CapMethod::Johnson: return "Преобразование Джонсона";
-    case CapMethod::Percentile: return "Процентильный метод";
+    case CapMethod::Normal: return Pick(lang, "Нормальное распределение", "Normal distribution");
+    case CapMethod::BoxCox: return Pick(lang, "Преобразование Бокса-Кокса", "Box-Cox transformation");
+    case CapMethod::Johnson: return Pick(lang, "Преобразование Джонсона", "Johnson transformation");
+    case CapMethod::Percentile: return Pick(lang, "Процентильный метод", "Percentile method");
   }
   return {};
 }
@@ -735,7 +758,7 @@ NonNormalCapability NonNormal(CapMethod method, std::span<const double> values, 
   return NormalMethod(values, inputs);
 }
 
-MethodSuggestion SuggestMethod(std::span<const NonNormalCapability> results, std::size_t valueCount) {
+MethodSuggestion SuggestMethod(std::span<const NonNormalCapability> results, std::size_t valueCount, Lang lang) {
   MethodSuggestion s;
   const NonNormalCapability* best = nullptr;
   const NonNormalCapability* normal = nullptr;
@@ -746,36 +769,45 @@ MethodSuggestion SuggestMethod(std::span<const NonNormalCapability> results, std
   }
   if (!best) {
     s.method = CapMethod::Percentile;
-    s.reason = "Ни один метод не дал оценки нормальности; остается процентильный метод";
+    s.reason = Pick(lang, "Ни один метод не дал оценки нормальности; остается процентильный метод",
+                    "No method gave a normality estimate; the percentile method remains");
     return s;
   }
   constexpr std::size_t kPercentileMinValues = 1000;
   if (!best->normality.normal && valueCount >= kPercentileMinValues) {
     s.method = CapMethod::Percentile;
-    s.reason = "Ни одно преобразование не приводит данные к нормальному распределению (наибольшее " +
-               PText(best->normality.pValue) + "), а значений достаточно (" +
-               FormatInt(static_cast<std::int64_t>(valueCount)) + ") для процентильного метода";
+    s.reason = Pick(lang, "Ни одно преобразование не приводит данные к нормальному распределению (наибольшее ",
+                    "No transformation makes the data normal (the highest ") +
+               PText(best->normality.pValue) + Pick(lang, "), а значений достаточно (", "), and there are values enough (") +
+               FormatInt(static_cast<std::int64_t>(valueCount)) +
+               Pick(lang, ") для процентильного метода", ") for the percentile method");
     return s;
   }
   s.method = best->method;
-  s.reason = "Критерий Андерсона-Дарлинга дает наибольшее " + PText(best->normality.pValue);
+  s.reason = Pick(lang, "Критерий Андерсона-Дарлинга дает наибольшее ", "The Anderson-Darling test gives the highest ") +
+             PText(best->normality.pValue);
   if (best->method != CapMethod::Normal) {
-    s.reason += " после преобразования";
-    if (normal && normal->normality.computed) s.reason += " (исходные данные: " + PText(normal->normality.pValue) + ")";
+    s.reason += Pick(lang, " после преобразования", " after the transformation");
+    if (normal && normal->normality.computed) {
+      s.reason += Pick(lang, " (исходные данные: ", " (the data as measured: ") + PText(normal->normality.pValue) + ")";
+    }
   }
-  if (!best->normality.normal) s.reason += "; гипотеза нормальности отвергается и для него";
+  if (!best->normality.normal) {
+    s.reason += Pick(lang, "; гипотеза нормальности отвергается и для него", "; normality is rejected for it too");
+  }
   return s;
 }
 
 std::vector<ExtendedRow> ExtendedRows(const NormalityTest* ad, const NormalityTest* sw, const CapabilityFigures* figures,
                                       const CapabilityIntervals* intervals, const NonNormalCapability* method,
-                                      const MethodSuggestion* suggestion) {
+                                      const MethodSuggestion* suggestion, Lang lang) {
   std::vector<ExtendedRow> rows;
   const auto strip = [](const std::string& text) { return text.substr(text.find(": ") + 2); };
-  if (ad) rows.push_back({"Критерий Андерсона-Дарлинга", strip(AndersonDarlingText(*ad))});
-  if (sw) rows.push_back({"Критерий Шапиро-Уилка", strip(ShapiroWilkText(*sw))});
+  const auto L = [lang](const char* ru, const char* en) { return std::string(Pick(lang, ru, en)); };
+  if (ad) rows.push_back({L("Критерий Андерсона-Дарлинга", "Anderson-Darling test"), strip(AndersonDarlingText(*ad, lang))});
+  if (sw) rows.push_back({L("Критерий Шапиро-Уилка", "Shapiro-Wilk test"), strip(ShapiroWilkText(*sw, lang))});
   if (figures && intervals) {
-    const std::string level = LevelPercent(intervals->level) + " ДИ";
+    const std::string level = LevelPercent(intervals->level) + L(" ДИ", " CI");
     const std::pair<const char*, std::pair<const TCapIndex*, const IndexInterval*>> list[] = {
         {"Cp", {&figures->cp, &intervals->cp}},   {"Cpk", {&figures->cpk, &intervals->cpk}},
         {"Pp", {&figures->pp, &intervals->pp}},   {"Ppk", {&figures->ppk, &intervals->ppk}},
@@ -783,44 +815,47 @@ std::vector<ExtendedRow> ExtendedRows(const NormalityTest* ad, const NormalityTe
     for (const auto& [name, pair] : list) {
       const IndexInterval& i = *pair.second;
       rows.push_back({std::string(name) + ", " + level,
-                      i.computed ? Num(i.lower, 2) + " … " + Num(i.upper, 2) : std::string("не рассчитан")});
+                      i.computed ? Num(i.lower, 2) + " … " + Num(i.upper, 2) : L("не рассчитан", "not computed")});
     }
   }
   if (method) {
-    rows.push_back({"Метод оценки пригодности", CapMethodName(method->method)});
+    rows.push_back({L("Метод оценки пригодности", "Capability method"), CapMethodName(method->method, lang)});
     if (!method->computed) {
-      rows.push_back({"Результат", method->refusal});
+      rows.push_back({L("Результат", "Result"), method->refusal});
     } else {
       if (method->method == CapMethod::BoxCox) {
-        rows.push_back({"λ (Бокса-Кокса)", Num(method->boxCox.lambda, 3) + ", округлено " +
-                                                FormatTrimmed(method->boxCox.lambdaRounded, 1)});
-        if (method->boxCox.shift != 0) rows.push_back({"Сдвиг", FormatTrimmed(method->boxCox.shift, 6)});
+        rows.push_back({L("λ (Бокса-Кокса)", "λ (Box-Cox)"), Num(method->boxCox.lambda, 3) + L(", округлено ", ", rounded ") +
+                                                              FormatTrimmed(method->boxCox.lambdaRounded, 1)});
+        if (method->boxCox.shift != 0) rows.push_back({L("Сдвиг", "Shift"), FormatTrimmed(method->boxCox.shift, 6)});
       }
       if (method->method == CapMethod::Johnson) {
         const JohnsonFit& j = method->johnson;
         std::string v = std::string(JohnsonFamilyName(j.family)) + ": γ = " + Num(j.gamma, 4) + ", η = " + Num(j.eta, 4) +
                         ", ε = " + FormatTrimmed(j.epsilon, 6);
         if (j.family != JohnsonFamily::SL) v += ", λ = " + FormatTrimmed(j.lambda, 6);
-        rows.push_back({"Семейство Джонсона", v});
+        rows.push_back({L("Семейство Джонсона", "Johnson family"), v});
       }
       if (method->method != CapMethod::Percentile) {
-        rows.push_back({"Нормальность после преобразования", strip(AndersonDarlingText(method->normality))});
+        rows.push_back({L("Нормальность после преобразования", "Normality after the transformation"),
+                        strip(AndersonDarlingText(method->normality, lang))});
         for (const auto& [name, index] : {std::pair{"Cp", &method->cp}, std::pair{"Cpk", &method->cpk},
                                           std::pair{"Pp", &method->pp}, std::pair{"Ppk", &method->ppk}}) {
-          rows.push_back({name, CapIndexText(*index, 2, Lang::Ru, false)});
+          rows.push_back({name, CapIndexText(*index, 2, lang, false)});
         }
       }
-      rows.push_back({"Pp (процентильный)", CapIndexText(method->percentilePp, 2, Lang::Ru, false)});
-      rows.push_back({"Ppk (процентильный)", CapIndexText(method->percentilePpk, 2, Lang::Ru, false)});
+      rows.push_back({L("Pp (процентильный)", "Pp (percentile)"), CapIndexText(method->percentilePp, 2, lang, false)});
+      rows.push_back({L("Ppk (процентильный)", "Ppk (percentile)"), CapIndexText(method->percentilePpk, 2, lang, false)});
       if (method->hasPercents) {
-        rows.push_back({"Ожидаемая доля ниже LSL", FormatTrimmed(method->percentBelow, 4) + " %"});
-        rows.push_back({"Ожидаемая доля выше USL", FormatTrimmed(method->percentAbove, 4) + " %"});
-        rows.push_back({"Ожидаемая доля всего", FormatTrimmed(method->percentTotal, 4) + " %"});
+        rows.push_back({L("Ожидаемая доля ниже LSL", "Expected share below LSL"), FormatTrimmed(method->percentBelow, 4) + " %"});
+        rows.push_back({L("Ожидаемая доля выше USL", "Expected share above USL"), FormatTrimmed(method->percentAbove, 4) + " %"});
+        rows.push_back({L("Ожидаемая доля всего", "Expected share in all"), FormatTrimmed(method->percentTotal, 4) + " %"});
       }
-      if (!method->note.empty()) rows.push_back({"Примечание", method->note});
+      if (!method->note.empty()) rows.push_back({L("Примечание", "Note"), method->note});
     }
   }
-  if (suggestion) rows.push_back({"Предлагаемый метод", CapMethodName(suggestion->method) + ": " + suggestion->reason});
+  if (suggestion) {
+    rows.push_back({L("Предлагаемый метод", "Suggested method"), CapMethodName(suggestion->method, lang) + ": " + suggestion->reason});
+  }
   return rows;
 }
 
@@ -885,12 +920,13 @@ ExtendedAnalysis ComputeExtended(const AnalysedValues& values, const CapToleranc
     in.tolerance = tolerance;
     in.sampleSizes = values.sampleSizes;
     in.boxCoxShift = settings.boxCoxShift;
+    in.lang = settings.lang;
     std::vector<NonNormalCapability> all;
     for (const CapMethod m : {CapMethod::Normal, CapMethod::BoxCox, CapMethod::Johnson}) {
       in.keepTransformed = settings.keepTransformed && m == *settings.method;
       all.push_back(NonNormal(m, values.values, in));
     }
-    a.suggestion = SuggestMethod(all, values.values.size());
+    a.suggestion = SuggestMethod(all, values.values.size(), settings.lang);
     a.hasMethod = true;
     if (*settings.method == CapMethod::Percentile) {
       in.keepTransformed = settings.keepTransformed;
@@ -902,10 +938,10 @@ ExtendedAnalysis ComputeExtended(const AnalysedValues& values, const CapToleranc
   return a;
 }
 
-std::vector<ExtendedRow> ExtendedRows(const ExtendedAnalysis& a, const CapabilityFigures& figures) {
+std::vector<ExtendedRow> ExtendedRows(const ExtendedAnalysis& a, const CapabilityFigures& figures, Lang lang) {
   return ExtendedRows(a.hasTests ? &a.andersonDarling : nullptr, a.hasTests ? &a.shapiroWilk : nullptr, &figures,
                       a.hasIntervals ? &a.intervals : nullptr, a.hasMethod ? &a.method : nullptr,
-                      a.hasMethod ? &a.suggestion : nullptr);
+                      a.hasMethod ? &a.suggestion : nullptr, lang);
 }
 
 }  // namespace mv

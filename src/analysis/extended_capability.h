@@ -48,9 +48,10 @@ NormalityTest AndersonDarling(std::span<const double> values, bool sorted = fals
 // W with Royston's (1995) coefficients and p-value; 3..5000 values with a spread.
 NormalityTest ShapiroWilk(std::span<const double> values, bool sorted = false);
 
-// "Критерий Андерсона-Дарлинга: A² = 0.412, p = 0.334 (нормальное, α = 0.05)" and the like.
-std::string AndersonDarlingText(const NormalityTest& t);
-std::string ShapiroWilkText(const NormalityTest& t);
+// "Критерий Андерсона-Дарлинга: A² = 0.412, p = 0.334 (нормальное, α = 0.05)" and the like;
+// English "Anderson-Darling test: ... (normal, α = 0.05)".
+std::string AndersonDarlingText(const NormalityTest& t, Lang lang = Lang::Ru);
+std::string ShapiroWilkText(const NormalityTest& t, Lang lang = Lang::Ru);
 
 // --- confidence intervals ---
 
@@ -83,9 +84,9 @@ struct IntervalInputs {
 // freedom. level in (0, 1).
 CapabilityIntervals CapabilityConfidence(const CapabilityFigures& figures, const IntervalInputs& inputs,
                                          double level);
-// "Cpk = 1.33, 95 % ДИ: 0.88 … 1.78".
+// "Cpk = 1.33, 95 % ДИ: 0.88 … 1.78"; English "... 95 % CI: ...".
 std::string IntervalText(std::string_view name, const TCapIndex& index, const IndexInterval& interval,
-                         double level);
+                         double level, Lang lang = Lang::Ru);
 
 // --- capability of data that are not normal ---
 
@@ -93,8 +94,9 @@ enum class CapMethod : std::uint8_t { Normal = 0, BoxCox = 1, Johnson = 2, Perce
 // "normal", "box-cox", "johnson", "percentile"; ParseCapMethod is its inverse.
 std::string_view CapMethodKey(CapMethod m);
 std::optional<CapMethod> ParseCapMethod(std::string_view key);
-// "Нормальное распределение", "Преобразование Бокса-Кокса", ...
-std::string CapMethodName(CapMethod m);
+// "Нормальное распределение", "Преобразование Бокса-Кокса", ...; English "Normal distribution",
+// "Box-Cox transformation", ...
+std::string CapMethodName(CapMethod m, Lang lang = Lang::Ru);
 
 enum class JohnsonFamily : std::uint8_t { None = 0, SB = 1, SL = 2, SU = 3 };
 std::string_view JohnsonFamilyName(JohnsonFamily f);  // "SB", "SL", "SU"
@@ -158,6 +160,7 @@ struct NonNormalInputs {
   std::vector<std::uint32_t> sampleSizes;
   double boxCoxShift = 0;  // user-given constant added before Box-Cox
   bool keepTransformed = false;
+  Lang lang = Lang::Ru;  // of the refusal and the note
 };
 
 // The values in their original order (σ within reads them in samples).
@@ -170,7 +173,8 @@ struct MethodSuggestion {
 // The method whose Anderson-Darling p-value (of the values, or of the transformed values) is
 // the highest among the normal, Box-Cox and Johnson results given; the percentile method when
 // none reaches α and there are at least 1000 values.
-MethodSuggestion SuggestMethod(std::span<const NonNormalCapability> results, std::size_t valueCount);
+MethodSuggestion SuggestMethod(std::span<const NonNormalCapability> results, std::size_t valueCount,
+                               Lang lang = Lang::Ru);
 
 // One row of the extended figures for a table: a label and its value text.
 struct ExtendedRow {
@@ -179,10 +183,11 @@ struct ExtendedRow {
 };
 // The rows of the extended analysis in the order the histogram window and the dataset report
 // list them: the tests, the intervals, the chosen method's figures and the suggestion. Any part
-// may be absent (nullptr).
+// may be absent (nullptr). The labels in `lang`; the method's refusal, note and the suggestion's
+// reason are in the language they were computed in.
 std::vector<ExtendedRow> ExtendedRows(const NormalityTest* ad, const NormalityTest* sw, const CapabilityFigures* figures,
                                       const CapabilityIntervals* intervals, const NonNormalCapability* method,
-                                      const MethodSuggestion* suggestion);
+                                      const MethodSuggestion* suggestion, Lang lang = Lang::Ru);
 
 // --- the whole extended analysis of one selection ---
 
@@ -202,6 +207,7 @@ struct ExtendedSettings {
   std::optional<CapMethod> method;  // the non-normal capability by this method
   double boxCoxShift = 0;
   bool keepTransformed = false;  // the transformed values, for a picture
+  Lang lang = Lang::Ru;          // of the texts the analysis keeps (refusals, notes, reasons)
 };
 
 struct ExtendedAnalysis {
@@ -223,6 +229,7 @@ CapabilityFigures FiguresOf(const TParamStat& st);
 ExtendedAnalysis ComputeExtended(const AnalysedValues& values, const CapTolerance& tolerance,
                                  const CapabilityFigures& figures, const IntervalInputs& intervalInputs,
                                  const ExtendedSettings& settings);
-std::vector<ExtendedRow> ExtendedRows(const ExtendedAnalysis& a, const CapabilityFigures& figures);
+std::vector<ExtendedRow> ExtendedRows(const ExtendedAnalysis& a, const CapabilityFigures& figures,
+                                      Lang lang = Lang::Ru);
 
 }  // namespace mv

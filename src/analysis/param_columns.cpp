@@ -22,7 +22,7 @@ constexpr std::array<TColPrototype, TColPrototypeSet::kCount> kCatalogue{{
     {3, "Единица измерения", "Ед.изм.", "Unit", 60, 11},
     {4, "Допуск", "Допуск", "Spec.limits", 120, 11},
     {5, "Масштаб", "Масштаб", "Scale", 100, 31},
-    {6, "Сигма C (внутригрупповая)", "Сигма С", "Sigma С", 60, 11},
+    {6, "Сигма C (внутригрупповая)", "Сигма С", "Sigma C", 60, 11},
     {7, "Сигма P (полная)", "Сигма P", "Sigma P", 60, 11},
     {8, "Ср.значение по выборкам", "X ср.", "X mean", 60, 9},
     {9, "Ср.размах по выборкам", "R ср.", "R mean", 60, 9},
@@ -92,7 +92,10 @@ std::string RawValue(int column, int runningNumber, const TSPCParameter& paramet
     case 25: return index(st.pp);
     case 15:
     case 26: return index(st.ppk);
-    case 16: return attribute ? AttrTypeName(parameter.Type()) : std::string();
+    case 16:
+      if (!attribute) return {};
+      if (s.lang != Lang::En) return AttrTypeName(parameter.Type());
+      return parameter.Type() == AttrType::Nonconformities ? "Number of nonconformities" : "Number of nonconforming units";
     case 17: return figures ? FormatTrimmed(st.xDoubleBar, kMeanDecimals) : std::string();
     case 18: return index(st.cpm);
     case 19: return figures && attribute ? ScaledText(st.attrLevel, s.valueScale) : std::string();

@@ -62,6 +62,7 @@ class BlockWindowLogic {
   enum class Command : std::uint8_t { Add, Open, Delete, Up, Down, Separate, Merge, Settings, ImportClipboard, ImportFile };
   // The fixed columns before the parameters' values.
   static constexpr int kFixedColumns = 6;
+  static constexpr int kDateColumn = 3;  // "Дата и время", 0-based
   // A value cell lists the sample's first values of the parameter, then "…".
   static constexpr int kValuesShown = 12;
 

@@ -158,7 +158,7 @@ bool DatasetHistoryWindowLogic::Delete(int row) {
                                   "найти и открыть"
                                 : "файл набора данных на диске сейчас отсутствует";
   if (!Ask("Для удаления выбран элемент списка истории\r\n" + Quoted(e->name) + "\r\n(" + why +
-           ")\r\n\r\nУдалить из списка ?")) {
+           ")\r\n\r\nУдалить из списка?")) {
     return false;
   }
   m_history.RemoveEntry(index);

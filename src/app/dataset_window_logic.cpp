@@ -154,7 +154,7 @@ bool DatasetWindowLogic::DeleteParameter(DataKind kind, int row) {
     ShowError("Недопустимо удалять единственный параметр.\r\nЕсли необходимо, измените его свойства");
     return false;
   }
-  if (!Ask("Вы действительно желаете удалить параметр " + Quoted(p->name) + " ?")) return false;
+  if (!Ask("Вы действительно желаете удалить параметр " + Quoted(p->name) + "?")) return false;
   if (!ParameterAccess()) return false;
   LogLine(*m_ds, "Delete parameter " + std::to_string(position) + " [" + p->LogText() + "]");
   m_ds->DeleteParameter(position);
@@ -196,11 +196,11 @@ int DatasetWindowLogic::DeleteBlocks(DataKind kind, std::vector<int> rows) {
   const std::string kindText = KindWord(kind) + "ных данных";
   const std::string question =
       positions.size() == 1
-          ? "Вы желаете удалить блок " + kindText + " \"" + m_ds->Block(positions.front())->name + "\" ?"
+          ? "Вы желаете удалить блок " + kindText + " \"" + m_ds->Block(positions.front())->name + "\"?"
           : "Вы желаете удалить " + PluralRu(static_cast<std::int64_t>(positions.size()), " блок", "", "а", "ов") +
                 " " + kindText + "?";
   if (!Ask(question)) return 0;
-  if (!Ask("После удаления блока восстановление данных из него будет НЕВОЗМОЖНО!\r\nДействительно хотите удалить ?")) {
+  if (!Ask("После удаления блока восстановление данных из него будет НЕВОЗМОЖНО!\r\nДействительно хотите удалить?")) {
     return 0;
   }
   if (!BlockListAccess(false)) return 0;
@@ -432,7 +432,7 @@ std::string DatasetPropertiesLogic::AttachmentPath(std::size_t index) const {
 
 bool DatasetPropertiesLogic::DeleteAttachment(std::size_t index) {
   if (index >= form.attachments.size()) return false;
-  if (!Ask("Вы действительно желаете удалить рисунок \"" + form.attachments[index].title + "\" ?")) return false;
+  if (!Ask("Вы действительно желаете удалить рисунок \"" + form.attachments[index].title + "\"?")) return false;
   form.attachments.erase(form.attachments.begin() + static_cast<std::ptrdiff_t>(index));
   return true;
 }

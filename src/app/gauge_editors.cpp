@@ -150,7 +150,7 @@ void GageListLogic::Edited(bool changed, int position) {
 bool GageListLogic::DeleteCurrent() {
   if (!CanDelete()) return false;
   const TGage& g = *m_list.Item(current);
-  if (!Ask("Вы действительно желаете удалить средство измерений " + Quoted(g.name) + " ?")) return false;
+  if (!Ask("Вы действительно желаете удалить средство измерений " + Quoted(g.name) + "?")) return false;
   Log("Delete gage: " + g.GetLogDescr());
   m_list.Delete(current);
   m_changed = true;
@@ -242,7 +242,7 @@ std::vector<std::string> ProfileListLogic::Row(int position) const {
 bool ProfileListLogic::DeleteCurrent() {
   if (!CanDelete()) return false;
   const TInputProfile& p = *m_list.Item(current);
-  if (!Ask("Вы действительно желаете удалить профиль ввода " + Quoted(p.name) + " ?")) return false;
+  if (!Ask("Вы действительно желаете удалить профиль ввода " + Quoted(p.name) + "?")) return false;
   Log("Delete input profile: " + p.GetLogDescr());
   m_list.Delete(current);
   if (current > m_list.Count()) current = m_list.Count();

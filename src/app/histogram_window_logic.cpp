@@ -11,6 +11,35 @@
 
 namespace mv {
 
+namespace {
+
+// The box plot's figures as BoxPlotText writes them, in English words.
+std::string BoxPlotTextEnglish(const TBoxPlot& b, int decimals) {
+  if (!b.computed) return "not computed";
+  std::string text = "lower whisker: " + FormatFixed(b.lower.end, decimals) + ", quartile Q1 (25%)";
+  if (SameValue(b.q3, b.q1)) {
+    text += " = median =";
+  } else {
+    text += ": " + FormatFixed(b.q1, decimals) + ", median: " + FormatFixed(b.median, decimals) + ",";
+  }
+  text += " quartile Q3 (75%): " + FormatFixed(b.q3, decimals) + ", upper whisker: " + FormatFixed(b.upper.end, decimals) +
+          ", outliers: " + FormatInt(b.outlierCount) + " of " + FormatInt(b.count);
+  return text;
+}
+
+// The setup advice as SetupRecommendation words it, in English.
+std::string SetupAdviceEnglish(const SetupAdvice& a, int decimals, const std::string& unit) {
+  if (a.centred) {
+    return std::string("The process is perfectly centred\r(") + (std::fabs(a.diff) < kSameEpsilon ? "no" : "practically no") +
+           " shift of the setting from the target)";
+  }
+  return std::string("A shift of the setting ") + (a.diff >= 0 ? "up" : "down") + " by \r" +
+         FormatFixed(std::fabs(a.diff), decimals + 1) + " " + unit + " is recommended";
+}
+
+}  // namespace
+
+
 HistogramWindowLogic::HistogramWindowLogic(const TDatasetSPC& dataset, SampleSelection selection,
                                            const std::vector<int>& parameters, const HistogramOptions& options)
     : m_dataset(&dataset), m_options(options) {
@@ -107,15 +136,14 @@ std::string HistogramWindowLogic::Title(std::size_t i) const {
     title = parameter ? parameter->name : std::string();
   }
   if (m_options.numberHistograms) title = FormatInt(static_cast<std::int64_t>(i + 1)) + ". " + title;
-  if (m_options.addDatasetName) title += " - " + DatasetDisplayName(*m_dataset);
+  if (m_options.addDatasetName) title += DatasetNameSuffix(*m_dataset);
   return title;
 }
 
 std::string HistogramWindowLogic::Caption() const {
   const bool one = m_histos.size() == 1;
-  const char* head = m_lang == Lang::En ? (one ? "Histogram - " : "Histograms - ")
-                                        : (one ? "Гистограмма - " : "Гистограммы - ");
-  return head + DatasetDisplayName(*m_dataset);
+  const char* head = m_lang == Lang::En ? (one ? "Histogram" : "Histograms") : (one ? "Гистограмма" : "Гистограммы");
+  return head + DatasetNameSuffix(*m_dataset);
 }
 
 void HistogramWindowLogic::SetRequestedBins(int bins) {
@@ -175,9 +203,13 @@ std::vector<HistogramDrawing> HistogramWindowLogic::Drawings() const {
       if (m_options.uniqueCount) d.uniqueValues = UniqueValuesText(h.histogram, m_lang);
       d.tail = TailLines(i);
       if (m_options.boxPlot && h.histogram.boxPlot.computed) {
-        d.boxPlotTitle = kBoxPlotTitle + BoxPlotText(h.histogram.boxPlot, h.data.decimals);
+        d.boxPlotTitle = m_lang == Lang::En ? "Box plot - " + BoxPlotTextEnglish(h.histogram.boxPlot, h.data.decimals)
+                                            : kBoxPlotTitle + BoxPlotText(h.histogram.boxPlot, h.data.decimals);
       }
-      if (m_options.toleranceCentre) d.advice = SetupRecommendation(h.data);
+      if (m_options.toleranceCentre) {
+        d.advice = SetupRecommendation(h.data);
+        if (d.advice && m_lang == Lang::En) d.advice->text = SetupAdviceEnglish(*d.advice, h.data.decimals, h.data.unit);
+      }
     }
     d.scaleGroup = m_options.keepParameterScale ? HistogramScaleOf(h) : 0;
     out.push_back(std::move(d));

@@ -477,7 +477,7 @@ void MsaEditorLogic::TakeOverTolerance(const TDetailParameter* p, bool ask) {
     case MsaKind::Calibre: {
       if (!p || !ask) break;
       if (!Ask("Установить пределы калибров в соответствии с границами допуска выбранного параметра (" +
-               msa::ToleranceText(*p, true, false) + ") ?")) {
+               msa::ToleranceText(*p, true, false) + ")?")) {
         break;
       }
       auto& cal = static_cast<TMSAInspection_Calibr&>(*m_copy);

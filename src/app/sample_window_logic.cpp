@@ -50,7 +50,7 @@ TDateTime ShownDateTime(TDateTime value) {
 
 std::string DeletePointsQuestion(int first, int last) {
   return "Вы действительно хотите удалить замер" +
-         (first == last ? " #" + FormatInt(first) : "ы с #" + FormatInt(first) + " по #" + FormatInt(last)) + " ?";
+         (first == last ? " #" + FormatInt(first) : "ы с #" + FormatInt(first) + " по #" + FormatInt(last)) + "?";
 }
 
 std::string ProfileInstruction(const TInputProfile& profile, const TGageSet&) {

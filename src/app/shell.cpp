@@ -343,7 +343,7 @@ bool Shell::CloseIndex(int index) {
       m_list.SetCurrent(index);
       Changed();
       platform::ChoiceRequest question;
-      question.caption = "Нужно ли сохранить файл ?";
+      question.caption = "Нужно ли сохранить файл?";
       question.text = "Вы хотите сохранить файл\r\n" + m_list.DisplayName(index);
       question.buttons = {"Сохранить", "Сохранить все", "Не сохранять", "Не сохранять все", "Продолжить работу"};
       question.defaultButton = static_cast<int>(CloseChoice::Save);
@@ -517,7 +517,7 @@ void Shell::OpenStartupDatasets(const std::vector<std::string>& previous, bool n
         files.empty() || fromCommandLine == 0 ||
         Ask("При запуске приложения по запросу были открыты наборы данных (" + std::to_string(fromCommandLine) +
             ").\r\nНужно ли также открыть наборы данных (" + std::to_string(files.size()) +
-            "), которые были в предыдущем сеансе работы ?");
+            "), которые были в предыдущем сеансе работы?");
     if (open) {
       for (const std::string& file : files) OpenDatasetFile(file, kFromPrevious);
     }

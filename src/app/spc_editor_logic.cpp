@@ -257,7 +257,7 @@ int CountUses(const TDatasetSPC& ds, Uses uses) {
 }
 
 std::string DeleteQuestion(const char* what, std::string_view name, int uses) {
-  std::string text = std::string("Вы действительно желаете удалить ") + what + " " + Quoted(name) + " ?";
+  std::string text = std::string("Вы действительно желаете удалить ") + what + " " + Quoted(name) + "?";
   if (uses > 0) text += "\r\nИспользующие его параметры (" + FormatInt(uses) + ") останутся без него";
   return text;
 }

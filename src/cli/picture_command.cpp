@@ -319,7 +319,8 @@ int RunPicture(Args args, std::ostream& out, std::ostream& err) {
   {
     QPainter painter(&image);
     const TChart* lower = charts.size() > 1 ? &charts[1] : nullptr;
-    const std::string caption = ChartWindowCaption(*a.chart.upper, a.chart.lower, task.selection);
+    const std::string caption =
+        ChartWindowCaption(*a.chart.upper, a.chart.lower, task.selection, a.chart.options.language);
     for (std::size_t k = 0; k < charts.size(); ++k) {
       paint[k] = render::ChartPaintOptionsFor(charts[k], ds, a.chart.options);
     }

@@ -120,8 +120,9 @@ bool ReadClipboardTable(std::string_view text, bool swap, ClipboardTable& table,
   }
   table.Resize(rows, columns);
   if (rows < rowsFound || columns < columnsFound) {
-    cut = "Из-за программных ограничений данные из буфера обмена (clipboard) приняты не полностью (" + Num(columns) +
-          " столбцов из " + Num(columnsFound) + ", " + Num(rows) + " строк из " + Num(rowsFound) + ")";
+    cut = "Из-за программных ограничений данные из буфера обмена (clipboard) приняты не полностью (" +
+          PluralRu(columns, " столб", "ец", "ца", "цов") + " из " + Num(columnsFound) + ", " +
+          PluralRu(rows, " строк", "а", "и", "") + " из " + Num(rowsFound) + ")";
   }
   for (int r = 1; r <= rows; ++r) {
     std::string_view line = lines[static_cast<std::size_t>(r - 1)];

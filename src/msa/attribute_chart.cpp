@@ -18,7 +18,12 @@ std::string_view AttributeClassWord(int cls) {
   }
 }
 
-std::string KappaPhrase(int cls) {
+std::string KappaPhrase(int cls, Lang lang) {
+  if (lang == Lang::En) {
+    if (cls == 1) return "good (min. kappa > " + FormatFixed(0.75, 2) + ")";
+    if (cls == 2) return "marginally acceptable (min. kappa < " + FormatFixed(0.75, 2) + ")";
+    return "unacceptable (min. kappa < " + FormatFixed(0.40, 2) + ")";
+  }
   if (cls == 1) return "хорошая (мин.каппа > " + FormatFixed(0.75, 2) + ")";
   if (cls == 2) return "условно приемлема (мин.каппа < " + FormatFixed(0.75, 2) + ")";
   return "неприемлема (мин.каппа < " + FormatFixed(0.40, 2) + ")";
@@ -42,12 +47,13 @@ AttributeChart BuildAttributeChart(const TDatasetMSA& dataset, const TMSAInspect
                                    const MsaChartOptions& options, Lang lang, int areaWidth, int areaHeight) {
   const bool en = lang == Lang::En;
   AttributeChart c;
+  c.lang = lang;
   c.title = en ? "Effectiveness and agreement" : "Эффективность и согласованность";
   c.rates = options.Flag(MsaFlag::RangeMissedAndFalse);
   TMSAInspection_Range copy(study);
   const auto r = ComputeAttributeStudy(copy, dataset);
   if (!r->computed) {
-    c.areaText = kAttributeNotPrepared;
+    c.areaText = en ? kAttributeNotPreparedEn : kAttributeNotPrepared;
     return c;
   }
   const bool relative = options.Flag(MsaFlag::RangeBrokenBars);
@@ -95,20 +101,31 @@ AttributeChart BuildAttributeChart(const TDatasetMSA& dataset, const TMSAInspect
   std::vector<std::string> lines;
   if (options.Flag(MsaFlag::RangeEffectiveness)) {
     const AgreementStat& s = r->systemStandardAgreement;
-    lines.push_back("Эффективность системы - " + std::string(AttributeClassText(s.pctClass, lang)) + " (" +
-                    FormatFixed(s.pct, 2) + "%)");
-    lines.push_back(std::string("Эффективность контролеров ") +
-                    (r->effectivenessEqual ? "одинакова"
-                                           : "не одинакова - значения эффективности контролеров не попадают в "
-                                             "доверительные интервалы друг друга"));
+    lines.push_back((en ? "System effectiveness - " : "Эффективность системы - ") +
+                    std::string(AttributeClassText(s.pctClass, lang)) + " (" + FormatFixed(s.pct, 2) + "%)");
+    if (en) {
+      lines.push_back(std::string("Effectiveness of the operators ") +
+                      (r->effectivenessEqual ? "is equal"
+                                             : "differs - the operators' effectiveness values lie outside each "
+                                               "other's confidence intervals"));
+    } else {
+      lines.push_back(std::string("Эффективность контролеров ") +
+                      (r->effectivenessEqual ? "одинакова"
+                                             : "не одинакова - значения эффективности контролеров не попадают в "
+                                               "доверительные интервалы друг друга"));
+    }
     if (s.pctClass != 1 || !r->effectivenessEqual) c.favourable = false;
   }
   if (options.Flag(MsaFlag::RangeKappa)) {
     if (r->kappaOperatorsClass == 1 && r->kappaRefClass == 1) {
-      lines.push_back("Согласованность контролеров между собой и с образцом " + KappaPhrase(1));
+      lines.push_back((en ? "Agreement of the operators with each other and with the standard "
+                          : "Согласованность контролеров между собой и с образцом ") +
+                      KappaPhrase(1, lang));
     } else {
-      lines.push_back("Согласованность контролеров между собой " + KappaPhrase(r->kappaOperatorsClass));
-      lines.push_back("Согласованность контролеров с образцом " + KappaPhrase(r->kappaRefClass));
+      lines.push_back((en ? "Agreement of the operators with each other " : "Согласованность контролеров между собой ") +
+                      KappaPhrase(r->kappaOperatorsClass, lang));
+      lines.push_back((en ? "Agreement of the operators with the standard " : "Согласованность контролеров с образцом ") +
+                      KappaPhrase(r->kappaRefClass, lang));
       c.favourable = false;
     }
   }

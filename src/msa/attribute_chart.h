@@ -20,11 +20,12 @@ class TMSAInspection_Range;
 namespace mv::msa {
 
 inline constexpr const char* kAttributeNotPrepared = "Исходные данные не подготовлены к расчетам";
+inline constexpr const char* kAttributeNotPreparedEn = "The data are not ready for the computation";
 
 // The class word of a bar: 1 "good", 2 "conditional", 3 "bad"; "operator" for no class.
 std::string_view AttributeClassWord(int cls);
 // "хорошая (мин.каппа > 0.75)", "условно приемлема (мин.каппа < 0.75)", "неприемлема (мин.каппа < 0.40)".
-std::string KappaPhrase(int cls);
+std::string KappaPhrase(int cls, Lang lang = Lang::Ru);
 
 // One bar with its interval (the interval equals the value where there is none).
 struct AttributeBar {
@@ -43,6 +44,7 @@ struct AttributeChartOperator {
 };
 
 struct AttributeChart {
+  Lang lang = Lang::Ru;
   std::string title;
   std::string areaText;  // "Исходные данные не подготовлены к расчетам" without a computation
   bool rates = false;    // option 551: the miss and false-alarm panel

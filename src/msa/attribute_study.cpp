@@ -129,7 +129,7 @@ std::string AttributePartEditError(const TMSAInspection_Range& study, bool isNew
 }
 
 std::string AttributeDeleteQuestion(int position) {
-  return "Вы действительно желаете удалить образец " + std::to_string(position) + " ?";
+  return "Вы действительно желаете удалить образец " + std::to_string(position) + "?";
 }
 
 std::string AttributePartDialogTitle(int position, bool isNew) {

@@ -8,24 +8,30 @@
 #include "core/numbers.h"
 #include "msa/bias_study.h"
 #include "msa/dataset_msa.h"
+#include "msa/msa_charts.h"
 #include "msa/uni_list.h"
 
 namespace mv::msa {
 
+namespace {
+const char* Pick(Lang lang, const char* ru, const char* en) { return lang == Lang::En ? en : ru; }
+}  // namespace
+
 BiasChart BuildBiasChart(const TDatasetMSA& dataset, const TMSAInspection_Bias& study, const MsaChartOptions& options,
-                         Lang /*lang*/, int /*areaWidth*/, int /*areaHeight*/) {
+                         Lang lang, int /*areaWidth*/, int /*areaHeight*/) {
   BiasChart c;
-  c.title = kBiasChartTitle;
+  c.lang = lang;
+  c.title = Pick(lang, kBiasChartTitle, "Bias chart");
   c.decimals = study.decimals;
   c.values = study.part.values;
-  c.reference = {kBiasReferenceLabel, study.part.reference, true};
-  c.mean.name = kBiasMeanLabel;
+  c.reference = {Pick(lang, kBiasReferenceLabel, "Reference value"), study.part.reference, true};
+  c.mean.name = Pick(lang, kBiasMeanLabel, "Average");
   c.lsl.name = "LSL";
   c.usl.name = "USL";
   c.x.caption = "";
   c.y.caption = "";
   if (c.values.empty()) {
-    c.areaText = kBiasChartNoData;
+    c.areaText = Pick(lang, kBiasChartNoData, kMsaNoChartTextEn.data());
     return c;
   }
 
@@ -37,7 +43,7 @@ BiasChart BuildBiasChart(const TDatasetMSA& dataset, const TMSAInspection_Bias& 
 
   CDataSet set;
   if (!set.Allocate(static_cast<std::int64_t>(c.values.size()))) {
-    c.areaText = kBiasChartNoData;
+    c.areaText = Pick(lang, kBiasChartNoData, kMsaNoChartTextEn.data());
     return c;
   }
   for (std::size_t i = 0; i < c.values.size(); ++i) {
@@ -46,13 +52,13 @@ BiasChart BuildBiasChart(const TDatasetMSA& dataset, const TMSAInspection_Bias& 
   set.ComputeStatistics();
   c.histogram.Compute(set);
   if (!c.histogram.computed || !c.histogram.FiguresFinite() || !std::isfinite(study.part.reference)) {
-    c.areaText = HistogramNotFiniteText();
+    c.areaText = lang == Lang::En ? kChartValuesTooLargeEn : HistogramNotFiniteText();
     return c;
   }
 
-  c.mean = {kBiasMeanLabel, set.mean, true};
+  c.mean = {Pick(lang, kBiasMeanLabel, "Average"), set.mean, true};
   c.bias = set.mean - study.part.reference;
-  c.biasText = "Смещение = " + FormatTrimmed(c.bias, c.decimals + 3);
+  c.biasText = Pick(lang, "Смещение = ", "Bias = ") + FormatTrimmed(c.bias, c.decimals + 3);
 
   HistogramOptions& o = c.look;
   o.bars3d = options.Flag(MsaFlag::Bias3dColumns);
@@ -103,13 +109,14 @@ BiasChart BuildBiasChart(const TDatasetMSA& dataset, const TMSAInspection_Bias& 
     if (c.usl.exists) widen(c.usl.value);
   }
   const double margin = (span.max - span.min) * 0.04;
-  c.x = {c.units.empty() ? std::string("Значение") : "Значение, " + c.units, span.min - margin, span.max + margin};
+  const std::string valueWord = Pick(lang, "Значение", "Value");
+  c.x = {c.units.empty() ? valueWord : valueWord + ", " + c.units, span.min - margin, span.max + margin};
   const double top = HistogramDensityTop(c.histogram, o.normalCurve) * c.histogram.valueCount * c.histogram.binWidth;
   if (!MakeUsableAxis(c.x) || !std::isfinite(top)) {
-    c.areaText = HistogramNotFiniteText();
+    c.areaText = lang == Lang::En ? kChartValuesTooLargeEn : HistogramNotFiniteText();
     return c;
   }
-  c.y = {"Количество", 0, top};
+  c.y = {Pick(lang, "Количество", "Count"), 0, top};
   return c;
 }
 

@@ -27,7 +27,8 @@ inline constexpr const char* kBiasReferenceLabel = "Опорное значен�
 inline constexpr const char* kBiasMeanLabel = "Среднее значение";
 
 struct BiasChart {
-  std::string title;     // "Грaфик смещения" (a Latin "a")
+  Lang lang = Lang::Ru;
+  std::string title;     // "Грaфик смещения" (a Latin "a"); English "Bias chart"
   std::string areaText;  // not empty: the chart cannot be drawn and the area says this alone
   int decimals = 3;
   std::string units;

@@ -15,12 +15,23 @@ const char* Pick(Lang lang, const char* ru, const char* en) { return lang == Lan
 
 constexpr const char* kTable = "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">";
 
+// The common figures of the results (the results themselves own a copy of the study and are
+// not copied), for the study information with the result text in the report's language.
+class ShownResults final : public MsaStudyResults {
+ public:
+  explicit ShownResults(const MsaStudyResults& r) : MsaStudyResults(r) {}
+  void WriteJson(JsonWriter&) const override {}
+  void WriteReport(THTMLList&, const MsaReportContext&) const override {}
+};
+
 }  // namespace
 
 void BiasResults::WriteReport(THTMLList& html, const MsaReportContext& ctx) const {
   const Lang L = ctx.lang;
   const auto& bias = static_cast<const TMSAInspection_Bias&>(*study);
-  WriteMsaStudyInformation(html, ctx, bias, *this, {1, 1, count});
+  ShownResults shown(*this);
+  if (L == Lang::En) shown.longText = BiasResultText(code, true, L);
+  WriteMsaStudyInformation(html, ctx, bias, shown, {1, 1, count});
   const std::string unitTail = units.empty() ? std::string() : " " + HtmlText(units);
   if (standard == 1) {
     html.AddParagraph("", std::string(Pick(L, "Предполагаемое истинное значение измеряемого параметра X ист.= ",

@@ -30,17 +30,25 @@ const std::vector<double>& CalibrePaperRulings() {
 
 namespace {
 
-std::string SideLine(int sideNo, int code) {
-  std::string s = "Смещение по " + std::string(CalibreSideStem(sideNo)) + "нему пределу ";
-  if (code == 5) return s + "неприемлемо (значимо отличается от нуля)";
-  if (code == 3) return s + "приемлемо (незначимо отличается от нуля)";
-  return s + "не оценивается (вероятности принятия не образуют тренда)";
+const char* Pick(Lang lang, const char* ru, const char* en) { return lang == Lang::En ? en : ru; }
+
+// "приемлемо (незначимо отличается от нуля)" and the like by the side's code.
+std::string Judgement(int code, Lang lang) {
+  if (code == 5) return Pick(lang, "неприемлемо (значимо отличается от нуля)", "unacceptable (significantly different from zero)");
+  if (code == 3) return Pick(lang, "приемлемо (незначимо отличается от нуля)", "acceptable (not significantly different from zero)");
+  return Pick(lang, "не оценивается (вероятности принятия не образуют тренда)",
+              "not judged (the probabilities of acceptance show no trend)");
+}
+
+std::string SideLine(int sideNo, int code, Lang lang) {
+  if (lang == Lang::En) return "Bias on the " + LowerCase(CalibreSideEnglish(sideNo)) + " limit " + Judgement(code, lang);
+  return "Смещение по " + std::string(CalibreSideStem(sideNo)) + "нему пределу " + Judgement(code, lang);
 }
 
 // The conclusion: one side in use speaks of "Смещение"; with both sides one significant side is
 // named alone, none or both significant are "по обоим пределам". A side that could not be judged
 // says so instead of claiming a verdict.
-std::vector<std::string> Conclusion(const std::vector<CalibreChartSide>& sides, bool& favourable) {
+std::vector<std::string> Conclusion(const std::vector<CalibreChartSide>& sides, bool& favourable, Lang lang) {
   favourable = true;
   int significant = 0, unjudged = 0;
   for (const CalibreChartSide& s : sides) {
@@ -48,24 +56,18 @@ std::vector<std::string> Conclusion(const std::vector<CalibreChartSide>& sides, 
     if (s.code != 5 && s.code != 3) ++unjudged;
   }
   favourable = significant == 0 && unjudged == 0;
-  if (sides.size() == 1) {
-    const int code = sides.front().code;
-    if (code == 3) return {"Смещение приемлемо (незначимо отличается от нуля)"};
-    if (code == 5) return {"Смещение неприемлемо (значимо отличается от нуля)"};
-    return {"Смещение не оценивается (вероятности принятия не образуют тренда)"};
-  }
+  if (sides.size() == 1) return {Pick(lang, "Смещение ", "Bias ") + Judgement(sides.front().code, lang)};
   if (unjudged > 0) {
     std::vector<std::string> lines;
-    for (const CalibreChartSide& s : sides) lines.push_back(SideLine(s.sideNo, s.code));
+    for (const CalibreChartSide& s : sides) lines.push_back(SideLine(s.sideNo, s.code, lang));
     return lines;
   }
   if (significant == 1) {
     for (const CalibreChartSide& s : sides) {
-      if (s.code == 5) return {SideLine(s.sideNo, 5)};
+      if (s.code == 5) return {SideLine(s.sideNo, 5, lang)};
     }
   }
-  return {std::string("Смещение по обоим пределам ") +
-          (significant == 0 ? "приемлемо (незначимо отличается от нуля)" : "неприемлемо (значимо отличается от нуля)")};
+  return {Pick(lang, "Смещение по обоим пределам ", "Bias on both limits ") + Judgement(significant == 0 ? 3 : 5, lang)};
 }
 
 }  // namespace
@@ -74,14 +76,17 @@ CalibreChart BuildCalibreChart(const TDatasetMSA& dataset, const TMSAInspection_
                                const MsaChartOptions& options, Lang lang, int areaWidth, int areaHeight) {
   CalibreChart c;
   c.title = lang == Lang::En ? "Attribute Gage Performance Curve" : "Кривая пригодности калибра";
-  c.x.caption = "Размер детали";
-  c.y = {"Вероятность принятия (P)", CalibreScaleZ(kCalibreScaleLowP), CalibreScaleZ(kCalibreScaleHighP)};
+  c.lang = lang;
+  c.x.caption = Pick(lang, "Размер детали", "Part size");
+  c.y = {Pick(lang, "Вероятность принятия (P)", "Probability of acceptance (P)"), CalibreScaleZ(kCalibreScaleLowP), CalibreScaleZ(kCalibreScaleHighP)};
   c.paper = options.Flag(MsaFlag::CalibreProbabilityPaper);
   c.grid = options.Flag(MsaFlag::CalibreGrid);
   TMSAInspection_Calibr copy(study);
   const auto r = ComputeCalibreStudy(copy, dataset);
   if (!r->computed) {
-    c.areaText = r->messages.empty() ? "Нет данных ни по одному из пределов калибра" : r->messages.front();
+    c.areaText = r->messages.empty() ? Pick(lang, "Нет данных ни по одному из пределов калибра",
+                                            "No data for either limit of the calibre")
+                                     : r->messages.front();
     return c;
   }
   const int sizeDecimals = copy.decimals + 2;
@@ -111,7 +116,7 @@ CalibreChart BuildCalibreChart(const TDatasetMSA& dataset, const TMSAInspection_
                     {"(P=50%)", o.x50, FormatTrimmed(o.x50, sizeDecimals), 0.5, 0.0},
                     {"(P=99.5%)", o.x995, FormatTrimmed(o.x995, sizeDecimals), 0.995, CalibreScaleZ(0.995)}};
       for (const CalibreChartMark& m : side.marks) widen(m.size);
-      side.biasText = "Смещение = " + FormatTrimmed(o.bias, sizeDecimals);
+      side.biasText = Pick(lang, "Смещение = ", "Bias = ") + FormatTrimmed(o.bias, sizeDecimals);
       side.evText = "EV = " + FormatTrimmed(o.repeatability, sizeDecimals);
     }
     c.sides.push_back(std::move(side));
@@ -125,10 +130,10 @@ CalibreChart BuildCalibreChart(const TDatasetMSA& dataset, const TMSAInspection_
   c.x.max = hi + pad;
   if (!MakeUsableAxis(c.x)) {
     c.sides.clear();
-    c.areaText = kChartValuesTooLarge;
+    c.areaText = ChartValuesTooLargeText(lang);
     return c;
   }
-  const std::vector<std::string> lines = Conclusion(c.sides, c.favourable);
+  const std::vector<std::string> lines = Conclusion(c.sides, c.favourable, lang);
   if (options.Flag(MsaFlag::Conclusion) && ConclusionHasRoom(areaWidth, areaHeight)) c.conclusion = lines;
   return c;
 }

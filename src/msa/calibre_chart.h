@@ -58,6 +58,7 @@ struct CalibreChartSide {
 };
 
 struct CalibreChart {
+  Lang lang = Lang::Ru;
   std::string title;     // "Кривая пригодности калибра"
   std::string areaText;  // the check's message when the study could not be computed
   KindChartAxis x;       // "Размер детали"

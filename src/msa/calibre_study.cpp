@@ -134,7 +134,7 @@ std::string CalibreLimitError(int sideNo, std::string_view text, double& value) 
 
 std::string CalibreLimitsQuestion(const TDetailParameter& parameter) {
   return "Установить пределы калибров в соответствии с границами допуска выбранного параметра (" +
-         ToleranceText(parameter, true, false) + ") ?";
+         ToleranceText(parameter, true, false) + ")?";
 }
 
 void ApplyParameterLimits(TMSAInspection_Calibr& study, const TDetailParameter& parameter) {

@@ -30,7 +30,14 @@ std::string MsaDatasetWindowLogic::Cell(int row, int column) const {
     case 1: return DateText(s.date);
     case 2: return s.name;
     case 3: return CutToChars(s.dataSummary, 20);
-    case 4: return CutToChars(s.resultText, 86);
+    case 4: {
+      // The cache keeps the result's first 80 characters; a result longer than the column's 86
+      // keeps 85 and shows that it goes on.
+      constexpr std::size_t kCachedChars = 80, kColumnChars = 86;
+      if (CharCount(s.resultText) < kCachedChars) return s.resultText;
+      const std::string full = s.ResultText(true);
+      return CharCount(full) <= kColumnChars ? full : CutToChars(full, kColumnChars - 1) + "…";
+    }
     default: return {};
   }
 }
@@ -78,7 +85,7 @@ MsaDatasetWindowLogic::SavedStudy MsaDatasetWindowLogic::StudySaved(int pos, boo
 std::string MsaDatasetWindowLogic::DeleteQuestion(int row) const {
   const int pos = PositionAt(row);
   if (pos == 0) return {};
-  return "Вы действительно желаете удалить обследование " + Quoted(m_ds.Study(pos).name) + " ?";
+  return "Вы действительно желаете удалить обследование " + Quoted(m_ds.Study(pos).name) + "?";
 }
 
 void MsaDatasetWindowLogic::Delete(int row) {

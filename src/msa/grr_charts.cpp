@@ -12,6 +12,7 @@
 #include "msa/dataset_msa.h"
 #include "msa/grr_study.h"
 #include "msa/kind_chart_parts.h"
+#include "msa/msa_charts.h"
 #include "msa/msa_tables.h"
 #include "msa/uni_list.h"
 
@@ -88,12 +89,23 @@ bool GrrConclusionHasRoom(MsaChartKind kind, bool avgRangeIsZero, int areaWidth,
   return areaHeight >= GrrConclusionLines(kind, avgRangeIsZero, areaWidth) * kGrrConclusionLinePx + 150;
 }
 
-std::string GrrAverageConclusion(bool avgRangeIsZero, int pct, int outside, int total, std::string_view word) {
+std::string GrrAverageConclusion(bool avgRangeIsZero, int pct, int outside, int total, std::string_view word,
+                                 Lang lang) {
   const std::string w(word);
+  const bool ok = pct > 49;
+  if (lang == Lang::En) {
+    if (avgRangeIsZero) return "The average range of the " + w + "s is zero. The discrimination of the system cannot be judged";
+    return "By the average chart the discrimination of the measurement system is " +
+           std::string(ok ? "acceptable" : "unacceptable") + " - " + std::to_string(pct) +
+           "% of the points lie beyond the control limits (" + std::to_string(outside) + " of " +
+           std::to_string(total) + "), which " + (ok ? "meets" : "does not meet") +
+           " the minimum of 50% (the share grows with more varied parts and with less spread of each " + w +
+           " on each part; the width of the limits shows the system's sensitivity). \r\n" +
+           "The final judgement of the discrimination rests on ndc";
+  }
   if (avgRangeIsZero) {
     return "Средний размах по " + w + "ам - нулевой " + ". Разрешающую способность ИС оценить невозможно";
   }
-  const bool ok = pct > 49;
   return "Согласно карте средних, разрешающая способность ИС " + std::string(ok ? "приемлема" : "неприемлема") +
          " - за пределами контрольных границ находится " + std::to_string(pct) + "% точек " + "(" +
          std::to_string(outside) + " из " + std::to_string(total) + ")" + ", что " + (ok ? "" : "не ") +
@@ -104,8 +116,17 @@ std::string GrrAverageConclusion(bool avgRangeIsZero, int pct, int outside, int 
          "Окончательный вывод о разрешающей способности ИС следует делать на основании значения ndc";
 }
 
-std::string GrrRangeConclusion(int outside, std::string_view word) {
+std::string GrrRangeConclusion(int outside, std::string_view word, Lang lang) {
   const std::string w(word);
+  if (lang == Lang::En) {
+    if (outside == 0) {
+      return "The range chart shows the measurement system in control - the ranges of every " + w +
+             " on every part are within the limits";
+    }
+    return "The range chart has " + std::to_string(outside) + (outside == 1 ? " point" : " points") +
+           " above the upper control limit. Clean the data of the parts or the " + w +
+           "s that have such points (delete them or make them inactive)";
+  }
   if (outside == 0) {
     return "Карта размахов показывает управляемое состояние ИС - размахи по каждому образцу у всех " + w +
            "ов в допустимых пределах";
@@ -174,9 +195,11 @@ class Builder {
     for (std::size_t p : m_parts) m_c.partNumbers.push_back(static_cast<int>(p) + 1);
     m_c.resultCode = m_r.code;
     if (m_r.cells <= 15) {
-      m_c.warnings.push_back(
-          "Количество измерений (произведение числа контролеров на число образцов) должно быть более 15 (сейчас - " +
-          std::to_string(m_r.cells) + ")");
+      m_c.warnings.push_back(Pick(m_c.lang,
+                                  "Количество измерений (произведение числа контролеров на число образцов) должно быть "
+                                  "более 15 (сейчас - ",
+                                  "The number of measurements (operators times parts) must be more than 15 (now - ") +
+                             std::to_string(m_r.cells) + ")");
     }
   }
 
@@ -235,7 +258,7 @@ class Builder {
     if (average) {
       AverageOptions(span);
       m_c.y = AxisOf("X", span);
-      m_c.conclusionText = GrrAverageConclusion(zero, m_c.pct, m_c.outside, m_c.total, m_c.operatorWord);
+      m_c.conclusionText = GrrAverageConclusion(zero, m_c.pct, m_c.outside, m_c.total, m_c.operatorWord, m_c.lang);
     } else {
       if (m_o.Flag(MsaFlag::GrrPartRangeSeries) && m_r.activeOperators > 1) {
         m_c.series.push_back(PartSeries(Pick(m_c.lang, "Средний размах контролеров по образцам",
@@ -245,7 +268,7 @@ class Builder {
       span.Add(0);
       m_c.y = AxisOf("R", span);
       m_c.y.min = std::max(m_c.y.min, 0.0);  // ranges are never negative
-      m_c.conclusionText = GrrRangeConclusion(m_c.outside, m_c.operatorWord);
+      m_c.conclusionText = GrrRangeConclusion(m_c.outside, m_c.operatorWord, m_c.lang);
     }
     m_zeroRange = zero;
   }
@@ -253,7 +276,9 @@ class Builder {
   void Histogram() {
     const bool wantReference = m_o.Flag(MsaFlag::GrrDeviationsFromReference);
     const bool allReferences = AllPartsHaveReferences();
-    if (wantReference && !allReferences) m_c.warnings.emplace_back(kGrrReferenceMissingWarning);
+    if (wantReference && !allReferences) {
+      m_c.warnings.push_back(Pick(m_c.lang, kGrrReferenceMissingWarning, kGrrReferenceMissingWarningEn));
+    }
     m_c.fromReference = wantReference && allReferences;
     m_c.fullSigma = m_o.Flag(MsaFlag::GrrFullSigma);
     m_c.operatorHistograms = m_o.Flag(MsaFlag::GrrOperatorHistograms);
@@ -335,10 +360,17 @@ class Builder {
       m_c.barScaleMax = std::max(13.0, std::ceil(largest * 1.1));
     }
     if ((tvAnalysis || deviationAnalysis) && m_r.code == 7) {
-      m_c.warnings.push_back("В настройках графиков установлен режим анализа " +
-                             std::string(tvAnalysis ? "полной вариации" : "отклонений") +
-                             ", однако данные подобраны таким образом, что TV (" + m_r.ValueText(20) +
-                             ") менее GRR (" + m_r.ValueText(18) + ")");
+      if (m_c.lang == Lang::En) {
+        m_c.warnings.push_back("The chart options ask for the " +
+                               std::string(tvAnalysis ? "total variation" : "deviation") +
+                               " analysis, but the data give a TV (" + m_r.ValueText(20) + ") below GRR (" +
+                               m_r.ValueText(18) + ")");
+      } else {
+        m_c.warnings.push_back("В настройках графиков установлен режим анализа " +
+                               std::string(tvAnalysis ? "полной вариации" : "отклонений") +
+                               ", однако данные подобраны таким образом, что TV (" + m_r.ValueText(20) +
+                               ") менее GRR (" + m_r.ValueText(18) + ")");
+      }
     }
     HistogramConclusion();
   }
@@ -349,11 +381,15 @@ class Builder {
     if (!m_o.Flag(MsaFlag::GrrOperatorTable)) return;
     const bool histogram = m_c.kind == MsaChartKind::Histogram;
     GrrOperatorTable& t = m_c.operatorTable;
-    std::string head = m_d.operatorsArePersons ? "   Контролер" : "   Фактор";
-    if (!m_c.coinciding.empty()) head += " (*-данные совпадают)";
-    t.columns = {head, " Попытки", " X сред.", " R сред.", " Сигма С"};
+    const Lang L = m_c.lang;
+    std::string head = m_d.operatorsArePersons ? Pick(L, "   Контролер", "   Operator") : Pick(L, "   Фактор", "   Factor");
+    if (!m_c.coinciding.empty()) head += Pick(L, " (*-данные совпадают)", " (*-data coincide)");
+    t.columns = {head, Pick(L, " Попытки", " Trials"), Pick(L, " X сред.", " X mean"), Pick(L, " R сред.", " R mean"),
+                 Pick(L, " Сигма С", " Sigma C")};
     if (histogram) {
-      for (const char* col : {" Сигма P", " Сред.откл.", " Распределение"}) t.columns.emplace_back(col);
+      t.columns.push_back(Pick(L, " Сигма P", " Sigma P"));
+      t.columns.push_back(Pick(L, " Сред.откл.", " Mean dev."));
+      t.columns.push_back(Pick(L, " Распределение", " Distribution"));
     }
     const int d2 = m_r.decimals + 2;
     for (std::size_t i = 0; i < m_ops.size(); ++i) {
@@ -379,7 +415,7 @@ class Builder {
     if (m_c.conclusionText.empty() || !m_o.Flag(MsaFlag::Conclusion)) return;
     const bool zero = m_c.kind == MsaChartKind::Average && m_zeroRange;
     if (!GrrConclusionHasRoom(m_c.kind, zero, areaWidth, areaHeight)) {
-      m_c.warnings.emplace_back(kGrrNoRoomWarning);
+      m_c.warnings.push_back(Pick(m_c.lang, kGrrNoRoomWarning, kGrrNoRoomWarningEn));
       return;
     }
     m_c.conclusion = SplitConclusionLines(m_c.conclusionText);
@@ -487,9 +523,16 @@ class Builder {
     if (code == 3) text += " (GRR < 10%)";
     if (code == 4) text += " (10% <= GRR <= 30%)";
     if (code == 5) text += " (GRR > 30%)";
+    const bool en = m_c.lang == Lang::En;
     if (m_r.averageRangeRan) {
-      text += ". \r\nПервоочередное внимание следует уделить ";
-      text += m_r.avToEv >= 1 ? "различиям между контролерами (AV > EV)" : "вариациям средств измерений (EV > AV)";
+      if (en) {
+        text += ". \r\nAttend first to ";
+        text += m_r.avToEv >= 1 ? "the differences between the operators (AV > EV)"
+                                : "the variation of the gages (EV > AV)";
+      } else {
+        text += ". \r\nПервоочередное внимание следует уделить ";
+        text += m_r.avToEv >= 1 ? "различиям между контролерами (AV > EV)" : "вариациям средств измерений (EV > AV)";
+      }
     }
     std::vector<std::string> names;
     for (const GrrOperatorHistogram& h : m_c.histograms) {
@@ -498,14 +541,20 @@ class Builder {
     if (!names.empty()) {
       std::string who;
       if (names.size() == m_c.histograms.size()) {
-        who = "всех контролеров";
+        who = en ? "all operators" : "всех контролеров";
       } else {
-        who = std::to_string(names.size()) + " из " + std::to_string(m_c.histograms.size()) + " контролеров (#";
+        who = std::to_string(names.size()) + (en ? " of " : " из ") + std::to_string(m_c.histograms.size()) +
+              (en ? " operators (#" : " контролеров (#");
         for (std::size_t i = 0; i < names.size(); ++i) who += (i ? ", " : "") + names[i];
         who += ")";
       }
-      text += ". \r\nИзменчивость " + who + " желательно снизить (сигма S" + (m_c.fullSigma ? "p" : "c") +
-              " > 10%[TV])";
+      if (en) {
+        text += ". \r\nThe variation of " + who + " should be reduced (sigma S" + (m_c.fullSigma ? "p" : "c") +
+                " > 10%[TV])";
+      } else {
+        text += ". \r\nИзменчивость " + who + " желательно снизить (сигма S" + (m_c.fullSigma ? "p" : "c") +
+                " > 10%[TV])";
+      }
     }
     m_c.conclusionText = std::move(text);
   }
@@ -536,19 +585,19 @@ GrrChart BuildGrrChart(const TDatasetMSA& dataset, const TMSAInspection_GRR& stu
     case MsaChartKind::Average: c.title = Pick(lang, "Карта средних", "Average Chart"); break;
     case MsaChartKind::Range: c.title = Pick(lang, "Карта размахов", "Range Chart"); break;
     case MsaChartKind::Histogram: c.title = Pick(lang, "Нормализованная гистограмма", "Normalized Histogram"); break;
-    default: c.areaText = "Недостаточно данных для построения графика"; return c;
+    default: c.areaText = std::string(MsaNoChartText(lang)); return c;
   }
-  c.operatorWord = study.data.operatorsArePersons ? "контролер" : "фактор";
+  c.operatorWord = study.data.operatorsArePersons ? Pick(lang, "контролер", "operator") : Pick(lang, "фактор", "factor");
   // The computation rewrites the study's verdicts: it runs on a copy.
   TMSAInspection_GRR copy(study);
   const auto results = ComputeGrr(copy, dataset, false);
   Builder b(dataset, copy, *results, options, c);
   if (!results->computed || !b.HasOperators()) {
-    c.areaText = std::string(kGrrNoChartText);
+    c.areaText = Pick(lang, kGrrNoChartText, kGrrNoChartTextEn);
     return c;
   }
   if (kind == MsaChartKind::Range && b.Trials() < 2) {
-    c.areaText = std::string(kGrrRangeNeedsTrialsText);
+    c.areaText = Pick(lang, kGrrRangeNeedsTrialsText, kGrrRangeNeedsTrialsTextEn);
     return c;
   }
   b.Common();
@@ -560,7 +609,7 @@ GrrChart BuildGrrChart(const TDatasetMSA& dataset, const TMSAInspection_GRR& stu
       failed.lang = lang;
       failed.title = c.title;
       failed.subtitle = c.subtitle;
-      failed.areaText = std::string(kGrrNoMemoryText);
+      failed.areaText = Pick(lang, kGrrNoMemoryText, kGrrNoMemoryTextEn);
       return failed;
     }
   } else {

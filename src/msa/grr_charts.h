@@ -49,6 +49,17 @@ inline constexpr std::string_view kGrrReferenceMissingWarning =
     "В настройках графиков установлен режим расчета отклонений относительно ОПОРНЫХ значений образцов, однако не "
     "по всем образцам указаны опорные значения. Установлен режим расчета отклонений относительно СРЕДНИХ значений "
     "образцов";
+// The same in English charts.
+inline constexpr std::string_view kGrrNoChartTextEn =
+    "Not enough data for the chart. \r\n1. At least 2 active operators with complete data are needed. \r\n2. The "
+    "number of measurements (operators times parts) must be more than 15";
+inline constexpr std::string_view kGrrRangeNeedsTrialsTextEn = "The range chart needs at least 2 trials";
+inline constexpr std::string_view kGrrNoMemoryTextEn = "Not enough memory";
+inline constexpr std::string_view kGrrNoRoomWarningEn =
+    "The chart area is not high enough for the conclusion - enlarge the window";
+inline constexpr std::string_view kGrrReferenceMissingWarningEn =
+    "The chart options ask for deviations from the REFERENCE values of the parts, but not every part has a reference "
+    "value. The deviations are taken from the MEAN values of the parts";
 
 // --- the rules, as functions of their inputs ---
 
@@ -81,9 +92,11 @@ inline constexpr int kGrrConclusionLinePx = 16;
 int GrrConclusionLines(MsaChartKind kind, bool avgRangeIsZero, int areaWidth);
 bool GrrConclusionHasRoom(MsaChartKind kind, bool avgRangeIsZero, int areaWidth, int areaHeight);
 
-// The conclusions ("контролер" or "фактор" is the operator word).
-std::string GrrAverageConclusion(bool avgRangeIsZero, int pct, int outside, int total, std::string_view word);
-std::string GrrRangeConclusion(int outside, std::string_view word);
+// The conclusions ("контролер" or "фактор" is the operator word; in English "operator" or
+// "factor").
+std::string GrrAverageConclusion(bool avgRangeIsZero, int pct, int outside, int total, std::string_view word,
+                                 Lang lang = Lang::Ru);
+std::string GrrRangeConclusion(int outside, std::string_view word, Lang lang = Lang::Ru);
 
 // --- the model ---
 
@@ -160,7 +173,7 @@ struct GrrChart {
   std::string subtitle;  // the study's name
   // What the chart area shows instead of a chart; empty when the chart is drawn.
   std::string areaText;
-  std::string operatorWord;  // "контролер" or "фактор"
+  std::string operatorWord;  // "контролер" or "фактор"; English "operator" or "factor"
   int decimals = 0;          // of the parameter: value labels
   bool valueLabels = false;
   bool legend = false;

@@ -46,7 +46,14 @@ class GrrReportWriter {
   }
 
   void Write() {
-    WriteMsaStudyInformation(m_html, m_ctx, *m_r.study, m_r,
+    GrrResults shown = m_r;
+    if (L == Lang::En) {
+      // The deciding figure after the verdict (" (GRR=6.3%[TV])") reads the same in both languages.
+      const std::string_view ru = ResultTextRu(m_r.code);
+      const std::string tail = m_r.longText.starts_with(ru) ? m_r.longText.substr(ru.size()) : std::string();
+      shown.longText = std::string(ResultTextEn(m_r.code)) + tail;
+    }
+    WriteMsaStudyInformation(m_html, m_ctx, *m_r.study, shown,
                              MsaStudySizes{m_r.activeParts, m_r.activeOperators, m_trials});
     DataTable();
     if (!m_r.computed) {
@@ -224,7 +231,8 @@ class GrrReportWriter {
     m_html.AddParagraph("", "ndc = " + m_r.ValueText(25) + " ~ " + m_r.ValueText(26) + ": " + enough);
     const auto& settings = m_ctx.dataset->reportSettings;
     if (settings[kRepAvToEv] != 0) {
-      m_html.AddParagraph("", Pick(L, "Коэффициент воспроизводимости", "Reproducibility ratio") + ": AVС = " +
+      // The Russian "AVС" ends in a Cyrillic letter; English has the Latin one.
+      m_html.AddParagraph("", Pick(L, "Коэффициент воспроизводимости: AVС = ", "Reproducibility ratio: AVC = ") +
                                   m_r.ValueText(17));
     }
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/json_writer.h"
+#include "core/text.h"
 
 namespace mv::msa {
 
@@ -30,6 +31,10 @@ struct KindChartPoint {
 
 // The area's text of a chart whose figures are too large to place on an axis.
 inline constexpr const char* kChartValuesTooLarge = "Невозможно построить график: значения слишком велики для вычислений";
+inline constexpr const char* kChartValuesTooLargeEn = "The chart cannot be drawn: the values are too large to compute";
+inline std::string ChartValuesTooLargeText(Lang lang) {
+  return lang == Lang::En ? kChartValuesTooLargeEn : kChartValuesTooLarge;
+}
 
 // Makes the axis drawable: an empty one (min = max, or a span lost in the size of its values)
 // is widened by a hundredth of its magnitude, at least 0.1, each side. False when an end is not a

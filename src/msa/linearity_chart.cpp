@@ -8,16 +8,21 @@
 
 namespace mv::msa {
 
+namespace {
+const char* Pick(Lang lang, const char* ru, const char* en) { return lang == Lang::En ? en : ru; }
+}  // namespace
+
 LinearityChart BuildLinearityChart(const TDatasetMSA& dataset, const TMSAInspection_Linearity& study,
-                                   const MsaChartOptions& options, Lang /*lang*/, int areaWidth, int areaHeight) {
+                                   const MsaChartOptions& options, Lang lang, int areaWidth, int areaHeight) {
   LinearityChart c;
-  c.title = kLinearityChartTitle;
-  c.x.caption = "Опорные значения";
-  c.y.caption = "Смещение";
+  c.lang = lang;
+  c.title = Pick(lang, kLinearityChartTitle, "Linearity chart");
+  c.x.caption = Pick(lang, "Опорные значения", "Reference values");
+  c.y.caption = Pick(lang, "Смещение", "Bias");
   TMSAInspection_Linearity copy(study);
   const auto r = ComputeLinearity(copy, dataset);
   if (!r->computed || r->parts.empty()) {
-    c.areaText = kLinearityNoData;
+    c.areaText = Pick(lang, kLinearityNoData, "Not enough data for the linearity check");
     return c;
   }
   c.subtitle = LinearityChartSubtitle(*r);
@@ -38,7 +43,7 @@ LinearityChart BuildLinearityChart(const TDatasetMSA& dataset, const TMSAInspect
     c.parts.push_back(std::move(part));
   }
   if (c.parts.empty()) {
-    c.areaText = kLinearityNoData;
+    c.areaText = Pick(lang, kLinearityNoData, "Not enough data for the linearity check");
     return c;
   }
   std::sort(c.parts.begin(), c.parts.end(),
@@ -60,8 +65,9 @@ LinearityChart BuildLinearityChart(const TDatasetMSA& dataset, const TMSAInspect
   if (!MakeUsableAxis(c.x) || !MakeUsableAxis(c.y)) {
     const std::string title = c.title;
     c = LinearityChart{};
+    c.lang = lang;
     c.title = title;
-    c.areaText = kChartValuesTooLarge;
+    c.areaText = ChartValuesTooLargeText(lang);
     return c;
   }
   c.zeroLine = c.y.min < 0 && c.y.max > 0;
@@ -75,7 +81,7 @@ LinearityChart BuildLinearityChart(const TDatasetMSA& dataset, const TMSAInspect
   c.lineTo = {last, r->slope * last + r->intercept};
   c.bandHoldsZero = r->Flag(TMSAInspection_Linearity::kBandHoldsZero);
   if (options.Flag(MsaFlag::Conclusion) && ConclusionHasRoom(areaWidth, areaHeight)) {
-    c.conclusion = SplitConclusionLines(LinearityChartConclusion(c.bandHoldsZero));
+    c.conclusion = SplitConclusionLines(LinearityChartConclusion(c.bandHoldsZero, lang));
   }
   return c;
 }
@@ -90,7 +96,7 @@ void WriteChartJson(JsonWriter& w, const LinearityChart& c) {
   w.Key("series");
   w.BeginArray();
   w.BeginObject();
-  w.Field("name", "Смещение");
+  w.Field("name", Pick(c.lang, "Смещение", "Bias"));
   w.Field("kind", "bias");
   w.Key("points");
   w.BeginArray();
@@ -108,7 +114,7 @@ void WriteChartJson(JsonWriter& w, const LinearityChart& c) {
   w.EndArray();
   w.EndObject();
   w.BeginObject();
-  w.Field("name", "Отклонения");
+  w.Field("name", Pick(c.lang, "Отклонения", "Deviations"));
   w.Field("kind", "deviations");
   w.Key("points");
   w.BeginArray();

@@ -33,6 +33,7 @@ struct LinearityChartPart {
 };
 
 struct LinearityChart {
+  Lang lang = Lang::Ru;  // of the texts, the series names of the JSON and the legend
   std::string title;     // "Грaфик линейности" (a Latin "a")
   std::string subtitle;  // equation + "  R-Sq=" + R²
   std::string areaText;  // "Недостаточно данных для проверки линейности" after a failed computation

@@ -9,6 +9,7 @@
 #include "msa/linearity_study.h"
 #include "msa/msa_inspection.h"
 #include "msa/msa_report.h"
+#include "msa/msa_tables.h"
 
 namespace mv::msa {
 namespace {
@@ -19,6 +20,28 @@ const char* Pick(Lang lang, const char* ru, const char* en) { return lang == Lan
 
 constexpr const char* kTable = "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">";
 
+// The common figures of the results (the results themselves own a copy of the study and are
+// not copied), for the study information with the result text in the report's language.
+class ShownResults final : public MsaStudyResults {
+ public:
+  explicit ShownResults(const MsaStudyResults& r) : MsaStudyResults(r) {}
+  void WriteJson(JsonWriter&) const override {}
+  void WriteReport(THTMLList&, const MsaReportContext&) const override {}
+};
+
+// The study's long result text in English (the study keeps its Russian one).
+std::string ResultTextEnglish(const TL& lin) {
+  const int c = lin.ResultCode();
+  if (c != 3 && c != 5) return std::string(ResultTextEn(c));
+  std::string s = c == 3 ? "Linearity of the measurement system is acceptable"
+                         : "The measurement system has a linearity problem";
+  if (lin.evCode == 4 || lin.evCode == 5) {
+    s += lin.evCode == 4 ? ". Repeatability is marginally acceptable" : ". Repeatability is unacceptable";
+    s += " (" + FormatTrimmed(lin.pctEV, 1) + "%)";
+  }
+  return s;
+}
+
 }  // namespace
 
 void LinearityResults::WriteReport(THTMLList& html, const MsaReportContext& ctx) const {
@@ -28,7 +51,9 @@ void LinearityResults::WriteReport(THTMLList& html, const MsaReportContext& ctx)
   // trials blank.
   std::size_t trials = 0;
   for (const MsaPart& p : lin.parts) trials = std::max(trials, p.values.size());
-  WriteMsaStudyInformation(html, ctx, lin, *this, {partCount, 1, computed ? m : static_cast<int>(trials)});
+  ShownResults shown(*this);
+  if (L == Lang::En) shown.longText = ResultTextEnglish(lin);
+  WriteMsaStudyInformation(html, ctx, lin, shown, {partCount, 1, computed ? m : static_cast<int>(trials)});
 
   html.AddElement("h2", "", Pick(L, "Результаты измерений образцов и расчеты", "Linearity Study Data"));
   html.AddLine(kTable);

@@ -77,7 +77,7 @@ std::string LinearityMeasurementsCaption(std::size_t count, bool* tooFew) {
 std::string LinearityDeleteQuestion(const TMSAInspection_Linearity& study, int position) {
   if (position < 1 || position > static_cast<int>(study.parts.size())) return {};
   return "Вы действительно желаете удалить все данные образца с опорным значением " +
-         FormatFixed(study.parts[static_cast<std::size_t>(position - 1)].reference, study.decimals) + " ?";
+         FormatFixed(study.parts[static_cast<std::size_t>(position - 1)].reference, study.decimals) + "?";
 }
 
 std::string ConfirmLinearityPart(TMSAInspection_Linearity& study, int position, std::string_view referenceText,
@@ -141,7 +141,15 @@ std::string LinearityChartSubtitle(const LinearityResults& r) {
   return r.equation + "  R-Sq=" + FormatTrimmed(r.rSquared, 3);
 }
 
-std::string LinearityChartConclusion(bool bandHoldsZero) {
+std::string LinearityChartConclusion(bool bandHoldsZero, Lang lang) {
+  if (lang == Lang::En) {
+    std::string s = std::string("The chart shows that the linearity of the measurement system is ") +
+                    (bandHoldsZero ? "acceptable" : "unacceptable") + " - the line \"bias=0\" " +
+                    (bandHoldsZero ? "lies" : "does not lie") +
+                    " wholly within the confidence band of the regression line. \r\n"
+                    "A final judgement needs the study of other factors";
+    return s;
+  }
   std::string s = std::string("График демонстрирует, что линейность ИС ") + (bandHoldsZero ? "приемлема" : "неприемлема") +
                   " - линия \"смещение=0\" " + (bandHoldsZero ? "" : "не ") +
                   "полностью находится в доверительном интервале линии регрессии. \r\n"

@@ -101,7 +101,7 @@ inline constexpr const char* kLinearityNoData = "Недостаточно дан
 // The equation + "  R-Sq=" + R² (3 decimals, trimmed).
 std::string LinearityChartSubtitle(const LinearityResults& r);
 // The conclusion the chart writes when its option is on, by whether the band holds 0 everywhere.
-std::string LinearityChartConclusion(bool bandHoldsZero);
+std::string LinearityChartConclusion(bool bandHoldsZero, Lang lang = Lang::Ru);
 
 // The computation itself over the study's parts with the resolved TV: sets the study's
 // `options`, `code`, `evCode` and `pctEV`; false when fewer than 5 parts are active or an active

@@ -77,7 +77,7 @@ ClipboardImportResult ImportFromClipboard(MsaPart& part, const std::vector<std::
   }
   r.question = "Загрузить " + PluralRu(static_cast<std::int64_t>(take), " значени", "е", "я", "й") +
                (take < cells.size() ? " из " + std::to_string(cells.size()) + ", имеющихся в буфере" : " из буфера") +
-               "\r\n( " + sample + " ..." + " ) ?";
+               "\r\n( " + sample + " ..." + " )?";
   if (!ask || !ask(r.question)) return r;
   part.values.insert(part.values.end(), values.begin(), values.end());
   r.appended = true;

@@ -25,7 +25,7 @@ void WriteMsaChartJson(JsonWriter& w, const TDatasetMSA& dataset, const TMSAInsp
   w.Field("study", studyNumber);
   w.Field("chart", MsaChartWord(kind));
   if (!StudyHasChart(study, kind)) {
-    w.Field("areaText", kMsaNoChartText);
+    w.Field("areaText", MsaNoChartText(lang));
     w.EndObject();
     return;
   }
@@ -68,7 +68,7 @@ void WriteMsaChartJson(JsonWriter& w, const TDatasetMSA& dataset, const TMSAInsp
       }
       break;
   }
-  w.Field("areaText", kMsaNoChartText);
+  w.Field("areaText", MsaNoChartText(lang));
   w.EndObject();
 }
 

@@ -20,6 +20,8 @@ namespace mv::msa {
 
 // The chart area's text of a chart that is not drawn for want of a model.
 inline constexpr std::string_view kMsaNoChartText = "Недостаточно данных для построения графика";
+inline constexpr std::string_view kMsaNoChartTextEn = "Not enough data for the chart";
+inline constexpr std::string_view MsaNoChartText(Lang lang) { return lang == Lang::En ? kMsaNoChartTextEn : kMsaNoChartText; }
 
 // Whether the study's kind has chart `kind`.
 bool StudyHasChart(const TMSAInspection& study, MsaChartKind kind);

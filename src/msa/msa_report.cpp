@@ -13,6 +13,25 @@
 #include "reports/report_fonts.h"
 
 namespace mv::msa {
+
+namespace {
+
+// The parameter's tolerance as the study information shows it: the reference book's text in
+// Russian, its English form ("from 9.7 upto 10.3 mm", "no tolerance set") in English.
+std::string SpecificationText(const TDetailParameter& p, Lang lang) {
+  if (lang != Lang::En) return ToleranceText(p, true, false);
+  const auto lsl = p.Lsl();
+  const auto usl = p.Usl();
+  if (!lsl && !usl) return "no tolerance set";
+  std::string text;
+  if (lsl) text = "from " + FormatFixed(*lsl, p.decimals);
+  if (usl) text += (lsl ? " upto " : "upto ") + FormatFixed(*usl, p.decimals);
+  if (!p.units.empty()) text += " " + p.units;
+  return text;
+}
+
+}  // namespace
+
 namespace {
 
 constexpr std::size_t kRepHeader = 0, kRepAuthor = 81, kRepComment = 411, kRepOperatorTables = 415,
@@ -97,7 +116,7 @@ void WriteMsaStudyInformation(THTMLList& html, const MsaReportContext& ctx, cons
     MsaFactRow(html, Pick(L, "Ответственный", "Responsible"), BookName(ds, 1, study.responsible));
     MsaFactRow(html, Pick(L, "Изделие (часть)", "Part"), BookName(ds, 3, study.detail));
     MsaFactRow(html, Pick(L, "Параметр (характеристика)", "Characteristic"), param ? param->name : std::string());
-    MsaFactRow(html, Pick(L, "Допуск", "Specification"), param ? ToleranceText(*param, true, false) : std::string());
+    MsaFactRow(html, Pick(L, "Допуск", "Specification"), param ? SpecificationText(*param, L) : std::string());
     MsaFactRow(html, Pick(L, "Название прибора", "Gage name"), BookName(ds, 2, study.gauge));
     MsaFactRow(html, Pick(L, "Номер прибора", "Gage number"), study.FieldText(43));
     MsaFactRow(html, Pick(L, "Тип прибора", "Gage type"), study.FieldText(44));

@@ -20,7 +20,7 @@ class Builder {
     for (std::size_t i = 0; i < m_t.headings.size(); ++i) {
       if (SameText(Trim(m_t.headings[i]), heading)) return i;
     }
-    Fail("line 1: missing column '" + heading + "'");
+    Fail("Строка 1: нет столбца " + Quoted(heading));
     return std::nullopt;
   }
   std::optional<std::size_t> OptionalColumn(const std::string& heading) const {
@@ -38,7 +38,7 @@ class Builder {
     if (text.empty() && emptyAllowed) return kMsaEmptyValue;
     const TypedNumber n = ParseImportedNumber(text);
     if (n.status != TypedNumberStatus::Ok) {
-      CellFail(row, col, "not a number: '" + text + "'");
+      CellFail(row, col, Quoted(text) + " - не число");
       return std::nullopt;
     }
     return n.value;
@@ -46,12 +46,14 @@ class Builder {
   std::optional<int> Whole(std::size_t row, std::size_t col, int min, int max) {
     const std::string text = Cell(row, col);
     const auto v = ParseInteger(text, min, max);
-    if (!v) CellFail(row, col, "expected a whole number " + std::to_string(min) + ".." + std::to_string(max) + ", got '" + text + "'");
+    if (!v) {
+      CellFail(row, col, Quoted(text) + " - не целое число от " + std::to_string(min) + " до " + std::to_string(max));
+    }
     return v ? std::optional<int>(static_cast<int>(*v)) : std::nullopt;
   }
   bool CellFail(std::size_t row, std::size_t col, const std::string& what) {
     const std::string heading = col < m_t.headings.size() ? m_t.headings[col] : std::to_string(col + 1);
-    return Fail("line " + std::to_string(m_t.lines.at(row)) + ", column '" + heading + "': " + what);
+    return Fail("Строка " + std::to_string(m_t.lines.at(row)) + ", столбец " + Quoted(heading) + ": " + what);
   }
   bool Fail(std::string text) {
     if (m_r.error.empty()) m_r.error = std::move(text);
@@ -79,7 +81,7 @@ bool Grr(Builder& b, const StudyTable& t, const StudyBuildOptions& o, TMSAInspec
   int trials = 0;
   for (std::size_t row = 0; row < t.rows.size(); ++row) {
     const std::string name = b.Cell(row, *opCol);
-    if (name.empty()) return b.CellFail(row, *opCol, "no operator");
+    if (name.empty()) return b.CellFail(row, *opCol, "не указан контролер");
     const auto trial = b.Whole(row, *trialCol, 1, 99);
     if (!trial) return false;
     if (*trial > TOperators::kMaxTrials) {
@@ -87,7 +89,7 @@ bool Grr(Builder& b, const StudyTable& t, const StudyBuildOptions& o, TMSAInspec
     }
     auto it = std::find(names.begin(), names.end(), name);
     if (it == names.end()) {
-      if (names.size() == TOperators::kMaxOperators) return b.CellFail(row, *opCol, "more than 20 operators");
+      if (names.size() == TOperators::kMaxOperators) return b.CellFail(row, *opCol, "контролеров больше 20");
       names.push_back(name);
       trialsGiven.push_back(0);
       it = names.end() - 1;
@@ -96,7 +98,7 @@ bool Grr(Builder& b, const StudyTable& t, const StudyBuildOptions& o, TMSAInspec
     const auto index = static_cast<std::size_t>(it - names.begin());
     const auto bit = static_cast<std::uint8_t>(1u << (*trial - 1));
     if (trialsGiven[index] & bit) {
-      return b.CellFail(row, *trialCol, "trial " + std::to_string(*trial) + " of '" + name + "' is given twice");
+      return b.CellFail(row, *trialCol, "попытка " + std::to_string(*trial) + " контролера " + Quoted(name) + " указана дважды");
     }
     trialsGiven[index] |= bit;
     GrrOperator& op = s.data.operators[index];
@@ -107,12 +109,12 @@ bool Grr(Builder& b, const StudyTable& t, const StudyBuildOptions& o, TMSAInspec
       op.values[static_cast<std::size_t>(*trial - 1)][p] = *v;
     }
   }
-  if (names.empty()) return b.Fail("the table has no rows");
+  if (names.empty()) return b.Fail("В таблице нет строк с данными");
   s.data.trials = static_cast<std::uint8_t>(trials);
   s.data.parts = static_cast<std::uint8_t>(partCols.size());
   s.data.operatorsArePersons = !o.factors;
   s.data.method = static_cast<std::uint8_t>(o.method);
-  if (o.references.size() > partCols.size()) return b.Fail("--references: more values than parts");
+  if (o.references.size() > partCols.size()) return b.Fail("--references: значений больше, чем образцов");
   for (std::size_t p = 0; p < partCols.size(); ++p) {
     GrrPart& part = s.data.partList[p];
     part.name = CutToChars(std::string(Trim(t.headings[partCols[p]])), 40);
@@ -127,10 +129,10 @@ bool Grr(Builder& b, const StudyTable& t, const StudyBuildOptions& o, TMSAInspec
 }
 
 bool Bias(Builder& b, const StudyTable& t, const StudyBuildOptions& o, TMSAInspection_Bias& s) {
-  if (!o.reference) return b.Fail("--reference is required for a bias study");
+  if (!o.reference) return b.Fail("Для обследования смещения нужно опорное значение (--reference)");
   const auto col = b.Column("value");
   if (!col) return false;
-  if (t.rows.size() > MsaPart::kMaxValues) return b.Fail("more than 20 measurements");
+  if (t.rows.size() > MsaPart::kMaxValues) return b.Fail("Измерений больше 20");
   s.part.reference = *o.reference;
   // A bias study measures no process of its own: its TV comes from a surrogate sigma unless
   // another approach is chosen.
@@ -153,11 +155,11 @@ bool Linearity(Builder& b, const StudyTable& t, TMSAInspection_Linearity& s) {
     if (!v) return false;
     auto it = std::find_if(s.parts.begin(), s.parts.end(), [&](const MsaPart& p) { return p.reference == *ref; });
     if (it == s.parts.end()) {
-      if (s.parts.size() == TMSAInspection_Linearity::kMaxParts) return b.CellFail(row, *refCol, "more than 10 parts");
+      if (s.parts.size() == TMSAInspection_Linearity::kMaxParts) return b.CellFail(row, *refCol, "образцов больше 10");
       s.parts.push_back({0, *ref, {}});
       it = s.parts.end() - 1;
     }
-    if (it->values.size() == MsaPart::kMaxValues) return b.CellFail(row, *valCol, "more than 20 measurements of a part");
+    if (it->values.size() == MsaPart::kMaxValues) return b.CellFail(row, *valCol, "измерений образца больше 20");
     it->values.push_back(*v);
   }
   // The study keeps its parts in the order of their reference values.
@@ -175,16 +177,16 @@ bool Calibre(Builder& b, const StudyTable& t, const StudyBuildOptions& o, TMSAIn
   s.sides[1] = CalibreSide{false, 2, 0, 0, {}};
   for (std::size_t row = 0; row < t.rows.size(); ++row) {
     const std::string side = UpperCase(b.Cell(row, *sideCol));
-    if (side != "LSL" && side != "USL") return b.CellFail(row, *sideCol, "expected LSL or USL");
+    if (side != "LSL" && side != "USL") return b.CellFail(row, *sideCol, "ожидается LSL или USL");
     CalibreSide& cs = s.sides[side == "LSL" ? 0 : 1];
     const auto ref = b.Number(row, *refCol);
     const auto trials = ref ? b.Whole(row, *trCol, 1, 255) : std::nullopt;
     const auto accepts = trials ? b.Whole(row, *accCol, 0, *trials) : std::nullopt;
     if (!accepts) return false;
-    if (cs.parts.size() == CalibreSide::kMaxParts) return b.CellFail(row, *refCol, "more than 20 parts on a side");
+    if (cs.parts.size() == CalibreSide::kMaxParts) return b.CellFail(row, *refCol, "образцов предела больше 20");
     for (std::size_t k = 0; k < cs.parts.size(); ++k) {
       if (std::fabs(cs.parts[k].reference - *ref) < 1e-12) {
-        return b.CellFail(row, *refCol, "the reference " + b.Cell(row, *refCol) + " is given twice on " + side);
+        return b.CellFail(row, *refCol, "опорное значение " + b.Cell(row, *refCol) + " по " + side + " указано дважды");
       }
     }
     cs.active = true;
@@ -196,7 +198,8 @@ bool Calibre(Builder& b, const StudyTable& t, const StudyBuildOptions& o, TMSAIn
     std::stable_sort(s.sides[i].parts.begin(), s.sides[i].parts.end(),
                      [](const CalibrePart& x, const CalibrePart& y) { return x.reference < y.reference; });
     const auto& limit = i == 0 ? o.lsl : o.usl;
-    if (!limit) return b.Fail(i == 0 ? "--lsl (or the tolerance) is required for the LSL rows" : "--usl (or the tolerance) is required for the USL rows");
+    if (!limit) return b.Fail(i == 0 ? "Для строк LSL нужна нижняя граница (--lsl или допуск)"
+                              : "Для строк USL нужна верхняя граница (--usl или допуск)");
     s.sides[i].limit = *limit;
   }
   s.bothLimits = s.sides[0].active && s.sides[1].active ? 1 : 0;
@@ -208,7 +211,7 @@ bool Attribute(Builder& b, const StudyTable& t, const StudyBuildOptions& o, TMSA
   if (!b.Column("part")) return false;
   const auto refCol = b.OptionalColumn("ref");
   const auto valueCol = b.OptionalColumn("reference");
-  if (!refCol && !valueCol) return b.Fail("line 1: missing column 'ref' or 'reference'");
+  if (!refCol && !valueCol) return b.Fail("Строка 1: нет столбца \"ref\" или \"reference\"");
   // Decision columns: a letter and a trial number.
   std::map<std::pair<int, int>, std::size_t> cols;
   int ops = 0, trials = 0;
@@ -231,13 +234,13 @@ bool Attribute(Builder& b, const StudyTable& t, const StudyBuildOptions& o, TMSA
   for (int op = 1; op <= ops; ++op) {
     for (int tr = 1; tr <= trials; ++tr) {
       if (!cols.count({op, tr})) {
-        return b.Fail(std::string("line 1: missing column '") + static_cast<char>('A' + op - 1) + std::to_string(tr) + "'");
+        return b.Fail("Строка 1: нет столбца " + Quoted(std::string(1, static_cast<char>('A' + op - 1)) + std::to_string(tr)));
       }
     }
   }
-  if (t.rows.size() > TMSAInspection_Range::kMaxParts) return b.Fail("more than 100 parts");
+  if (t.rows.size() > TMSAInspection_Range::kMaxParts) return b.Fail("Образцов больше 100");
   if (!o.operatorNames.empty() && o.operatorNames.size() != static_cast<std::size_t>(ops)) {
-    return b.Fail("--operators: " + std::to_string(ops) + " names expected");
+    return b.Fail("--operators: нужно " + PluralRu(ops, " им", "я", "ени", "ен"));
   }
   s.operatorCount = static_cast<std::uint8_t>(ops);
   s.trials = static_cast<std::uint8_t>(trials);
@@ -258,7 +261,7 @@ bool Attribute(Builder& b, const StudyTable& t, const StudyBuildOptions& o, TMSA
       if (!v) return false;
       part.reference = *v;
       const bool inside = (!o.lsl || *v >= *o.lsl) && (!o.usl || *v <= *o.usl);
-      if (!o.lsl && !o.usl) return b.Fail("a 'reference' column needs the tolerance (--tolerance or --lsl/--usl)");
+      if (!o.lsl && !o.usl) return b.Fail("Для столбца \"reference\" нужен допуск (--tolerance или --lsl/--usl)");
       part.refDecision = inside ? 1 : 0;
     }
     for (int op = 1; op <= ops; ++op) {
@@ -281,7 +284,7 @@ StudyBuildResult BuildStudyFromTable(int kind, const StudyTable& table, const St
   StudyBuildResult r;
   std::unique_ptr<TMSAInspection> study = NewStudy(kind);
   if (!study) {
-    r.error = "unknown study kind";
+    r.error = "Неизвестный вид обследования";
     return r;
   }
   Builder b(table, r);
@@ -295,7 +298,7 @@ StudyBuildResult BuildStudyFromTable(int kind, const StudyTable& table, const St
     default: break;
   }
   if (!ok || b.Failed()) {
-    if (r.error.empty()) r.error = "the table cannot be used";
+    if (r.error.empty()) r.error = "Таблица не подходит для обследования";
     r.personNames.clear();
     return r;
   }

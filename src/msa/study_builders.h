@@ -31,7 +31,7 @@ struct StudyBuildResult {
   // GRR with persons and attribute studies: the operators' person names, in operator order
   // (the caller finds or adds them in the person book and sets the references).
   std::vector<std::string> personNames;
-  std::string error;  // one line: "line 3, column 'B1': ..."
+  std::string error;  // one line: "Строка 3, столбец \"B1\": ..."
 };
 
 // kind: 1 GRR, 2 calibre, 4 bias, 5 linearity, 6 attribute (ranking).

@@ -263,7 +263,7 @@ std::vector<std::string> ParameterRow(std::size_t index, const TDetailParameter&
 
 std::string DeleteParameterQuestion(const TDetailParameter& p) {
   return "Вы действительно желаете удалить параметр " + Quoted(p.name) +
-         " ?\r\nВозможно, некоторые обследования его используют";
+         "?\r\nВозможно, некоторые обследования его используют";
 }
 
 std::size_t MoveParameter(std::vector<TDetailParameter>& params, std::size_t index, int direction) {

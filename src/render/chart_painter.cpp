@@ -445,7 +445,7 @@ void DrawBlockNames(Ctx& c) {
     const int block = points[i - 1].block;
     const std::string name = block >= 1 && static_cast<std::size_t>(block) <= c.opt.blockNames.size()
                                  ? c.opt.blockNames[static_cast<std::size_t>(block - 1)]
-                                 : "Блок " + FormatInt(block);
+                                 : (c.opt.chart.language == Lang::En ? "Block " : "Блок ") + FormatInt(block);
     const double next = k + 1 < starts.size() ? c.lay.entries.X(starts[k + 1]) - c.lay.entries.Step() / 2
                                               : c.lay.plot.right();
     const double w = std::max(0.0, next - x - 6 * c.u);
@@ -947,9 +947,9 @@ void PaintChartPair(QPainter& painter, const QRectF& rect, const std::string& ca
 ChartPaintOptions ChartPaintOptionsFor(const TChart& chart, const TDatasetSPC& dataset, const TChartOptions& options) {
   ChartPaintOptions o;
   o.chart = options;
-  if (ConclusionDrawn(chart, options)) o.conclusion = ConclusionLine(chart, options.criteria.CriteriaCount()).text;
+  if (ConclusionDrawn(chart, options)) o.conclusion = ConclusionLine(chart, options.criteria.CriteriaCount(), options.language).text;
   if (const ChartSeries* s = chart.Current(); s != nullptr && s->set.zones.valid) {
-    o.zoneAnalysis = ZoneAnalysisShort(s->set.zoneStat);
+    o.zoneAnalysis = ZoneAnalysisShort(s->set.zoneStat, options.language);
   }
   o.blockNames = BlockNames(dataset);
   o.remarks = EntryRemarks(chart, dataset);

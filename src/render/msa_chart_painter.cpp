@@ -36,7 +36,7 @@ void PaintMsaChart(QPainter& painter, const QRectF& area, const TDatasetMSA& dat
                    msa::MsaChartKind kind, const msa::MsaChartOptions& options, Lang lang, const PaintStyle& style) {
   if (!area.isValid() || area.isEmpty()) return;
   if (!msa::StudyHasChart(study, kind)) {
-    PaintAreaText(painter, area, msa::kMsaNoChartText, style);
+    PaintAreaText(painter, area, msa::MsaNoChartText(lang), style);
     return;
   }
   // The model's rules that depend on the area (the conclusion's room) count screen pixels.
@@ -80,7 +80,7 @@ void PaintMsaChart(QPainter& painter, const QRectF& area, const TDatasetMSA& dat
       }
       break;
   }
-  PaintAreaText(painter, area, msa::kMsaNoChartText, style);
+  PaintAreaText(painter, area, msa::MsaNoChartText(lang), style);
 }
 
 void PaintMsaChartPage(QPainter& painter, const QRectF& page, const std::string& header, const std::string& caption,

@@ -17,6 +17,7 @@
 #include "msa/bias_study.h"
 #include "msa/grr_charts.h"
 #include "msa/linearity_study.h"
+#include "msa/msa_charts.h"
 #include "render/histogram_painter.h"
 
 namespace mv::render {
@@ -276,14 +277,17 @@ void BandLabels(Kit& k, std::vector<std::pair<double, std::pair<QString, QColor>
 }
 
 // The keys of the linearity chart in one row under the subtitle; the rest of the rectangle.
-QRectF LinearityLegend(Kit& k, const QRectF& r) {
+QRectF LinearityLegend(Kit& k, const QRectF& r, Lang lang) {
   const double h = k.line * 1.3;
   if (r.height() < h * 6) return r;
   const QColor blue = k.mono ? k.pal.text : Rgb(msa::kLinearityLineColour);
   const QColor fill = k.mono ? QColor(0xE6, 0xE6, 0xE6) : Rgb(msa::kLinearityBandFill);
-  const QString texts[] = {QStringLiteral("смещение образца в интервале"), QStringLiteral("вне интервала"),
-                           QStringLiteral("отдельные отклонения"), QStringLiteral("линия регрессии"),
-                           QStringLiteral("доверительный интервал (95%)")};
+  const bool en = lang == Lang::En;
+  const QString texts[] = {en ? QStringLiteral("part bias within the band") : QStringLiteral("смещение образца в интервале"),
+                           en ? QStringLiteral("outside the band") : QStringLiteral("вне интервала"),
+                           en ? QStringLiteral("single deviations") : QStringLiteral("отдельные отклонения"),
+                           en ? QStringLiteral("regression line") : QStringLiteral("линия регрессии"),
+                           en ? QStringLiteral("confidence band (95%)") : QStringLiteral("доверительный интервал (95%)")};
   const double key = 16 * k.u, gap = 14 * k.u;
   double total = 0;
   for (const QString& t : texts) total += key + 4 * k.u + k.Width(k.small, t) + gap;
@@ -337,7 +341,8 @@ void PaintBiasChart(QPainter& painter, const QRectF& area, const msa::BiasChart&
   const QColor background = MsaChartBackground(options, style);
   painter.fillRect(area, background);
   if (!chart.areaText.empty() || !chart.histogram.computed) {
-    DrawAreaText(k, area, chart.title, chart.areaText.empty() ? std::string(msa::kBiasChartNoData) : chart.areaText);
+    DrawAreaText(k, area, chart.title,
+                 chart.areaText.empty() ? std::string(msa::MsaNoChartText(chart.lang)) : chart.areaText);
     painter.restore();
     return;
   }
@@ -349,8 +354,9 @@ void PaintBiasChart(QPainter& painter, const QRectF& area, const msa::BiasChart&
   HistogramDrawing drawing;
   drawing.histo = &histo;
   drawing.title = chart.title;
-  if (chart.look.boxPlot) drawing.boxPlotTitle = "Усатая диаграмма";
+  if (chart.look.boxPlot) drawing.boxPlotTitle = chart.lang == Lang::En ? "Box plot" : "Усатая диаграмма";
   HistogramPaintOptions look;
+  look.lang = chart.lang;
   look.histogram = chart.look;
   look.style = style;
   look.background = background;
@@ -429,12 +435,15 @@ void PaintLinearityChart(QPainter& painter, const QRectF& area, const msa::Linea
   Kit k(painter, style);
   painter.fillRect(area, MsaChartBackground(options, style));
   if (!chart.areaText.empty() || chart.parts.empty()) {
-    DrawAreaText(k, area, chart.title, chart.areaText.empty() ? std::string(msa::kLinearityNoData) : chart.areaText);
+    DrawAreaText(k, area, chart.title,
+                 !chart.areaText.empty()     ? chart.areaText
+                 : chart.lang == Lang::En ? std::string("Not enough data for the linearity check")
+                                          : std::string(msa::kLinearityNoData));
     painter.restore();
     return;
   }
   QRectF rest = DrawHeading(k, area, chart.title, chart.subtitle);
-  rest = LinearityLegend(k, rest);
+  rest = LinearityLegend(k, rest, chart.lang);
   std::vector<FooterLine> footer;
   const QColor verdict = chart.bandHoldsZero ? k.pal.good : k.pal.bad;
   for (const std::string& l : chart.conclusion) footer.push_back({l, verdict, false});
@@ -755,7 +764,10 @@ void PaintAttributeChart(QPainter& painter, const QRectF& area, const msa::Attri
   Kit k(painter, style);
   painter.fillRect(area, MsaChartBackground(options, style));
   if (!chart.areaText.empty() || chart.operators.empty()) {
-    DrawAreaText(k, area, chart.title, chart.areaText.empty() ? std::string(msa::kAttributeNotPrepared) : chart.areaText);
+    DrawAreaText(k, area, chart.title,
+                 !chart.areaText.empty()     ? chart.areaText
+                 : chart.lang == Lang::En ? std::string(msa::kAttributeNotPreparedEn)
+                                          : std::string(msa::kAttributeNotPrepared));
     painter.restore();
     return;
   }

@@ -86,7 +86,7 @@ void PrepareChart(const ReportPictureContext& c, const ReportPictureJob& job, co
     p.reason = "no chart kind";
     return;
   }
-  p.caption = ChartWindowCaption(*kinds[0], kinds[1], task.selection);
+  p.caption = ChartWindowCaption(*kinds[0], kinds[1], task.selection, c.lang);
   p.ok = true;
 }
 

@@ -51,8 +51,8 @@ void PaintTimeWeightedChart(QPainter& painter, const QRectF& rect, const std::st
   }
   // The chart's title with σ and the centre.
   const int decimals = chart.base.decimals + 1;
-  std::string head = chart.title + "   μ₀ = " + CommaNumber(chart.centre, decimals) + (chart.targetGiven ? " (цель)" : "") +
-                     "   σ = " + CommaNumber(chart.sigma, decimals + 1) + " (" + chart.sigmaText + ")";
+  std::string head = chart.title + "   μ₀ = " + FormatFixed(chart.centre, decimals) + (chart.targetGiven ? (chart.lang == Lang::En ? " (target)" : " (цель)") : "") +
+                     "   σ = " + FormatFixed(chart.sigma, decimals + 1) + " (" + chart.sigmaText + ")";
   painter.setPen(colours.text);
   painter.drawText(QRectF(area.left(), area.top(), area.width(), line), Qt::AlignLeft | Qt::AlignVCenter, Q(head));
   area.setTop(area.top() + line + 2 * u);
@@ -60,8 +60,8 @@ void PaintTimeWeightedChart(QPainter& painter, const QRectF& rect, const std::st
   // Room for the conclusion and the settings at the bottom, the labels on the left.
   const QRectF conclusionRect(area.left(), area.bottom() - 2 * line, area.width(), line);
   const QRectF settingsRect(area.left(), area.bottom() - line, area.width(), line);
-  const double labelWidth = metrics.horizontalAdvance(QStringLiteral("-0000,0000")) + 4 * u;
-  const double codeWidth = metrics.horizontalAdvance(QStringLiteral("UCL=0000,0000")) + 4 * u;
+  const double labelWidth = metrics.horizontalAdvance(QStringLiteral("-0000.0000")) + 4 * u;
+  const double codeWidth = metrics.horizontalAdvance(QStringLiteral("UCL=0000.0000")) + 4 * u;
   QRectF plot(area.left() + labelWidth, area.top() + line / 2, area.width() - labelWidth - codeWidth,
               area.height() - 2 * line - line - 2 * u - line / 2);
   if (plot.width() < 10 * u || plot.height() < 10 * u) {
@@ -94,7 +94,7 @@ void PaintTimeWeightedChart(QPainter& painter, const QRectF& rect, const std::st
     painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
     painter.setPen(colours.text);
     painter.drawText(QRectF(area.left(), y - line / 2, labelWidth - 3 * u, line), Qt::AlignRight | Qt::AlignVCenter,
-                     Q(CommaNumber(std::fabs(v) < step / 1e6 ? 0.0 : v, tickDecimals)));
+                     Q(FormatFixed(std::fabs(v) < step / 1e6 ? 0.0 : v, tickDecimals)));
   }
   // Entry numbers along the bottom: about ten of them.
   const std::uint32_t every = std::max<std::uint32_t>(1, (count + 9) / 10);
@@ -121,7 +121,7 @@ void PaintTimeWeightedChart(QPainter& painter, const QRectF& rect, const std::st
 
   if (chart.kind == TimeWeightedKind::Ewma) {
     const EwmaResult& e = chart.ewma;
-    hline(chart.centre, colours.centralLine, Qt::SolidLine, "CL=" + CommaNumber(chart.centre, decimals));
+    hline(chart.centre, colours.centralLine, Qt::SolidLine, "CL=" + FormatFixed(chart.centre, decimals));
     // The exact limits widen step by step towards the steady ones: drawn as steps per entry.
     QPainterPath upper, lower;
     bool started = false;
@@ -149,9 +149,9 @@ void PaintTimeWeightedChart(QPainter& painter, const QRectF& rect, const std::st
     if (started) {
       painter.setPen(colours.limits);
       painter.drawText(QRectF(plot.right() + 3 * u, values.Y(lastUcl) - line / 2, codeWidth, line),
-                       Qt::AlignLeft | Qt::AlignVCenter, Q("UCL=" + CommaNumber(lastUcl, decimals)));
+                       Qt::AlignLeft | Qt::AlignVCenter, Q("UCL=" + FormatFixed(lastUcl, decimals)));
       painter.drawText(QRectF(plot.right() + 3 * u, values.Y(lastLcl) - line / 2, codeWidth, line),
-                       Qt::AlignLeft | Qt::AlignVCenter, Q("LCL=" + CommaNumber(lastLcl, decimals)));
+                       Qt::AlignLeft | Qt::AlignVCenter, Q("LCL=" + FormatFixed(lastLcl, decimals)));
     }
     QPolygonF series;
     for (std::uint32_t i = 1; i <= count && i <= e.points.size(); ++i) {
@@ -168,8 +168,8 @@ void PaintTimeWeightedChart(QPainter& painter, const QRectF& rect, const std::st
   } else {
     const CusumResult& c = chart.cusum;
     hline(0, colours.centralLine, Qt::SolidLine, "0");
-    hline(c.h, colours.limits, Qt::DashLine, "H=" + CommaNumber(c.h, decimals));
-    hline(-c.h, colours.limits, Qt::DashLine, "−H=" + CommaNumber(-c.h, decimals));
+    hline(c.h, colours.limits, Qt::DashLine, "H=" + FormatFixed(c.h, decimals));
+    hline(-c.h, colours.limits, Qt::DashLine, "−H=" + FormatFixed(-c.h, decimals));
     QPolygonF up, down;
     for (std::uint32_t i = 1; i <= count && i <= c.points.size(); ++i) {
       const CusumPoint& p = c.points[i - 1];

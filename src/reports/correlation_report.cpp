@@ -33,9 +33,8 @@ struct Words {
 constexpr Words kRu{"Отчет о корреляции", "Источник", "Процесс", "Комментарий", "Блок", "выборки ",
                     "Количество точек", "  (неактивных - ", "Фильтр", "Крит.коэффициент", "  (авто)",
                     "Составитель отчета", "Корреляционная матрица", "Параметр", "Допуск", "Отчет создан"};
-// "Critical сoefficient" is written with a Cyrillic "с", as the report has always had it.
 constexpr Words kEn{"Correlation Report", "Data source", "Process", "Comment for process", "Data block", "samples ",
-                    "Number of points", "  (inactive - ", "Filter", "Critical сoefficient", "  (auto)",
+                    "Number of points", "  (inactive - ", "Filter", "Critical coefficient", "  (auto)",
                     "Report created by", "Correlation matrix", "Parameter", "Interval", "Report is created"};
 
 std::string BlocksText(const TDatasetSPC& ds, const SampleSelection& selection, const Words& w) {

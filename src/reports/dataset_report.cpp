@@ -596,7 +596,7 @@ bool BuildDatasetReport(const TDatasetSPC& ds, DataKind dataKind, const TReportS
   if (dataKind == DataKind::Var && (kind.extended != 0 || kind.extendedMethod != 0)) {
     for (std::size_t i = 0; i < run.parameters.size(); ++i) {
       content.extended.push_back(
-          ReportExtendedRows(ds, kind, run.parameters[i], stats[i], run.block, range.first, range.last));
+          ReportExtendedRows(ds, kind, run.parameters[i], stats[i], run.block, range.first, range.last, run.lang));
     }
   }
   content.stats = std::move(stats);
@@ -634,7 +634,7 @@ ReportResult BuildAndShowDatasetReport(const TDatasetSPC& ds, DataKind kind, con
   TReportTask task;
   task.document = run.document;
   task.reportsFolder = in.reportsFolder;
-  task.caption = "Отчет - " + DatasetDisplayName(ds);
+  task.caption = "Отчет" + DatasetNameSuffix(ds);
   task.emailButton = static_cast<bool>(in.email);
   task.wordButton = true;
   task.settingsButton = true;
@@ -671,7 +671,8 @@ ReportResult BuildAndShowDatasetReport(const TDatasetSPC& ds, DataKind kind, con
 }
 
 std::vector<ExtendedRow> ReportExtendedRows(const TDatasetSPC& dataset, const TReportKind& kind, int parameter,
-                                            const TParamStat& stat, int block, int firstSample, int lastSample) {
+                                            const TParamStat& stat, int block, int firstSample, int lastSample,
+                                            Lang lang) {
   const TSPCParameter* p = dataset.Parameter(parameter);
   if (!p || p->kind != DataKind::Var || (kind.extended == 0 && kind.extendedMethod == 0)) return {};
   SampleSelection selection;
@@ -685,13 +686,14 @@ std::vector<ExtendedRow> ReportExtendedRows(const TDatasetSPC& dataset, const TR
   if (!ExtractHistogramData(selection, parameter, data, extract)) return {};
   const CapTolerance tolerance = ToleranceOf(*p);
   ExtendedSettings settings;
+  settings.lang = lang;
   settings.tests = (kind.extended & TReportKind::kExtendedTests) != 0;
   settings.intervals = (kind.extended & TReportKind::kExtendedIntervals) != 0;
   if (kind.extendedMethod >= 1 && kind.extendedMethod <= 3) settings.method = static_cast<CapMethod>(kind.extendedMethod);
   const CapabilityFigures figures = FiguresOf(stat);
   const ExtendedAnalysis a =
       ComputeExtended(CollectAnalysedValues(data), tolerance, figures, IntervalInputsOf(stat, tolerance), settings);
-  return ExtendedRows(a, figures);
+  return ExtendedRows(a, figures, lang);
 }
 
 }  // namespace mv

@@ -153,9 +153,10 @@ struct DatasetReportContent {
 
 THTMLList WriteDatasetReport(const DatasetReportContent& content);
 // The extended analysis the kind asks for, of one quantitative parameter over the report's
-// samples (no rows when the kind asks for none).
+// samples (no rows when the kind asks for none), in the report's language.
 std::vector<ExtendedRow> ReportExtendedRows(const TDatasetSPC& dataset, const TReportKind& kind, int parameter,
-                                            const TParamStat& stat, int block, int firstSample, int lastSample);
+                                            const TParamStat& stat, int block, int firstSample, int lastSample,
+                                            Lang lang = Lang::Ru);
 
 // --- e-mail ---
 

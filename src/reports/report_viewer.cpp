@@ -339,7 +339,7 @@ bool ReportViewer::ExportToWord() {
 
 bool ReportViewer::TogglePermanent() {
   if (HasPermanentCopy()) return RemovePermanentCopy();
-  if (!Ask("Поместить данный отчет в постоянную папку (для использования в будущем) ?")) return false;
+  if (!Ask("Поместить данный отчет в постоянную папку (для использования в будущем)?")) return false;
   return MakePermanentCopy();
 }
 
@@ -379,7 +379,7 @@ bool ReportViewer::RemovePermanentCopy() {
         "Возможно, это повлечет проблемы в документах, созданных на основе данного отчета (в текстовом редакторе "
         "и др.). Перед удалением закройте все сторонние приложения, использующие отчет.\r\n";
   }
-  question += "\r\nУдалить постоянную папку данного отчета ?";
+  question += "\r\nУдалить постоянную папку данного отчета?";
   if (!Ask(question)) return false;
   std::error_code ec;
   fs::remove_all(m_permanentFolder, ec);

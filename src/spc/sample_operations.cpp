@@ -135,7 +135,7 @@ bool BlockEditing::DeleteSamples(int first, int last) {
   if (first < 1 || first > last || last > b.SampleCount()) return false;
   if (!Editable()) return false;
   const std::string which = first == last ? "у #" + Num(first) : "и с #" + Num(first) + " по #" + Num(last);
-  if (!Ask("Вы действительно хотите удалить выборк" + which + " ?")) return false;
+  if (!Ask("Вы действительно хотите удалить выборк" + which + "?")) return false;
   auto& samples = b.Samples();
   samples.erase(samples.begin() + (first - 1), samples.begin() + last);
   MarkBlockChanged();
@@ -241,7 +241,7 @@ BlockEditing::MergeResult BlockEditing::MergeRange(int first, int last, bool con
            ") превышает максимально возможный для одной выборки (" + Num(kMaxPoints) + ")");
     return MergeResult::TooLarge;
   }
-  if (confirm && !Ask("Вы действительно желаете объединить выборки " + range + ", суммарный объем " + Num(p) + " ?")) {
+  if (confirm && !Ask("Вы действительно желаете объединить выборки " + range + ", суммарный объем " + Num(p) + "?")) {
     return MergeResult::Declined;
   }
   for (int i = first + 1; i <= last; ++i) {

@@ -242,10 +242,13 @@ void BlockWindow::Reload(SelectedSamples select) {
     // The values' columns get a width of their own: laying out their long texts to measure
     // them would cost more than the rest of the window.
     const int valueWidth = m_table->fontMetrics().horizontalAdvance(QStringLiteral("0000.000; ")) * 3;
+    // The date column holds a whole date and time even while the block has no sample to measure.
+    const int dateWidth = m_table->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000 00:00:00")) + 16;
     for (int c = 0; c < m_model->columnCount({}); ++c) {
       if (c < BlockWindowLogic::kFixedColumns) {
         m_table->resizeColumnToContents(c);
-        m_table->setColumnWidth(c, std::min(std::max(m_table->columnWidth(c), 40), 320));
+        const int least = c == BlockWindowLogic::kDateColumn ? dateWidth : 40;
+        m_table->setColumnWidth(c, std::min(std::max(m_table->columnWidth(c), least), 320));
       } else {
         m_table->setColumnWidth(c, valueWidth);
       }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "analysis/chart_limits.h"
 #include "analysis/special_causes.h"
 #include "analysis_fixture.h"
@@ -158,6 +160,32 @@ TEST(ChartTexts, PairTextsAndCaptions) {
   SampleSelection both{&ds, {b1, b2}, true, 1, 1};
   EXPECT_EQ(ChartWindowCaption(K::P, std::nullopt, both),
             "Контрольная карта доли несоответствующих единиц (p-chart) - line.mvl");
+}
+
+// The caption of an English picture is English for every pair (the user's names apart), and a
+// dataset without a name (new, not saved) ends the caption without a dangling " - ".
+TEST(ChartTexts, EnglishCaptionsAndNoTrailingBlank) {
+  using K = ChartKind;
+  TDatasetSPC ds;
+  ds.processName = "Line";
+  const int block = test::AddTestBlock(ds, "Shift 1");
+  const SampleSelection one{&ds, {block}, true, 1, 1};
+  EXPECT_EQ(ChartWindowCaption(K::Mean, K::Range, one, Lang::En), "Control chart X-bar and R (XR-chart) block \"Shift 1\" - Line");
+  const struct {
+    K upper;
+    std::optional<K> lower;
+  } kPairs[] = {{K::Mean, K::Range},       {K::Mean, K::StdDev},  {K::Mean, K::Median}, {K::Mean, std::nullopt},
+                {K::Range, std::nullopt},  {K::StdDev, std::nullopt}, {K::Median, K::Range},
+                {K::Median, std::nullopt}, {K::Individuals, K::MovingRange}, {K::Individuals, std::nullopt},
+                {K::P, std::nullopt},      {K::Np, std::nullopt}, {K::C, std::nullopt}, {K::U, std::nullopt}};
+  for (const auto& c : kPairs) {
+    const std::string caption = ChartWindowCaption(c.upper, c.lower, one, Lang::En);
+    SCOPED_TRACE(caption);
+    EXPECT_TRUE(caption.starts_with("Control chart "));
+    EXPECT_EQ(std::count_if(caption.begin(), caption.end(), [](char ch) { return (ch & 0x80) != 0; }), 0);
+  }
+  ds.processName.clear();  // no process name and no file name yet
+  EXPECT_EQ(ChartWindowCaption(K::Median, std::nullopt, one), "Контрольная карта медиан (M-chart) блок \"Shift 1\"");
 }
 
 TEST(ChartTexts, ZoneAnalysisOfHundredPoints) {

@@ -188,8 +188,8 @@ TEST(CorrelationTexts, PointsLineTitleAndNormality) {
       {25, 3, false, 1, "25  (неактивных - 3)"},
   };
   for (const auto& c : kCases) EXPECT_EQ(PointsLineText(c.active, c.inactive, c.filter, c.filtered), c.text);
-  EXPECT_EQ(CorrelationTitle(CorrelationMode::Values), "Корреляция между параметрами  (по индивидуальным значениям)");
-  EXPECT_EQ(CorrelationTitle(CorrelationMode::Means), "Корреляция между параметрами ");
+  EXPECT_EQ(CorrelationTitle(CorrelationMode::Values), "Корреляция между параметрами (по индивидуальным значениям)");
+  EXPECT_EQ(CorrelationTitle(CorrelationMode::Means), "Корреляция между параметрами");
   TNormality n;
   EXPECT_EQ(NormalityCellText(n), " НД");
   n.computed = true;
@@ -215,7 +215,7 @@ TEST(CorrelationMatrix, ThreeActivePairsAndTwoInactive) {
   EXPECT_EQ(m.PairLine(0, 1), "Не рассчитано из-за недостатка данных / Y = 1.500X + 0.667");
   EXPECT_EQ(m.PointsLine(0, 1), "3 - недостаточно для расчета корреляции  (неактивных - 2)");
   EXPECT_EQ(m.CriticalText(), "0.997  (авто)");
-  EXPECT_EQ(m.Title(), "Корреляция между параметрами  (по индивидуальным значениям)");
+  EXPECT_EQ(m.Title(), "Корреляция между параметрами (по индивидуальным значениям)");
 }
 
 TEST(CorrelationMatrix, RefusedSelections) {
@@ -414,7 +414,7 @@ TEST(CorrelationMatrix, InactivePointsAndSampleMeans) {
   CorrelationRequest means;
   means.mode = CorrelationMode::Means;
   ASSERT_EQ(d.Compute(m, means), "");
-  EXPECT_EQ(m.Title(), "Корреляция между параметрами ");
+  EXPECT_EQ(m.Title(), "Корреляция между параметрами");
   EXPECT_EQ(m.RowCount(), 5u);
   EXPECT_EQ(m.ActiveRowCount(), 4u);
   // Sample means over the counted values: (2, 3), (3, 2), (6, 8); the inactive sample stays out.

@@ -26,7 +26,7 @@ TEST(CorrelationWindowLogic, GridTextsHintsAndColours) {
   WindowFixture f;
   CorrelationWindowLogic logic(f.ds, f.selection, CorrelationMode::Values);
   ASSERT_EQ(logic.Compute(), "");
-  EXPECT_EQ(logic.Title(), "Корреляция между параметрами  (по индивидуальным значениям)");
+  EXPECT_EQ(logic.Title(), "Корреляция между параметрами (по индивидуальным значениям)");
   ASSERT_EQ(logic.RowCount(), 3);
   ASSERT_EQ(logic.ColumnCount(), 5);
   EXPECT_EQ(logic.HeaderText(0), " Параметры");
@@ -139,7 +139,7 @@ TEST(ScatterDiagram, ByMeansNoBoxPlotsAndNoPointNumber) {
   WindowFixture f;
   CorrelationWindowLogic logic(f.ds, f.selection, CorrelationMode::Means);
   ASSERT_EQ(logic.Compute(), "");
-  EXPECT_EQ(logic.Title(), "Корреляция между параметрами ");
+  EXPECT_EQ(logic.Title(), "Корреляция между параметрами");
   EXPECT_FALSE(logic.Diagram().x.hasBoxPlot);
   EXPECT_EQ(logic.BoxPlotText(false), "");
   EXPECT_EQ(logic.PointText(0), " Точка 1 (блок 1, выборка 1):  X=1.000, Y=2.000");

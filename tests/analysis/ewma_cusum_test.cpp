@@ -260,7 +260,7 @@ TEST(TimeWeightedChart, RefusesWithoutSigmaOrWithBadSettings) {
 TEST(TimeWeighted, SettingsTextShowsTheRunLengths) {
   TimeWeightedOptions o;
   o.cusum = {0.5, 5, false};
-  EXPECT_EQ(TimeWeightedSettingsText(TimeWeightedKind::Cusum, o).substr(0, 19), "k = 0,50; h = 5,00;");
+  EXPECT_EQ(TimeWeightedSettingsText(TimeWeightedKind::Cusum, o).substr(0, 19), "k = 0.50; h = 5.00;");
   EXPECT_NE(TimeWeightedSettingsText(TimeWeightedKind::Cusum, o).find("ARL₀ = 46"), std::string::npos);
   EXPECT_EQ(TimeWeightedKindOfCode("ewma"), TimeWeightedKind::Ewma);
   EXPECT_EQ(TimeWeightedKindOfCode("X"), std::nullopt);

@@ -30,7 +30,7 @@ TEST(ParamColumns, CatalogueHoldsEveryColumnAsTheProgramShowsIt) {
       {4, "Допуск", "Допуск", "Spec.limits", 120, 11},
       {5, "Масштаб", "Масштаб", "Scale", 100, 31},
       // The long name has a Latin C, the short name and the English caption a Cyrillic С.
-      {6, "Сигма \x43 (внутригрупповая)", "Сигма \xD0\xA1", "Sigma \xD0\xA1", 60, 11},
+      {6, "Сигма \x43 (внутригрупповая)", "Сигма \xD0\xA1", "Sigma C", 60, 11},
       {7, "Сигма P (полная)", "Сигма P", "Sigma P", 60, 11},
       {8, "Ср.значение по выборкам", "X ср.", "X mean", 60, 9},
       {9, "Ср.размах по выборкам", "R ср.", "R mean", 60, 9},

@@ -216,7 +216,7 @@ TEST(BlockWindowLogic, DeletingAsksAboutTheRangeAndRenewsTheStatistics) {
   fx.fake.prompts.choices.push_back(0);
   EXPECT_TRUE(logic.Delete({2, 3}));
   ASSERT_EQ(fx.fake.prompts.questions.size(), 2u);
-  EXPECT_EQ(fx.fake.prompts.questions[1].text, "Вы действительно хотите удалить выборки с #2 по #3 ?");
+  EXPECT_EQ(fx.fake.prompts.questions[1].text, "Вы действительно хотите удалить выборки с #2 по #3?");
   EXPECT_EQ(fx.Sizes(), (std::vector<int>{4, 2}));
   EXPECT_EQ(fx.Block().stats.totalPoints, 6);
   EXPECT_EQ(logic.Caption(), "Выборки (2):");

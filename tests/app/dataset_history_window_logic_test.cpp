@@ -145,7 +145,7 @@ TEST_F(HistoryWindowLogicTest, DeletingRefusesAnOpenEntryAndAsksAboutTheOthers) 
     ASSERT_EQ(m_fake.messages.shown.size(), 1u);
     EXPECT_EQ(m_fake.messages.shown[0].kind, platform::MsgKind::Question);
     EXPECT_EQ(m_fake.messages.shown[0].text, "Для удаления выбран элемент списка истории\r\n\"" + name + "\"\r\n(" +
-                                                 k.why + ")\r\n\r\nУдалить из списка ?");
+                                                 k.why + ")\r\n\r\nУдалить из списка?");
     std::vector<std::string> names;
     for (const auto& e : m_history.Entries()) names.push_back(e.name);
     EXPECT_EQ(names, k.left);

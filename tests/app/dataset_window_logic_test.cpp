@@ -105,7 +105,7 @@ TEST_F(DatasetWindowLogicTest, TheOnlyParameterOfTheDatasetIsNotDeleted) {
     const std::string name = m_ds->Parameter(logic.ParameterAt(kind, 1))->name;
     EXPECT_TRUE(logic.DeleteParameter(kind, 1));
     EXPECT_EQ(m_fake.messages.Texts(), std::vector<std::string>{"Вы действительно желаете удалить параметр \"" +
-                                                                name + "\" ?"});
+                                                                name + "\"?"});
     EXPECT_EQ(m_ds->ParameterCount(), 1);
     EXPECT_EQ(m_ds->CountOfKind(kind), 0);
     EXPECT_TRUE(m_ds->IsChanged());
@@ -147,7 +147,7 @@ TEST_F(DatasetWindowLogicTest, MovingAParameterExchangesOrderNumbersAndKeepsEver
 }
 
 TEST_F(DatasetWindowLogicTest, DeletingSelectedBlocksAsksTwiceAndRunsFromTheLastRow) {
-  const char* kFinal = "После удаления блока восстановление данных из него будет НЕВОЗМОЖНО!\r\nДействительно хотите удалить ?";
+  const char* kFinal = "После удаления блока восстановление данных из него будет НЕВОЗМОЖНО!\r\nДействительно хотите удалить?";
   m_ds->DeleteAllBlocks();
   AddBlocks(3);
   AddBlocks(1, DataKind::Attr);
@@ -180,8 +180,8 @@ TEST_F(DatasetWindowLogicTest, DeletingSelectedBlocksAsksTwiceAndRunsFromTheLast
   EXPECT_EQ(logic.DeleteBlocks(DataKind::Var, {1}), 0);
   EXPECT_EQ(logic.DeleteBlocks(DataKind::Attr, {1}), 0);
   EXPECT_EQ(m_fake.messages.Texts(),
-            (std::vector<std::string>{"Вы желаете удалить блок количественных данных \"Партия 1\" ?",
-                                      "Вы желаете удалить блок альтернативных данных \"Партия 1\" ?"}));
+            (std::vector<std::string>{"Вы желаете удалить блок количественных данных \"Партия 1\"?",
+                                      "Вы желаете удалить блок альтернативных данных \"Партия 1\"?"}));
 }
 
 TEST_F(DatasetWindowLogicTest, BlockAccessAsksOnlyWhereTheProtectionCovers) {
@@ -490,8 +490,8 @@ TEST_F(DatasetWindowLogicTest, DeletingAnAttachmentAsksFirst) {
   EXPECT_FALSE(logic.DeleteAttachment(5));
   m_fake.messages.answers = {true};
   EXPECT_TRUE(logic.DeleteAttachment(0));
-  EXPECT_EQ(m_fake.messages.Texts(), (std::vector<std::string>{"Вы действительно желаете удалить рисунок \"Чертеж\" ?",
-                                                               "Вы действительно желаете удалить рисунок \"Чертеж\" ?"}));
+  EXPECT_EQ(m_fake.messages.Texts(), (std::vector<std::string>{"Вы действительно желаете удалить рисунок \"Чертеж\"?",
+                                                               "Вы действительно желаете удалить рисунок \"Чертеж\"?"}));
   EXPECT_EQ(m_ds->attachments.size(), 1u);  // until OK
   logic.Accept(nullptr);
   EXPECT_TRUE(m_ds->attachments.empty());

@@ -130,7 +130,7 @@ TEST(GageListLogic, RowsDeletionAndTheLogOfTheWindow) {
                                                     "Беспроводное (автоматически)", ""}));
   g.fake.messages.answers.push_back(false);
   EXPECT_FALSE(logic.DeleteCurrent());
-  EXPECT_EQ(g.fake.messages.shown.back().text, "Вы действительно желаете удалить средство измерений \"Микрометр\" ?");
+  EXPECT_EQ(g.fake.messages.shown.back().text, "Вы действительно желаете удалить средство измерений \"Микрометр\"?");
   g.fake.messages.answers.push_back(true);
   EXPECT_TRUE(logic.DeleteCurrent());
   EXPECT_EQ(g.list.Count(), 1);
@@ -222,7 +222,7 @@ TEST(ProfileListLogic, RowsAndARealDeleteThatKeepsOneProfile) {
   EXPECT_TRUE(logic.CanDelete());
   g.fake.messages.answers.push_back(true);
   ASSERT_TRUE(logic.DeleteCurrent());
-  EXPECT_EQ(g.fake.messages.shown.back().text, "Вы действительно желаете удалить профиль ввода \"СИ\" ?");
+  EXPECT_EQ(g.fake.messages.shown.back().text, "Вы действительно желаете удалить профиль ввода \"СИ\"?");
   EXPECT_EQ(profiles.Count(), 1);
   EXPECT_EQ(profiles.currentPosition, 1);  // the current profile was deleted
   EXPECT_TRUE(g.fake.log.lines.back().starts_with("Delete input profile: name=\"СИ\""));

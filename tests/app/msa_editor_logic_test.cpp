@@ -323,7 +323,7 @@ TEST(MsaEditorLogic, CalibreLimitsFromTheParameterOnYes) {
                                                 "выбранного параметра (",
                                                 0),
             0u);
-  EXPECT_EQ(f.fake.messages.shown[0].text.substr(f.fake.messages.shown[0].text.size() - 3), ") ?");
+  EXPECT_EQ(f.fake.messages.shown[0].text.substr(f.fake.messages.shown[0].text.size() - 2), ")?");
   EXPECT_TRUE(cal.sides[1].active);  // No: untouched
 
   f.fake.messages.answers = {true};

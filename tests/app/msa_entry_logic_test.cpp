@@ -121,7 +121,7 @@ TEST(MsaEntryMeasurements, ClipboardColumnFillsTheSeriesUpToTwenty) {
   ASSERT_EQ(p.values.size(), 20u);
   EXPECT_EQ(p.values[10], 101);
   EXPECT_EQ(p.values[19], 110);
-  EXPECT_EQ(asked, "Загрузить 10 значений из 15, имеющихся в буфере\r\n( 101 / 102 / 103 ... ) ?");
+  EXPECT_EQ(asked, "Загрузить 10 значений из 15, имеющихся в буфере\r\n( 101 / 102 / 103 ... )?");
 
   MsaPart q = PartWith({});
   const ClipboardImportResult square = ImportFromClipboard(q, ClipboardRows("1\t2\n3\t4"), [](const std::string&) { return true; });

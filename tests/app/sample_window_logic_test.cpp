@@ -27,8 +27,8 @@ struct Fixture {
 TEST(SampleWindowLogic, Texts) {
   EXPECT_EQ(SampleWindowTitle(3, 5, false, "Смена 1"), "Выборка 3/5 в блоке \"Смена 1\"");
   EXPECT_EQ(SampleWindowTitle(6, 5, true, "Смена 1"), "Выборка 6 (новая) в блоке \"Смена 1\"");
-  EXPECT_EQ(DeletePointsQuestion(3, 3), "Вы действительно хотите удалить замер #3 ?");
-  EXPECT_EQ(DeletePointsQuestion(2, 5), "Вы действительно хотите удалить замеры с #2 по #5 ?");
+  EXPECT_EQ(DeletePointsQuestion(3, 3), "Вы действительно хотите удалить замер #3?");
+  EXPECT_EQ(DeletePointsQuestion(2, 5), "Вы действительно хотите удалить замеры с #2 по #5?");
   const TDateTime jan1900 = *EncodeDate(1900, 1, 1);
   const TDateTime kept = *EncodeDate(2024, 3, 1) + 0.5;
   for (const auto& [value, shown] : std::vector<std::pair<TDateTime, TDateTime>>{
@@ -155,8 +155,8 @@ TEST(SampleWindowLogic, PointsAndLeavingTheSample) {
   fx.fake.messages.answers = {false, true};
   EXPECT_FALSE(grid.DeletePoints(5, 5));
   EXPECT_TRUE(grid.DeletePoints(4, 5));
-  EXPECT_EQ(fx.fake.messages.Texts(), (std::vector<std::string>{"Вы действительно хотите удалить замер #6 ?",
-                                                                "Вы действительно хотите удалить замеры с #5 по #6 ?"}));
+  EXPECT_EQ(fx.fake.messages.Texts(), (std::vector<std::string>{"Вы действительно хотите удалить замер #6?",
+                                                                "Вы действительно хотите удалить замеры с #5 по #6?"}));
   EXPECT_EQ(fx.Quant().Sample(1)->PointCount(), 4);
   EXPECT_TRUE(grid.CheckLeaveSample().Ok());
 

@@ -381,7 +381,7 @@ TEST_F(ShellTest, CloseQuestionAndItsFiveAnswers) {
   EXPECT_EQ(List().Count(), 3);
   ASSERT_EQ(m_fake.prompts.questions.size(), 1u);
   const platform::ChoiceRequest& q = m_fake.prompts.questions[0];
-  EXPECT_EQ(q.caption, "Нужно ли сохранить файл ?");
+  EXPECT_EQ(q.caption, "Нужно ли сохранить файл?");
   EXPECT_EQ(q.text, "Вы хотите сохранить файл\r\n" + files[0]);
   EXPECT_EQ(q.buttons, (std::vector<std::string>{"Сохранить", "Сохранить все", "Не сохранять", "Не сохранять все",
                                                   "Продолжить работу"}));
@@ -682,7 +682,7 @@ TEST_F(ShellTest, StartupOpensCommandLineFilesThenAsksAboutThePreviousOnes) {
   ASSERT_EQ(m_fake.messages.shown.size(), 1u);
   EXPECT_EQ(m_fake.messages.shown[0].text,
             "При запуске приложения по запросу были открыты наборы данных (1).\r\nНужно ли также открыть наборы "
-            "данных (1), которые были в предыдущем сеансе работы ?");
+            "данных (1), которые были в предыдущем сеансе работы?");
   EXPECT_EQ(Count("Activation OK: Datasets - 3 (SPC-3, MSA-0)"), 1);
   EXPECT_EQ(m_view.statuses.back(), "  Система Morvalen успешно загружена");
   EXPECT_EQ(Count("-Open.5: File"), 1);

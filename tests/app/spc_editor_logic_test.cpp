@@ -403,11 +403,11 @@ TEST_F(EditorLogic, ADeletedScaleOrClassLeavesItsParametersWithoutItOnlyWithTheP
   EXPECT_TRUE(editor.DeleteClass(1));
   EXPECT_FALSE(editor.DeleteClass(1));  // none left: nothing asked
   EXPECT_EQ(fake.messages.Texts(), (std::vector<std::string>{
-                                       "Вы действительно желаете удалить масштаб \"Размеры\" ?\r\n"
+                                       "Вы действительно желаете удалить масштаб \"Размеры\"?\r\n"
                                        "Использующие его параметры (2) останутся без него",
-                                       "Вы действительно желаете удалить масштаб \"Размеры\" ?\r\n"
+                                       "Вы действительно желаете удалить масштаб \"Размеры\"?\r\n"
                                        "Использующие его параметры (2) останутся без него",
-                                       "Вы действительно желаете удалить класс \"Основной\" ?\r\n"
+                                       "Вы действительно желаете удалить класс \"Основной\"?\r\n"
                                        "Использующие его параметры (2) останутся без него"}));
   EXPECT_EQ(editor.form.scaleId, 0);
   EXPECT_EQ(editor.form.classId, 0);

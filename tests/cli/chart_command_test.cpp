@@ -335,7 +335,7 @@ TEST_F(TimeWeightedCommand, TabularCusumOfTheTextbookExample) {
   EXPECT_EQ(c["runLengths"]["method"], "Brook-Evans Markov chain");
   EXPECT_NEAR(c["runLengths"]["inControl"].get<double>(), 465, 465 * 0.02);
   EXPECT_EQ(c["conclusion"],
-            "Карта CUSUM: сдвиг среднего вверх с точки 23 (сигнал в точке 29, оценка нового среднего 11,254); "
+            "Карта CUSUM: сдвиг среднего вверх с точки 23 (сигнал в точке 29, оценка нового среднего 11.254); "
             "сигналов - 1");
 }
 

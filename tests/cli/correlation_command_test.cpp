@@ -46,7 +46,7 @@ TEST_F(CorrelationCommand, ByIndividualValues) {
   ASSERT_EQ(run.code, kExitOk) << run.err;
   const json j = json::parse(run.out);
   EXPECT_EQ(j["mode"], "values");
-  EXPECT_EQ(j["title"], "Корреляция между параметрами  (по индивидуальным значениям)");
+  EXPECT_EQ(j["title"], "Корреляция между параметрами (по индивидуальным значениям)");
   EXPECT_EQ(j["selection"]["blocks"], json({1}));
   EXPECT_EQ(j["rows"], json({{"all", 15}, {"active", 15}, {"inactive", 0}, {"filtered", 0}}));
   EXPECT_EQ(j["critical"], json({{"value", 0.514}, {"automatic", true}, {"text", "0.514  (авто)"}}));
@@ -76,7 +76,7 @@ TEST_F(CorrelationCommand, BySampleMeansWithAManualCriticalValue) {
   const CliRun run = Cli({"correlation", m_file, "--mode", "means", "--params", "Длина,1", "--critical", "0,5"});
   ASSERT_EQ(run.code, kExitOk) << run.err;
   const json j = json::parse(run.out);
-  EXPECT_EQ(j["title"], "Корреляция между параметрами ");
+  EXPECT_EQ(j["title"], "Корреляция между параметрами");
   EXPECT_EQ(j["critical"], json({{"value", 0.5}, {"automatic", false}, {"text", "0.5"}}));
   EXPECT_EQ(j["rows"]["all"], 3);
   EXPECT_EQ(j["parameters"][0]["position"], 3);  // in the order asked for

@@ -69,7 +69,7 @@ TEST(ClipboardTable, RowsAtAnyLineEndCellsAtTabs) {
   ASSERT_TRUE(ReadClipboardTable("\"a\tb\"\n" + std::string(2500, '\t'), true, t, error, cut));
   EXPECT_EQ(t.Rows(), 2000);  // swapped
   EXPECT_EQ(t.Cell(1, 1)->text, "\"a");
-  EXPECT_NE(cut.find("2000 столбцов из 2501"), std::string::npos);
+  EXPECT_NE(cut.find("(2000 столбцов из 2501, 2 строки из 2)"), std::string::npos) << cut;
 }
 
 TEST(ClipboardPattern, MarkersAndErrors) {

@@ -135,7 +135,7 @@ TEST_F(AttributeChartTest, EveryoneAtRefAndNothingComputed) {
   EXPECT_EQ(good.effectivenessAxis.min, 70);
   const AttributeChart en = Build(StudyAtRef(30, 2, 2, 10), {}, Lang::En);
   EXPECT_EQ(en.system.label, "System Effectiveness");
-  EXPECT_EQ(en.conclusion.front(), "Эффективность системы - Acceptable (100.00%)");
+  EXPECT_EQ(en.conclusion.front(), "System effectiveness - Acceptable (100.00%)");
   EXPECT_EQ(en.warnings.front(), "Warning: Part quantity (30) is less than recommended (50). Risk of wrong decision is high");
 
   const AttributeChart none = Build(StudyAtRef(19, 2, 1, 10));

@@ -182,7 +182,7 @@ TEST(AttributeEntry, DecisionsAndDialogRules) {
             "У текущего параметра отсутствует допуск, поэтому опорное решение (REF) не может быть определено по "
             "опорному значению");
   EXPECT_EQ(AttributePartEditError(s, false, true), "");
-  EXPECT_EQ(AttributeDeleteQuestion(4), "Вы действительно желаете удалить образец 4 ?");
+  EXPECT_EQ(AttributeDeleteQuestion(4), "Вы действительно желаете удалить образец 4?");
   EXPECT_EQ(AttributePartDialogTitle(21, true), "Ранжирующая система - образец 21 (новый)");
 
   TDetailParameter p;

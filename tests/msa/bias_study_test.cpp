@@ -276,7 +276,7 @@ TEST(MeasureSeries, ClipboardImport) {
   EXPECT_TRUE(r.appended);
   EXPECT_EQ(r.error, "");
   ASSERT_EQ(asked.size(), 1u);
-  EXPECT_EQ(asked[0], "Загрузить 10 значений из 15, имеющихся в буфере\r\n( 1.5 / 2.5 / 3.5 ... ) ?");
+  EXPECT_EQ(asked[0], "Загрузить 10 значений из 15, имеющихся в буфере\r\n( 1.5 / 2.5 / 3.5 ... )?");
   ASSERT_EQ(p.values.size(), 20u);
   EXPECT_EQ(p.values[10], 1.5);
   EXPECT_EQ(p.values[19], 10.5);
@@ -296,8 +296,8 @@ TEST(MeasureSeries, ClipboardImport) {
       {{}, "В Windows Clipboard нет данных, подходящих для импорта", ""},
       {{{}, {}}, "В Windows Clipboard нет данных, подходящих для импорта", ""},
       // Fewer than three cells still end with " ...", as the program has always asked.
-      {{{"1,5", "2"}}, "", "Загрузить 2 значения из буфера\r\n( 1,5 / 2 ... ) ?"},
-      {{{"7"}}, "", "Загрузить 1 значение из буфера\r\n( 7 ... ) ?"},
+      {{{"1,5", "2"}}, "", "Загрузить 2 значения из буфера\r\n( 1,5 / 2 ... )?"},
+      {{{"7"}}, "", "Загрузить 1 значение из буфера\r\n( 7 ... )?"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.error);

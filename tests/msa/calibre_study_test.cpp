@@ -253,7 +253,7 @@ TEST_F(CalibreStudy, LimitsFromTheChosenParameter) {
   TDetailParameter p;
   p.SetTolerance(2, std::nullopt, 10.25, std::nullopt);
   EXPECT_EQ(CalibreLimitsQuestion(p).rfind("Установить пределы калибров в соответствии с границами допуска выбранного параметра (", 0), 0u);
-  EXPECT_EQ(CalibreLimitsQuestion(p).substr(CalibreLimitsQuestion(p).size() - 3), ") ?");
+  EXPECT_EQ(CalibreLimitsQuestion(p).substr(CalibreLimitsQuestion(p).size() - 2), ")?");
   ApplyParameterLimits(study, p);
   EXPECT_EQ(study.decimals, 2);
   EXPECT_FALSE(study.sides[0].active);

@@ -331,7 +331,7 @@ TEST(LinearityParts, EditorRules) {
   EXPECT_EQ(LinearityPartsCaption(s), "Образцы для расчета линейности (4, активно 3):");
   EXPECT_EQ(CountActive(s), 3);
   s.decimals = 2;
-  EXPECT_EQ(LinearityDeleteQuestion(s, 2), "Вы действительно желаете удалить все данные образца с опорным значением 4.00 ?");
+  EXPECT_EQ(LinearityDeleteQuestion(s, 2), "Вы действительно желаете удалить все данные образца с опорным значением 4.00?");
 
   // A new part whose reference is within 1e-12 of part 2's: warned, not stored.
   ASSERT_TRUE(AddPart(s));

@@ -60,7 +60,7 @@ TEST(StudyBuilders, GrrTakesOperatorsTrialsAndPartsAndRefusesARepeatedTrial) {
   const StudyBuildResult twice =
       BuildStudyFromTable(1, Table({"operator,trial,P1,P2", "A,1,1,2", "A,1,3,4"}), StudyBuildOptions{});
   EXPECT_FALSE(twice.study);
-  EXPECT_EQ(twice.error, "line 3, column 'trial': trial 1 of 'A' is given twice");
+  EXPECT_EQ(twice.error, "Строка 3, столбец \"trial\": попытка 1 контролера \"A\" указана дважды");
 }
 
 TEST(StudyBuilders, LinearityGroupsValuesByReferenceAndSortsTheParts) {
@@ -76,7 +76,7 @@ TEST(StudyBuilders, LinearityGroupsValuesByReferenceAndSortsTheParts) {
 
   std::vector<std::string> eleven = {"reference,value"};
   for (int i = 1; i <= 11; ++i) eleven.push_back(std::to_string(i) + ",1");
-  EXPECT_EQ(BuildStudyFromTable(5, Table(eleven), {}).error, "line 12, column 'reference': more than 10 parts");
+  EXPECT_EQ(BuildStudyFromTable(5, Table(eleven), {}).error, "Строка 12, столбец \"reference\": образцов больше 10");
 }
 
 TEST(StudyBuilders, CalibreSidesAreSortedAndCheckedAgainstTheirLimits) {
@@ -103,12 +103,12 @@ TEST(StudyBuilders, CalibreSidesAreSortedAndCheckedAgainstTheirLimits) {
     std::string error;
   };
   const Case cases[] = {
-      {{"side,reference,accepts,trials", "LSL,1,21,20"}, o, "line 2, column 'accepts': expected a whole number 0..20, got '21'"},
-      {{"side,reference,accepts,trials", "LSL,1,0,0"}, o, "line 2, column 'trials': expected a whole number 1..255, got '0'"},
-      {{"side,reference,accepts,trials", "MID,1,0,1"}, o, "line 2, column 'side': expected LSL or USL"},
-      {{"side,reference,accepts,trials", "USL,1,0,1"}, {}, "--usl (or the tolerance) is required for the USL rows"},
-      {{"side,reference,accepts,trials", "LSL,1,0,2", "LSL,1.0,1,2"}, o, "line 3, column 'reference': the reference 1.0 is given twice on LSL"},
-      {{"side,reference,trials", "LSL,1,2"}, o, "line 1: missing column 'accepts'"},
+      {{"side,reference,accepts,trials", "LSL,1,21,20"}, o, "Строка 2, столбец \"accepts\": \"21\" - не целое число от 0 до 20"},
+      {{"side,reference,accepts,trials", "LSL,1,0,0"}, o, "Строка 2, столбец \"trials\": \"0\" - не целое число от 1 до 255"},
+      {{"side,reference,accepts,trials", "MID,1,0,1"}, o, "Строка 2, столбец \"side\": ожидается LSL или USL"},
+      {{"side,reference,accepts,trials", "USL,1,0,1"}, {}, "Для строк USL нужна верхняя граница (--usl или допуск)"},
+      {{"side,reference,accepts,trials", "LSL,1,0,2", "LSL,1.0,1,2"}, o, "Строка 3, столбец \"reference\": опорное значение 1.0 по LSL указано дважды"},
+      {{"side,reference,trials", "LSL,1,2"}, o, "Строка 1: нет столбца \"accepts\""},
   };
   for (const Case& c2 : cases) EXPECT_EQ(BuildStudyFromTable(2, Table(c2.lines), c2.options).error, c2.error);
 }
@@ -140,11 +140,11 @@ TEST(StudyBuilders, AttributeDecisionsAndTheReferenceDecisionFromTheTolerance) {
 
   EXPECT_EQ(BuildStudyFromTable(6, Table({"part,A1,ref", "1,1,1"}), {}).error,
             "Неверно указано количество контролеров (2..8)");
-  EXPECT_EQ(BuildStudyFromTable(6, Table({"part,A1,A2,B1,ref", "1,1,1,1,1"}), {}).error, "line 1: missing column 'B2'");
+  EXPECT_EQ(BuildStudyFromTable(6, Table({"part,A1,A2,B1,ref", "1,1,1,1,1"}), {}).error, "Строка 1: нет столбца \"B2\"");
   EXPECT_EQ(BuildStudyFromTable(6, Table({"part,A1,B1,reference", "1,1,1,3"}), {}).error,
-            "a 'reference' column needs the tolerance (--tolerance or --lsl/--usl)");
+            "Для столбца \"reference\" нужен допуск (--tolerance или --lsl/--usl)");
   EXPECT_EQ(BuildStudyFromTable(6, Table({"part,A1,B1,ref", "1,2,1,1"}), {}).error,
-            "line 2, column 'A1': expected a whole number 0..1, got '2'");
+            "Строка 2, столбец \"A1\": \"2\" - не целое число от 0 до 1");
 }
 
 TEST(StudyBuilders, BiasNeedsItsReferenceAndAtMostTwentyValues) {
@@ -153,15 +153,15 @@ TEST(StudyBuilders, BiasNeedsItsReferenceAndAtMostTwentyValues) {
   const StudyBuildResult r = BuildStudyFromTable(4, Table({"value", "10.01", "9.99"}), o);
   ASSERT_TRUE(r.study) << r.error;
   EXPECT_EQ(static_cast<const TMSAInspection_Bias&>(*r.study).part.values, (std::vector<double>{10.01, 9.99}));
-  EXPECT_EQ(BuildStudyFromTable(4, Table({"value", "1"}), {}).error, "--reference is required for a bias study");
+  EXPECT_EQ(BuildStudyFromTable(4, Table({"value", "1"}), {}).error, "Для обследования смещения нужно опорное значение (--reference)");
   std::vector<std::string> many = {"value"};
   for (int i = 0; i < 21; ++i) many.push_back("1");
-  EXPECT_EQ(BuildStudyFromTable(4, Table(many), o).error, "more than 20 measurements");
-  EXPECT_EQ(BuildStudyFromTable(4, Table({"value", "x"}), o).error, "line 2, column 'value': not a number: 'x'");
+  EXPECT_EQ(BuildStudyFromTable(4, Table(many), o).error, "Измерений больше 20");
+  EXPECT_EQ(BuildStudyFromTable(4, Table({"value", "x"}), o).error, "Строка 2, столбец \"value\": \"x\" - не число");
   // More than 30 characters is not a number: cut, the value would read 1000 times too small.
   EXPECT_EQ(BuildStudyFromTable(4, Table({"value", "100000000000000000000000000000000"}), o).error,
-            "line 2, column 'value': not a number: '100000000000000000000000000000000'");
-  EXPECT_EQ(BuildStudyFromTable(3, Table({"value"}), o).error, "unknown study kind");
+            "Строка 2, столбец \"value\": \"100000000000000000000000000000000\" - не число");
+  EXPECT_EQ(BuildStudyFromTable(3, Table({"value"}), o).error, "Неизвестный вид обследования");
 }
 
 // Values near the limits of a double overflow the sums of every kind: the study is refused with

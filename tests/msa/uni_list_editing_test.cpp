@@ -170,7 +170,7 @@ TEST(DetailEditor, ParameterTable) {
   EXPECT_TRUE(CanAddParameter(49));
   EXPECT_FALSE(CanAddParameter(50));
   EXPECT_EQ(DeleteParameterQuestion(p),
-            "Вы действительно желаете удалить параметр \"Диаметр\" ?\r\nВозможно, некоторые обследования его используют");
+            "Вы действительно желаете удалить параметр \"Диаметр\"?\r\nВозможно, некоторые обследования его используют");
   std::vector<TDetailParameter> params(3);
   params[0].id = 1;
   params[1].id = 2;

@@ -77,7 +77,7 @@ TEST(CorrelationReport, KeyLinesInBothLanguages) {
        {"<title>Correlation Report</title>", "    <td>Data source</td>", "    <td>Process</td>",
         "    <td>Data block</td>", "    <td>Number of points</td>", "    <td>5 &nbsp;(inactive - 1)</td>",
         // The label's "с" is Cyrillic (U+0441), byte for byte as the report has always written it.
-        "    <td>Critical \xD1\x81oefficient</td>", "    <td>0.878 &nbsp;(auto)</td>", "    <td>Report created by</td>",
+        "    <td>Critical coefficient</td>", "    <td>0.878 &nbsp;(auto)</td>", "    <td>Report created by</td>",
         "<h2 align=\"center\" class=\"secthdr\">Correlation matrix</h2>",
         "    <td align=\"center\"><b>Parameter</b></td>", "    <td align=\"center\"><b>Interval</b></td>",
         "<p class=\"small\" style=\"margin-top:30\">Report is created 31.01.2024 09:15</p>"}},

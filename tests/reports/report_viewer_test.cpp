@@ -113,7 +113,7 @@ TEST_F(ReportViewerTest, PermanentCopyGoesToTheNextFolderOfTheDayAndCanBeRemoved
   EXPECT_FALSE(viewer.TogglePermanent());  // "Нет"
   EXPECT_FALSE(viewer.HasPermanentCopy());
   ASSERT_TRUE(viewer.TogglePermanent());
-  EXPECT_EQ(fake.messages.shown[0].text, "Поместить данный отчет в постоянную папку (для использования в будущем) ?");
+  EXPECT_EQ(fake.messages.shown[0].text, "Поместить данный отчет в постоянную папку (для использования в будущем)?");
   EXPECT_EQ(viewer.PermanentFolder(), permanent);
   EXPECT_EQ(viewer.CurrentDocument(), permanent + "/rep_spc_X.htm");
   EXPECT_EQ(test::ReadFileBytes(permanent + "/img1_1.jpg"), std::string(3000, 'j'));
@@ -127,7 +127,7 @@ TEST_F(ReportViewerTest, PermanentCopyGoesToTheNextFolderOfTheDayAndCanBeRemoved
   // Removing: the question warns of other programs only once the report went to one.
   const std::string plain = "После удаления постоянной папки " + permanent +
                             " и закрытия окна отчета, он станет недоступен.\r\n\r\nУдалить постоянную папку данного "
-                            "отчета ?";
+                            "отчета?";
   fake.messages.answers = {false};
   EXPECT_FALSE(viewer.TogglePermanent());
   EXPECT_EQ(fake.messages.shown.back().text, plain);
@@ -139,7 +139,7 @@ TEST_F(ReportViewerTest, PermanentCopyGoesToTheNextFolderOfTheDayAndCanBeRemoved
             "После удаления постоянной папки " + permanent +
                 " и закрытия окна отчета, он станет недоступен.\r\nВозможно, это повлечет проблемы в документах, "
                 "созданных на основе данного отчета (в текстовом редакторе и др.). Перед удалением закройте все "
-                "сторонние приложения, использующие отчет.\r\n\r\nУдалить постоянную папку данного отчета ?");
+                "сторонние приложения, использующие отчет.\r\n\r\nУдалить постоянную папку данного отчета?");
   EXPECT_FALSE(fs::exists(permanent));
   EXPECT_EQ(fake.log.lines.back(), "Delete permanent folder " + permanent);
   EXPECT_EQ(viewer.CurrentDocument(), task.document);

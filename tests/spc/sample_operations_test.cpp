@@ -191,7 +191,7 @@ TEST(SampleOperations, AnsweringNoChangesNothing) {
   EXPECT_FALSE(BlockEditing(fx.ds, 1).MergeSamples(2, 3, all));
   EXPECT_EQ(fx.Sizes(), (std::vector<int>{12, 3, 4}));
   EXPECT_EQ(fx.fake.prompts.questions.size(), 3u);
-  EXPECT_EQ(fx.Questions().back(), "Вы действительно желаете объединить выборки с 2 по 3 (2 шт), суммарный объем 7 ?");
+  EXPECT_EQ(fx.Questions().back(), "Вы действительно желаете объединить выборки с 2 по 3 (2 шт), суммарный объем 7?");
 }
 
 TEST(SampleOperations, DeletingAsksAboutOneSampleOrARange) {
@@ -202,9 +202,9 @@ TEST(SampleOperations, DeletingAsksAboutOneSampleOrARange) {
     const char* log;
     std::vector<int> sizes;
   } kCases[] = {
-      {4, 4, "Вы действительно хотите удалить выборку #4 ?", "Del smp #4 in block #1", {1, 2, 3, 5, 6}},
-      {2, 5, "Вы действительно хотите удалить выборки с #2 по #5 ?", "Del smp #2..5 in block #1", {1, 6}},
-      {1, 6, "Вы действительно хотите удалить выборки с #1 по #6 ?", "Del smp #1..6 in block #1", {}},
+      {4, 4, "Вы действительно хотите удалить выборку #4?", "Del smp #4 in block #1", {1, 2, 3, 5, 6}},
+      {2, 5, "Вы действительно хотите удалить выборки с #2 по #5?", "Del smp #2..5 in block #1", {1, 6}},
+      {1, 6, "Вы действительно хотите удалить выборки с #1 по #6?", "Del smp #1..6 in block #1", {}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.question);
@@ -275,7 +275,7 @@ TEST(SampleOperations, MergingAllInOne) {
   EXPECT_EQ(fx.Sample(1).Event(), "событие");
   EXPECT_EQ(fx.Sample(1).Date(), kDay + 1);
   EXPECT_EQ(fx.Questions(),
-            std::vector<std::string>{"Вы действительно желаете объединить выборки с 1 по 3 (3 шт), суммарный объем 9 ?"});
+            std::vector<std::string>{"Вы действительно желаете объединить выборки с 1 по 3 (3 шт), суммарный объем 9?"});
   EXPECT_EQ(fx.fake.log.lines, (std::vector<std::string>{"Glue samples start: 1-3 all2one",
                                                          "Glue samples 1..3 (3 smp, 9 pnt)",
                                                          "Glue samples finish: 2 total"}));

@@ -81,6 +81,13 @@ TEST_F(BlockWindowTest, ListsTheSamplesAndLogsOpeningAndClosing) {
   EXPECT_EQ(m_fake.log.lines[1].rfind("Finish edit block #1 [", 0), 0u) << m_fake.log.lines[1];
 }
 
+// A block without samples still gives its date column room for a date and a time.
+TEST_F(BlockWindowTest, TheDateColumnHoldsADateAndATime) {
+  ui::BlockWindow window(*m_ds, 2, m_context);
+  auto* table = Child<QTableView>(window, "tblSamples");
+  EXPECT_GE(table->columnWidth(3), table->fontMetrics().horizontalAdvance(QStringLiteral("00.00.0000 00:00:00")));
+}
+
 TEST_F(BlockWindowTest, DeleteKeyDeletesTheSelectedRangeAfterItsQuestion) {
   ui::BlockWindow window(*m_ds, 1, m_context);
   window.show();
@@ -93,7 +100,7 @@ TEST_F(BlockWindowTest, DeleteKeyDeletesTheSelectedRangeAfterItsQuestion) {
   EXPECT_FALSE(m_ds->IsChanged());
   QTest::keyClick(table, Qt::Key_Delete);
   ASSERT_EQ(m_fake.prompts.questions.size(), 2u);
-  EXPECT_EQ(m_fake.prompts.questions[1].text, "Вы действительно хотите удалить выборки с #2 по #3 ?");
+  EXPECT_EQ(m_fake.prompts.questions[1].text, "Вы действительно хотите удалить выборки с #2 по #3?");
   EXPECT_EQ(Sizes(), std::vector<int>{5});
   EXPECT_TRUE(m_ds->IsChanged());
   EXPECT_EQ(m_ds->Block(1)->stats.totalPoints, 5);

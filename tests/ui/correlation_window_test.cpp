@@ -60,7 +60,7 @@ TEST_F(CorrelationWindowTest, KeysMoveTheCellEnterOpensOptionsEscapeCloses) {
   QPointer<ui::CorrelationWindow> w = Open(CorrelationMode::Values);
   ASSERT_TRUE(w);
   CorrelationWindowLogic& logic = w->Logic();
-  EXPECT_EQ(w->windowTitle().toStdString(), "Корреляция между параметрами  (по индивидуальным значениям)");
+  EXPECT_EQ(w->windowTitle().toStdString(), "Корреляция между параметрами (по индивидуальным значениям)");
   QTableView* grid = w->Grid();
   ASSERT_EQ(grid->model()->columnCount(), 5);
   EXPECT_EQ(grid->model()->headerData(1, Qt::Horizontal).toString(), " Норм.");
@@ -136,7 +136,7 @@ TEST_F(CorrelationWindowTest, KeysMoveTheCellEnterOpensOptionsEscapeCloses) {
 TEST_F(CorrelationWindowTest, BySampleMeansTheBoxPlotIsNotOffered) {
   QPointer<ui::CorrelationWindow> w = Open(CorrelationMode::Means);
   ASSERT_TRUE(w);
-  EXPECT_EQ(w->windowTitle().toStdString(), "Корреляция между параметрами ");
+  EXPECT_EQ(w->windowTitle().toStdString(), "Корреляция между параметрами");
   EXPECT_TRUE(w->DiagramLayout().xBox.isEmpty());
   ui::CorrelationOptionsDialog dialog(w->Logic().Settings(), CorrelationMode::Means, w);
   EXPECT_FALSE(dialog.findChild<QCheckBox*>("boxPlots")->isEnabled());

@@ -54,9 +54,10 @@ TEST_F(MsaDatasetWindowTest, ListsStudiesAndDeletesWithTheQuestion) {
   ASSERT_EQ(window.Table()->model()->rowCount(), 4);
   EXPECT_EQ(window.Table()->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral(" Название обследования"));
   EXPECT_EQ(window.Table()->model()->index(0, 3).data().toString(), QStringLiteral("3к / 10о / 3п"));
-  // The cached text: the sentence with the deciding figure " (GRR=12.5%[TV])", cut to 80 characters.
+  // The sentence with the deciding figure " (GRR=12.5%[TV])" is longer than the column's 86
+  // characters: 85 of them and an ellipsis.
   EXPECT_EQ(window.Table()->model()->index(0, 4).data().toString(),
-            QStringLiteral("Измерительная система может быть принята в зависимости от важности применения (G"));
+            QStringLiteral("%1…").arg(QStringLiteral("Измерительная система может быть принята в зависимости от важности применения (GRR=12")));
   EXPECT_EQ(window.CaptionLabel()->text(), QStringLiteral("Проведенные обследования измерительных систем  (4):  "));
   EXPECT_TRUE(window.AddButton()->isEnabled());
   EXPECT_TRUE(window.EditButton()->isEnabled());  // the first row is selected
@@ -69,7 +70,7 @@ TEST_F(MsaDatasetWindowTest, ListsStudiesAndDeletesWithTheQuestion) {
   fake.messages.answers.push_back(true);
   QTest::keyClick(window.Table(), Qt::Key_Delete);
   ASSERT_FALSE(fake.messages.shown.empty());
-  EXPECT_EQ(fake.messages.Texts().back(), "Вы действительно желаете удалить обследование \"Гайка, штангенциркуль\" ?");
+  EXPECT_EQ(fake.messages.Texts().back(), "Вы действительно желаете удалить обследование \"Гайка, штангенциркуль\"?");
   EXPECT_EQ(ds.StudyCount(), 3);
   EXPECT_EQ(ds.deletedStudies, 1);
   EXPECT_EQ(window.Table()->model()->rowCount(), 3);

@@ -314,7 +314,7 @@ TEST_F(DatasetWindowTest, DeleteAndMoveFromTheKeyboard) {
   EXPECT_EQ(m_fake.messages.Texts(),
             (std::vector<std::string>{"Вы желаете удалить 2 блока количественных данных?",
                                       "После удаления блока восстановление данных из него будет НЕВОЗМОЖНО!\r\n"
-                                      "Действительно хотите удалить ?"}));
+                                      "Действительно хотите удалить?"}));
   ASSERT_EQ(blocks->model()->rowCount(), 1);
   EXPECT_EQ(Row(*blocks, 0)[1], "Партия 1");
   EXPECT_EQ(window->findChild<QLabel*>("lblNumBlocks")->text(), "&Блоки данных  (1):");
@@ -323,7 +323,7 @@ TEST_F(DatasetWindowTest, DeleteAndMoveFromTheKeyboard) {
   m_fake.messages.shown.clear();
   params->selectRow(0);
   Key(params, Qt::Key_Delete);
-  EXPECT_EQ(m_fake.messages.Texts(), std::vector<std::string>{"Вы действительно желаете удалить параметр \"Диаметр\" ?"});
+  EXPECT_EQ(m_fake.messages.Texts(), std::vector<std::string>{"Вы действительно желаете удалить параметр \"Диаметр\"?"});
   EXPECT_EQ(params->model()->rowCount(), 2);
 }
 

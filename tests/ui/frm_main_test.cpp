@@ -454,7 +454,7 @@ TEST_F(FrmMain, ClosingTheWindowKeepsItOpenWhileChangesCannotBeSaved) {
     fake.prompts.choices = {c.choice};
     EXPECT_EQ(frmMain.close(), c.windowClosed);
     ASSERT_EQ(fake.prompts.questions.size(), 1u);
-    EXPECT_EQ(fake.prompts.questions[0].caption, "Нужно ли сохранить файл ?");
+    EXPECT_EQ(fake.prompts.questions[0].caption, "Нужно ли сохранить файл?");
     EXPECT_EQ(frmMain.isVisible(), !c.windowClosed);
     EXPECT_EQ(frmMain.Shell().Datasets().Count(), c.windowClosed ? 0 : 1);
     EXPECT_EQ(kept, c.windowClosed ? std::vector<std::string>{file} : std::vector<std::string>{"nothing yet"});
@@ -504,7 +504,7 @@ TEST_F(FrmMain, TheCloseQuestionHasFiveButtons) {
   test::UiApp();
   ui::QtPrompts prompts;
   platform::ChoiceRequest request;
-  request.caption = "Нужно ли сохранить файл ?";
+  request.caption = "Нужно ли сохранить файл?";
   request.text = "Вы хотите сохранить файл\r\n/данные/вал.mvl";
   request.buttons = {"Сохранить", "Сохранить все", "Не сохранять", "Не сохранять все", "Продолжить работу"};
   request.cancelButton = 4;

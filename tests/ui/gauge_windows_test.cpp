@@ -116,7 +116,7 @@ TEST_F(GaugeWindows, ListShowsTheGaugesDeletesAndLogsWhenClosed) {
   table->setCurrentCell(0, 0);
   fake.messages.answers.push_back(true);
   QTest::mouseClick(Child<QPushButton>(&window, "btnDelete"), Qt::LeftButton);
-  EXPECT_EQ(fake.messages.shown.back().text, "Вы действительно желаете удалить средство измерений \"Калибр\" ?");
+  EXPECT_EQ(fake.messages.shown.back().text, "Вы действительно желаете удалить средство измерений \"Калибр\"?");
   EXPECT_EQ(table->rowCount(), 2);
   EXPECT_EQ(Child<QLabel>(&window, "lblCaption")->text(), "Средства измерений (2):");
   QTest::keyClick(&window, Qt::Key_Escape);

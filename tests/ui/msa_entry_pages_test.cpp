@@ -86,7 +86,7 @@ TEST_F(MsaEntryPages, BiasListAddsEditsDeletesAndImportsTheClipboard) {
   fake.clipboard.SetText("10.1\r\n10.3\r\n10.4\r\n");
   fake.messages.answers.push_back(true);
   QTest::keyClick(list, Qt::Key_V, Qt::ControlModifier);
-  EXPECT_EQ(fake.messages.Texts().back(), "Загрузить 3 значения из буфера\r\n( 10.1 / 10.3 / 10.4 ... ) ?");
+  EXPECT_EQ(fake.messages.Texts().back(), "Загрузить 3 значения из буфера\r\n( 10.1 / 10.3 / 10.4 ... )?");
   EXPECT_EQ(record.part.values, (std::vector<double>{10.2, 10.1, 10.3, 10.4}));
   // Answered "Нет": nothing is loaded and nothing counts as edited.
   const int before = edited.count();
@@ -192,7 +192,7 @@ TEST_F(MsaEntryPages, LinearityPartDialogAddsRefusesDuplicatesAndDeletesWithTheQ
 
   // Delete asks; "Нет" keeps the part, "Да" removes it.
   QTest::keyClick(page.List(), Qt::Key_Delete);
-  EXPECT_EQ(fake.messages.Texts().back(), "Вы действительно желаете удалить все данные образца с опорным значением 1.000 ?");
+  EXPECT_EQ(fake.messages.Texts().back(), "Вы действительно желаете удалить все данные образца с опорным значением 1.000?");
   EXPECT_EQ(record.parts.size(), 2u);
   fake.messages.answers.push_back(true);
   QTest::keyClick(page.List(), Qt::Key_Delete);
@@ -395,7 +395,7 @@ TEST_F(MsaEntryPages, RangePartDialogTogglesDecisionsAndStoresThePart) {
   // Delete asks first.
   fake.messages.answers.push_back(true);
   QTest::keyClick(page.List(), Qt::Key_Delete);
-  EXPECT_EQ(fake.messages.Texts().back(), "Вы действительно желаете удалить образец 1 ?");
+  EXPECT_EQ(fake.messages.Texts().back(), "Вы действительно желаете удалить образец 1?");
   EXPECT_TRUE(record.parts.empty());
   EXPECT_EQ(edited.count(), 3);
 }

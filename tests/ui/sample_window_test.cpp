@@ -279,7 +279,7 @@ TEST_F(SampleWindowTest, PointsAreDeletedAndSamplesBrowsed) {
     Ok(w);
   });
   EXPECT_EQ(ui::EditSample(nullptr, *m_ds, 1, 2, ui::EditContext{}), 3);
-  EXPECT_EQ(m_fake.messages.Texts(), std::vector<std::string>{"Вы действительно хотите удалить замеры с #2 по #3 ?"});
+  EXPECT_EQ(m_fake.messages.Texts(), std::vector<std::string>{"Вы действительно хотите удалить замеры с #2 по #3?"});
   EXPECT_EQ(m_ds->Block(1)->Sample(2)->PointCount(), 3);
   EXPECT_EQ(m_ds->Block(1)->Sample(2)->Text(), "01.03.2024 08:00");
   EXPECT_EQ(titles, (std::vector<QString>{"Выборка 2/3 в блоке \"Смена 1\"", "Выборка 1/3 в блоке \"Смена 1\"",
