@@ -20,7 +20,7 @@ std::string DefaultRecordByHand() {
   b.U8(3);                                                                                // k
   for (int i = 0; i < 4; ++i) b.U8(0);                                                    // 25..28
   b.I16(0).I16(0).U8(1).U8(0);                                                            // window, names
-  b.U8(4).U8(7).U8(14).U8(15).U8(22);
+  b.U8(6).U8(7).U8(12).U8(13).U8(14).U8(15).U8(22);
   std::string bytes = b.bytes();
   bytes.resize(HistogramOptions::kRecordSize, '\0');  // rest of the list, empty title and print texts
   return bytes;

@@ -155,13 +155,13 @@ TEST_F(TableImport, IntoABlockByMappedColumns) {
       EXPECT_DOUBLE_EQ(read.dataset->Block(1)->Sample(1)->Point(1).Value(1), c.first);
     }
   }
-  const CliRun unknown = Cli({"import", book, "--into", mvl, "--block", "B", "--out", out, "--map", "Масса=2"});
+  const CliRun unknown = Cli({"import", book, "--into", mvl, "--block", "B", "--out", out, "--overwrite", "--map", "Масса=2"});
   EXPECT_EQ(unknown.code, kExitUsage);
   EXPECT_EQ(unknown.err, "import: no quantitative parameter 'Масса'\n");
-  const CliRun noColumn = Cli({"import", book, "--into", mvl, "--block", "B", "--out", out, "--map", "D=Масса"});
+  const CliRun noColumn = Cli({"import", book, "--into", mvl, "--block", "B", "--out", out, "--overwrite", "--map", "D=Масса"});
   EXPECT_EQ(noColumn.code, kExitFailed);
   EXPECT_EQ(noColumn.err, "import: В файле " + book + " нет столбца данных \"Масса\"\n");
-  const CliRun bad = Cli({"import", book, "--into", mvl, "--block", "B", "--out", out, "--map", "=2"});
+  const CliRun bad = Cli({"import", book, "--into", mvl, "--block", "B", "--out", out, "--overwrite", "--map", "=2"});
   EXPECT_EQ(bad.code, kExitUsage);
 }
 

@@ -78,7 +78,7 @@ TEST(EditingOptions, ABadFieldGivesTheDefaultsAndALogLine) {
     std::uint8_t value;
     const char* line;
   } kCases[] = {
-      {0, 0, 2, "[ERR] Editing options record is damaged (date of a new sample at 0 = 2), defaults used"},
+      {0, 0, 3, "[ERR] Editing options record is damaged (date of a new sample at 0 = 3), defaults used"},
       {0, 1, 7, "[ERR] Editing options record is damaged (entry start at 1 = 7), defaults used"},
       {0, 2, 255, "[ERR] Editing options record is damaged (show values at 2 = 255), defaults used"},
       {0, 3, 0x20, "[ERR] Editing options record is damaged (flags at 3 = 32), defaults used"},
