@@ -97,7 +97,7 @@ TEST_F(ChartDialogs, HistogramOptionsKeepTheDialogOpenOnAWrongSigmaLevel) {
   HistogramOptions options;
   ui::HistogramOptionsDialog dialog(options, {});
   dialog.show();
-  EXPECT_EQ(Child<QLabel>(dialog, "statisticsChoice")->text(), "Статистика:  4 показателя");
+  EXPECT_EQ(Child<QLabel>(dialog, "statisticsChoice")->text(), "Статистика:  6 показателей");
   auto* indicators = Child<QListWidget>(dialog, "indicators");
   // The catalogue's columns for quantitative data, by their long names in the editor's order.
   ASSERT_EQ(indicators->count(), 18);
@@ -106,7 +106,7 @@ TEST_F(ChartDialogs, HistogramOptionsKeepTheDialogOpenOnAWrongSigmaLevel) {
   EXPECT_EQ(indicators->item(5)->data(Qt::UserRole).toInt(), 8);
   EXPECT_EQ(indicators->item(13)->text(), "Индекс Cm");
   indicators->item(0)->setCheckState(Qt::Checked);
-  EXPECT_EQ(Child<QLabel>(dialog, "statisticsChoice")->text(), "Статистика:  5 показателей");
+  EXPECT_EQ(Child<QLabel>(dialog, "statisticsChoice")->text(), "Статистика:  7 показателей");
   auto* level = Child<QLineEdit>(dialog, "sigmaLevel");
   const struct {
     const char* typed;
@@ -145,6 +145,8 @@ TEST_F(ChartDialogs, ParameterChoiceAndSampleRange) {
   auto* list = Child<QListWidget>(choice, "parameters");
   ASSERT_EQ(list->count(), 1);
   EXPECT_EQ(list->item(0)->text(), "Брак  (признак)");
+  EXPECT_EQ(list->item(0)->checkState(), Qt::Checked);  // the first that fits comes ticked
+  list->item(0)->setCheckState(Qt::Unchecked);
   choice.accept();  // nothing checked: said, and the dialog stays
   EXPECT_EQ(m_fake.messages.Texts(), std::vector<std::string>{"Не выбран ни один параметр"});
   EXPECT_NE(choice.result(), QDialog::Accepted);

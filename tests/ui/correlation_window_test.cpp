@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QShortcut>
 #include <QTest>
 
 #include "spc/spc_file.h"
@@ -183,8 +184,12 @@ TEST_F(CorrelationWindowTest, DatasetWindowCommands) {
     window->close();
     QApplication::processEvents();
   }
-  EXPECT_EQ(page.findChild<QAbstractButton*>("tbtCorrMx")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
-  EXPECT_EQ(page.findChild<QAbstractButton*>("tbtCorrMxInd")->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
+  // The buttons keep their mnemonics; their Ctrl keys are shortcuts of the page's own.
+  EXPECT_EQ(page.findChild<QAbstractButton*>("tbtCorrMx")->shortcut(), QKeySequence::mnemonic(QStringLiteral("Коррел&яция")));
+  QList<QKeySequence> keys;
+  for (const QShortcut* s : page.findChildren<QShortcut*>()) keys.push_back(s->key());
+  EXPECT_TRUE(keys.contains(QKeySequence(Qt::CTRL | Qt::Key_L)));
+  EXPECT_TRUE(keys.contains(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L)));
 }
 
 }  // namespace

@@ -230,6 +230,7 @@ TEST_F(FrmMain, MenusWorkFromTheKeyboard) {
          Key(&window, Qt::Key_F10);
          Key(KeyTarget(), Qt::Key_Right);
          Key(KeyTarget(), Qt::Key_Right);
+         Key(KeyTarget(), Qt::Key_Down);  // past the user guide, the first entry
          Key(KeyTarget(), Qt::Key_Return);
        },
        "О программе"},

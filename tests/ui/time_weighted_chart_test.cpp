@@ -96,7 +96,7 @@ TEST_F(TimeWeightedWindowTest, OptionsDialogShowsRunLengthsAndReturnsTheSettings
   EXPECT_TRUE(dialog.CusumRunLengthText().contains(QStringLiteral("ARL₀ = 46"))) << dialog.CusumRunLengthText().toStdString();
   dialog.findChild<QDoubleSpinBox*>("lambda")->setValue(0.1);
   dialog.findChild<QDoubleSpinBox*>("width")->setValue(2.814);
-  EXPECT_TRUE(dialog.EwmaRunLengthText().contains(QStringLiteral("при сдвиге на 1σ 10,")))
+  EXPECT_TRUE(dialog.EwmaRunLengthText().contains(QStringLiteral("при сдвиге на 1σ 10.")))
       << dialog.EwmaRunLengthText().toStdString();
   dialog.findChild<QCheckBox*>("targetGiven")->setChecked(true);
   dialog.findChild<QDoubleSpinBox*>("target")->setValue(25.5);
