@@ -24,7 +24,8 @@ wait_window 'Shaft'
 keys ctrl+1
 wait_window '^Контрольн'
 shot chart
-keys ctrl+i
+# The first point chosen by Home, its information by Ctrl+I.
+keys Home ctrl+i
 wait_window 'Информация о точке'
 shot point_information
 keys Escape
@@ -34,8 +35,8 @@ keys Home Right Right Right Right Right Right Right Right Right
 keys ctrl+d
 shot deactivated
 keys Escape
-wait_window 'Shaft'
-wait_window 'shaft.mvl \*|Shaft \*' 5
+wait_window '^Morvalen'
+shot modified_mark
 keys ctrl+s
 wait_until 10 sh -c "[ \"\$(\"$E2E_CLI_DIR/morvalen-cli\" info \"$E2E_WORK/shaft.mvl\" | grep -c '\"activeSamples\": 24')\" = 1 ]" ||
   fail "the saved file does not show the sample inactive"

@@ -37,8 +37,10 @@ text "$E2E_WORK/report.pdf"
 keys Return
 wait_file "$E2E_WORK/report.pdf" 60
 wait_window '^Отчет - '
-keys Escape
-wait_window 'Shaft'
+# The viewer is closed as any window: by the window manager's Alt+F4.
+keys alt+F4
+wait_gone '^Отчет - '
+wait_window '^Morvalen'
 
 # Pictures and tables stay within the 15 mm margins of every page.
 expect_pdf_inside "$E2E_WORK/report.pdf" 15
@@ -48,9 +50,12 @@ report=$(find "$E2E_HOME" -name '*.htm' -newer "$E2E_WORK/shaft.mvl" | head -n 1
 [ -n "$report" ] || fail "no report file in $E2E_HOME"
 pdftotext -raw "$E2E_WORK/report.pdf" "$E2E_WORK/report.txt"
 missing=0
+checked=0
 for number in $(iconv -f cp1251 -t utf-8 "$report" 2>/dev/null | grep -o '<td[^>]*>[-0-9.,]\{4,\}</td>' |
   sed 's/<[^>]*>//g' | sort -u | head -n 200); do
+  checked=$((checked + 1))
   grep -qF -- "$number" "$E2E_WORK/report.txt" || { say "not whole in the PDF: $number"; missing=$((missing + 1)); }
 done
+[ "$checked" -gt 10 ] || fail "only $checked numbers found in the report $report"
 [ "$missing" -eq 0 ] || fail "$missing numbers of the report are not whole in the PDF"
-say "ok: the report's numbers are whole in the PDF"
+say "ok: the report's $checked numbers are whole in the PDF"
