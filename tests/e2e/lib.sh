@@ -4,6 +4,7 @@
 # window or file with a timeout (never a fixed pause). Sourced by run.sh; a scenario is a bash
 # script of these steps.
 #
+#   shaft_table FILE [SAMPLE]   a table of 25 samples × 5 diameters (one sample off)
 #   start [files...]            the program with a fresh configuration, on these files
 #   wait_window REGEX [SECS]    the visible window whose title matches; sets WIN and makes sure it
 #                               holds the focus
@@ -185,6 +186,22 @@ expect_pdf_inside() {
       fail "page $page of $pdf: something reaches the printable area's right edge (${margin} mm margin)"
   done
   say "ok: $pages pages of $(basename "$pdf") inside the printable width"
+}
+
+# A table of 25 samples of 5 diameters near 10 (decimal points), for `cli create`; with a sample
+# number, that sample lies 0.06 higher (a run test fires on it).
+shaft_table() {
+  local file="$1" high="${2:-0}" s p v
+  {
+    echo 'sample,Diameter'
+    for s in $(seq 1 25); do
+      for p in 1 2 3 4 5; do
+        v=$((10000 + (s * 7 + p * 3) % 20 - 10))
+        [ "$s" -eq "$high" ] && v=$((v + 60))
+        printf '%d,%d.%03d\n' "$s" $((v / 1000)) $((v % 1000))
+      done
+    done
+  } >"$file"
 }
 
 start() {

@@ -3,16 +3,7 @@
 # file, and the dataset's tab shows the modified mark as soon as it happened.
 
 # 25 samples of 5 values, the tenth far off (a run test fires on it).
-{
-  echo 'sample,Diameter'
-  for s in $(seq 1 25); do
-    for p in 1 2 3 4 5; do
-      v=$((10000 + (s * 7 + p * 3) % 20 - 10))
-      [ "$s" -eq 10 ] && v=$((v + 60))
-      printf '%d,%d.%03d\n' "$s" $((v / 1000)) $((v % 1000))
-    done
-  done
-} >"$E2E_WORK/shaft.csv"
+shaft_table "$E2E_WORK/shaft.csv" 10
 cli create "$E2E_WORK/shaft.mvl" --from-csv "$E2E_WORK/shaft.csv" --tolerance Diameter=9.9:10.1 --process Shaft
 cli info "$E2E_WORK/shaft.mvl"
 expect_json activeSamples 25

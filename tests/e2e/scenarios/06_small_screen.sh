@@ -2,15 +2,7 @@
 # On a 1024x700 screen every window of the everyday job opens wholly on the screen: the main
 # window, the chart, the histogram, the report settings and viewer, the block and sample windows.
 
-{
-  echo 'sample,Diameter'
-  for s in $(seq 1 25); do
-    for p in 1 2 3 4 5; do
-      v=$((10000 + (s * 7 + p * 3) % 20 - 10))
-      printf '%d,%d.%03d\n' "$s" $((v / 1000)) $((v % 1000))
-    done
-  done
-} >"$E2E_WORK/shaft.csv"
+shaft_table "$E2E_WORK/shaft.csv"
 cli create "$E2E_WORK/shaft.mvl" --from-csv "$E2E_WORK/shaft.csv" --tolerance Diameter=9.9:10.1 --process Shaft
 
 start "$E2E_WORK/shaft.mvl"
