@@ -354,9 +354,26 @@ bool ClipboardImport::Open(std::string_view clipboardText) {
     }
   }
   if (!ReadTable(clipboardText)) return false;
-  if (noProfile) m_settings.prototypes = DefaultPrototypes();
+  if (noProfile) m_settings.prototypes = m_suggested = DefaultPrototypes();
   ApplyProfile();
   return true;
+}
+
+namespace {
+
+// The same columns for the same data (the widths the user dragged aside).
+bool SameProfile(const std::vector<ColumnPrototype>& a, const std::vector<ColumnPrototype>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const ColumnPrototype& x, const ColumnPrototype& y) {
+    return x.type == y.type && x.emptyAction == y.emptyAction && x.pattern == y.pattern &&
+           x.parameterId == y.parameterId && x.columns == y.columns;
+  });
+}
+
+}  // namespace
+
+void ClipboardImport::SuggestAgain() {
+  if (m_suggested.empty() || !SameProfile(m_settings.prototypes, m_suggested)) return;
+  m_settings.prototypes = m_suggested = DefaultPrototypes();
 }
 
 std::vector<ColumnPrototype> ClipboardImport::DefaultPrototypes() const {
@@ -407,6 +424,7 @@ std::vector<ColumnPrototype> ClipboardImport::DefaultPrototypes() const {
 
 bool ClipboardImport::Refresh(std::string_view clipboardText) {
   if (!ReadTable(clipboardText)) return false;
+  SuggestAgain();
   ApplyProfile();
   return true;
 }
@@ -428,6 +446,7 @@ void ClipboardImport::SetSwap(bool swap) {
   if (swap == m_settings.swap) return;
   m_settings.swap = swap;
   m_table.Transpose();
+  SuggestAgain();
   ApplyProfile();
 }
 

@@ -207,6 +207,7 @@ class ClipboardImport {
   bool Refuse(const std::string& text);
   void Log(const std::string& text);
   bool ReadTable(std::string_view text);
+  void SuggestAgain();
   void CheckCell(int row, int column);
   bool MoveIntoBlock();
 
@@ -214,6 +215,9 @@ class ClipboardImport {
   int m_position;
   int m_currentParameter = 0;
   ClipboardImportSettings m_settings;
+  // The profile the table itself suggested when the dataset had none; while the user keeps it,
+  // turning rows and columns over (or new clipboard text) suggests it again for the new table.
+  std::vector<ColumnPrototype> m_suggested;
   ClipboardTable m_table;
   std::vector<ImportColumn> m_columns;
   std::vector<bool> m_included;

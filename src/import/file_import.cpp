@@ -421,13 +421,19 @@ bool FileImport::CheckFields(std::string_view sizeText, std::string_view lengthT
   return true;
 }
 
-std::string FileImport::BindingQuestion(int quantitative) const {
-  std::string text = Num(m_binding.dataColumns) + " столбцов данных";
+std::string FileImport::BindingQuestion(int quantitative, bool capital) const {
+  const int columns = m_binding.dataColumns;
+  const bool oneColumn = columns % 10 == 1 && columns % 100 != 11;
+  std::string text = std::string(capital ? "И" : "и") + (oneColumn ? "меется " : "меются ") +
+                     PluralRu(columns, " столб", "ец", "ца", "цов") + " данных";
   if (m_binding.dateColumn >= 0) {
     text += std::string(" (кроме того, дата") + (m_binding.timeColumn >= 0 ? " и время" : "") + ")";
   }
-  text += ", привязанных к " + Num(m_binding.Bound()) + " параметрам";
-  if (m_binding.Bound() < quantitative) text += " из " + Num(quantitative);
+  const int bound = m_binding.Bound();
+  const bool oneBound = bound % 10 == 1 && bound % 100 != 11;
+  text += std::string(oneColumn ? ", привязанный к " : ", привязанных к ") + Num(bound) +
+          (oneBound ? " параметру" : " параметрам");
+  if (bound < quantitative) text += " из " + Num(quantitative);
   return text + ".";
 }
 
@@ -504,7 +510,7 @@ bool FileImport::ImportLines(std::string_view path, const TextTable& table) {
     return Refuse(text);
   }
   const int quantitative = m_ds.CountOfKind(DataKind::Var);
-  if (!Ask("Имеются " + BindingQuestion(quantitative) + std::string(kCrLf) + std::string(kCrLf) +
+  if (!Ask(BindingQuestion(quantitative, true) + std::string(kCrLf) + std::string(kCrLf) +
            "Импортировать в текущий блок?")) {
     return false;
   }
@@ -661,7 +667,8 @@ bool FileImport::ImportWorkbook(std::string_view path, const WorkbookReader& wor
     return Refuse("В " + word + " не обнаружены столбцы, которые можно связать с параметрами набора данных");
   }
   const int quantitative = m_ds.CountOfKind(DataKind::Var);
-  if (!Ask("В файле " + std::string(path) + " на " + Num(sheets) + " листах имеются " + BindingQuestion(quantitative) +
+  if (!Ask("В файле " + std::string(path) + " на " + PluralRu(sheets, " лист", "е", "ах", "ах") + " " +
+           BindingQuestion(quantitative, false) +
            std::string(kCrLf) + "Импортировать в текущий блок?")) {
     return false;
   }

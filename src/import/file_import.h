@@ -180,7 +180,7 @@ class FileImport {
   void Log(const std::string& text);
   void LogError(const std::string& text);
   bool ImportLines(std::string_view path, const TextTable& table);
-  std::string BindingQuestion(int quantitative) const;
+  std::string BindingQuestion(int quantitative, bool capital) const;
   // The binding of these headings by the request (or the tag rule); false with the message.
   bool Bind(const std::vector<std::string>& headings, const std::vector<bool>& numeric, bool lowerTagValues,
             std::string_view path);

@@ -27,7 +27,7 @@
 namespace mv {
 
 // The application title the documents name as their generator.
-inline constexpr std::string_view kReportGenerator = "Morvalen 3.2.50.133";
+inline constexpr std::string_view kReportGenerator = "Morvalen " MV_VERSION;
 
 // Plain text as page content. Characters, not bytes, are read, left to right:
 //   CR "<br>"; LF "<br>", or nothing right after a CR (CR LF is one line break);

@@ -267,7 +267,11 @@ ClipboardImportDialog::ClipboardImportDialog(ClipboardImport& logic, std::functi
 
 void ClipboardImportDialog::ShowData() {
   m_model->Reload();
-  m_caption->setText(QStringLiteral("&") + ToQ(m_logic.Table().Caption()));
+  // The letter of "из": "&Добавить выборки" has the first one.
+  QString caption = ToQ(m_logic.Table().Caption());
+  const qsizetype from = caption.indexOf(QStringLiteral(" из "));
+  caption.insert(from < 0 ? 0 : from + 1, QLatin1Char('&'));
+  m_caption->setText(caption);
   const auto& columns = m_logic.Columns();
   for (std::size_t c = 0; c < columns.size(); ++c) {
     const int width = columns[c].mapped ? m_logic.Settings().prototypes[static_cast<std::size_t>(columns[c].prototype - 1)].width : 50;
@@ -458,8 +462,12 @@ void PrototypeEditor::ShowFields() {
   m_parameterLabel->setVisible(param);
   m_description->setVisible(param);
   const int i = m_parameter->currentIndex();
-  m_description->setText(param && i >= 0 ? ToQ(m_ds.Parameter(m_parameters[static_cast<std::size_t>(i)])->LogText())
-                                         : QString());
+  QString description;
+  if (param && i >= 0) {
+    const auto* parameter = m_ds.Parameter(m_parameters[static_cast<std::size_t>(i)]);
+    description = ToQ("Допуск: " + parameter->ToleranceText() + ". " + parameter->RelativeText());
+  }
+  m_description->setText(description);
   m_pattern->setVisible(TypeTakesPattern(type));
   m_patternLabel->setVisible(TypeTakesPattern(type));
   m_columns->setEnabled(TypeTakesColumns(type));
@@ -557,7 +565,7 @@ FileImportDialog::FileImportDialog(TDatasetSPC& ds, int position, FileImportSett
   m_writePeriod = new QCheckBox(QStringLiteral("Заносить период в &примечание выборки"));
   m_writePeriod->setObjectName(QStringLiteral("writePeriod"));
   m_writePeriod->setChecked(settings.writePeriod);
-  m_stopOnBad = new QCheckBox(QStringLiteral("П&рекращать импорт в случае нечисловых или неподходящих данных"));
+  m_stopOnBad = new QCheckBox(QStringLiteral("Пре&кращать импорт в случае нечисловых или неподходящих данных"));
   m_stopOnBad->setObjectName(QStringLiteral("stopOnBad"));
   m_stopOnBad->setChecked(settings.stopOnBad);
   m_separator = new QComboBox;
@@ -723,7 +731,7 @@ void FileImportDialog::Preview() {
   if (!preview.error.empty()) {
     m_previewCaption->setText(ToQ(preview.error));
   } else {
-    m_previewCaption->setText(QStringLiteral("П&росмотр (первые ") + QString::number(ImportPreview::kRows) +
+    m_previewCaption->setText(QStringLiteral("Пр&осмотр (первые ") + QString::number(ImportPreview::kRows) +
                               QStringLiteral(" строк, как они будут прочитаны):"));
   }
   if (m_sheet->count() != static_cast<int>(preview.sheets.size())) {

@@ -140,7 +140,7 @@ TfrmDatasetSPC::TfrmDatasetSPC(TDatasetSPC& ds, EditContext context, Options opt
   m_tabs->setObjectName(QStringLiteral("tabKinds"));
   m_pages[0].kind = DataKind::Var;
   m_pages[1].kind = DataKind::Attr;
-  m_tabs->addTab(BuildPage(m_pages[0]), QStringLiteral("Коли&чественные данные"));
+  m_tabs->addTab(BuildPage(m_pages[0]), QStringLiteral("Количественные &данные"));
   m_tabs->addTab(BuildPage(m_pages[1]), QStringLiteral("Аль&тернативные данные"));
   layout->addWidget(m_tabs, 1);
 
@@ -223,11 +223,11 @@ void TfrmDatasetSPC::BuildHeader() {
   m_type = new QLabel(this);
   m_type->setObjectName(QStringLiteral("lblType"));
   typeRow->addWidget(m_type, 1);
-  auto* properties = new QPushButton(QStringLiteral("&Дополнительные свойства..."), this);
+  auto* properties = new QPushButton(QStringLiteral("Дополнительные &свойства..."), this);
   properties->setObjectName(QStringLiteral("btnProperties"));
   connect(properties, &QPushButton::clicked, this, &TfrmDatasetSPC::OpenProperties);
   typeRow->addWidget(properties);
-  auto* reportKinds = new QPushButton(QStringLiteral("&Шаблоны отчетов…"), this);
+  auto* reportKinds = new QPushButton(QStringLiteral("Шаблоны от&четов…"), this);
   reportKinds->setObjectName(QStringLiteral("btnReportKinds"));
   reportKinds->setToolTip(QStringLiteral("Шаблоны отчетов и виды аттестации для данных текущей страницы"));
   connect(reportKinds, &QPushButton::clicked, this, &TfrmDatasetSPC::OpenReportKinds);
@@ -536,7 +536,7 @@ void TfrmDatasetSPC::ShowPicture() {
     m_picture->setIcon(QIcon(pixmap.scaled(100, 100, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
   } else {
     m_picture->setIcon(QIcon());
-    m_picture->setText(QStringLiteral("&Рисунок\nпроцесса"));
+    m_picture->setText(QStringLiteral("Рисунок\nпро&цесса"));
   }
 }
 

@@ -209,7 +209,7 @@ void TfrmMain::BuildMenus() {
   m_settingsCommand->setEnabled(false);
   connect(m_settingsCommand, &QAction::triggered, this, [this] { OpenSettings(); });
 
-  QMenu* help = menuBar()->addMenu(QStringLiteral("&Справка"));
+  QMenu* help = menuBar()->addMenu(QStringLiteral("Сп&равка"));
   help->setObjectName(QStringLiteral("mnuHelp"));
   // F1 itself works in every window (help_key.h); the menu names it.
   QAction* guide = help->addAction(QStringLiteral("&Руководство пользователя"));

@@ -180,8 +180,10 @@ QWidget* SettingsWindow::FoldersPage() {
     }
     auto* label = new QLabel(QString::fromUtf8(r.label));
     label->setBuddy(field);
-    // One mnemonic for every "Открыть": pressing it again moves on to the next one.
-    auto* open = Button(("btnOpen" + std::to_string(r.index)).c_str(), QStringLiteral("От&крыть"));
+    // "Открыть" follows its folder's field in the Tab order (the field's label has the letter), so
+    // no two buttons of the window share a mnemonic.
+    auto* open = Button(("btnOpen" + std::to_string(r.index)).c_str(), QStringLiteral("Открыть"));
+    open->setToolTip(QString::fromUtf8(r.label).remove(QLatin1Char('&')));
     const int index = r.index;
     connect(open, &QPushButton::clicked, this, [this, index] { m_logic.OpenFolder(index); });
     grid->addWidget(label, row, 0);

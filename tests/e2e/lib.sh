@@ -13,6 +13,8 @@
 #   alt LETTER                  Alt with a letter, Russian or Latin (a mnemonic: alt п)
 #   text TEXT                   characters as typed
 #   wait_file PATH [SECS]       until the file exists and has not changed for a moment
+#   file_stamp PATH             the file's size and modification time, for wait_rewritten
+#   wait_rewritten PATH STAMP   until the file differs from STAMP and has settled
 #   cli ARGS...                 morvalen-cli; its output in CLI_OUT, its exit code checked
 #   expect_json KEY VALUE       CLI_OUT holds "KEY": VALUE
 #   expect_fits                 WIN lies wholly on the screen (its frame included)
@@ -21,6 +23,11 @@
 #                               table cut by the edge, nothing beyond it
 #   fail MESSAGE                a screenshot and the windows' titles kept, then exit 1
 #   shot NAME                   a screenshot into the scenario's folder
+#   workbook OUT.xlsx|OUT.ods   a workbook of the rows on standard input (cells split by ';'; a
+#                               number with a decimal point is a number cell, other text a text cell)
+#   file_values FILE.mvl        the file's point values in order, one line, blank-separated
+#                               (through an exchange file written by morvalen-cli)
+#   clipboard TEXT              TEXT on the X clipboard, as another program copies it
 
 E2E_TIMEOUT=${E2E_TIMEOUT:-30}
 
@@ -137,6 +144,16 @@ wait_file() {
   wait_until "$secs" file_settled "$path" || fail "no file $path within ${secs}s"
 }
 
+file_stamp() { stat -c '%s %y %i' "$1" 2>/dev/null; }
+
+rewritten() { [ "$(file_stamp "$1")" != "$2" ] && file_settled "$1"; }
+
+wait_rewritten() {
+  local path="$1" stamp="$2" secs="${3:-$E2E_TIMEOUT}"
+  say "wait until $path is written again"
+  wait_until "$secs" rewritten "$path" "$stamp" || fail "$path not written again within ${secs}s"
+}
+
 cli() {
   say "morvalen-cli $*"
   CLI_OUT=$("$E2E_CLI_DIR/morvalen-cli" "$@" 2>&1) || fail "morvalen-cli $* failed: $CLI_OUT"
@@ -202,6 +219,24 @@ shaft_table() {
       done
     done
   } >"$file"
+}
+
+workbook() {
+  say "workbook $1"
+  "$E2E_TOOLS/e2e_make_workbook" "$1" || fail "the workbook $1 could not be written"
+}
+
+file_values() {
+  local mef="$E2E_WORK/values.mef"
+  "$E2E_CLI_DIR/morvalen-cli" export "$1" --mef "$mef" --overwrite >/dev/null 2>&1 || fail "no exchange file of $1"
+  iconv -f cp1251 -t utf-8 "$mef" | sed -n 's/^ADD POINT .*=\([-0-9.]*\) .*/\1/p' | awk '{printf "%s ", $1 + 0}'
+}
+
+clipboard() {
+  say "clipboard: $(printf '%s' "$1" | head -c 60 | tr '\n' ' ')"
+  # xclip serves the selection until another program takes it; its output is not waited for.
+  printf '%s' "$1" | xclip -selection clipboard -i >/dev/null 2>&1 &
+  wait_until 5 sh -c 'xclip -selection clipboard -o >/dev/null 2>&1' || fail "the clipboard did not take the text"
 }
 
 start() {

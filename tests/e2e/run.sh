@@ -16,6 +16,7 @@ export E2E_BIN="$build/src/ui"
 [ -x "$E2E_BIN/morvalen" ] || { echo "no program in $E2E_BIN" >&2; exit 1; }
 # morvalen-cli lives beside its own sources.
 export E2E_CLI_DIR="$build/src/cli"
+export E2E_TOOLS="$build/tests"
 export E2E_OUT="$build/e2e/$name"
 rm -rf "$E2E_OUT"
 mkdir -p "$E2E_OUT/home" "$E2E_OUT/work"

@@ -167,6 +167,19 @@ TEST(ClipboardImport, APastedTableWithoutAProfileGoesToTheCurrentParameter) {
   ASSERT_TRUE(imp.Open("10,5\r\n11\r\n12\r\n"));
   EXPECT_EQ(imp.ErrorCells(), 0);
   EXPECT_EQ(imp.StatusLine(), "Данные готовы для импорта -  3 выборки по 1 замеру");
+  // Turned over, the column is one sample's points, and the suggested profile follows the new
+  // table; a profile the user changed is not touched.
+  imp.SetSwap(true);
+  EXPECT_EQ(imp.ErrorCells(), 0);
+  EXPECT_TRUE(imp.ProfileFits());
+  EXPECT_EQ(imp.StatusLine(), "Данные готовы для импорта -  1 выборка по 3 замера");
+  imp.SetSwap(false);
+  EXPECT_EQ(imp.StatusLine(), "Данные готовы для импорта -  3 выборки по 1 замеру");
+  imp.Settings().prototypes[0].columns = 2;
+  imp.SetSwap(true);
+  EXPECT_EQ(imp.Settings().prototypes[0].columns, 2);
+  imp.SetSwap(false);
+  imp.Settings().prototypes[0].columns = 1;
   // A stored profile is the user's: it is kept.
   imp.Close();
   ClipboardImport again(*ds, 1);

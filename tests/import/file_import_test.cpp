@@ -62,7 +62,7 @@ TEST(FileImport, BindsDateTimeAndOneTaggedColumn) {
   platform.prompts.choices = {0};
   ASSERT_TRUE(imp.ImportText("data.csv", Lines(12)));
   EXPECT_EQ(platform.prompts.questions.front().text,
-            "Имеются 1 столбцов данных (кроме того, дата и время), привязанных к 1 параметрам из 2.\r\n\r\n"
+            "Имеется 1 столбец данных (кроме того, дата и время), привязанный к 1 параметру из 2.\r\n\r\n"
             "Импортировать в текущий блок?");
   const TSPCBlock& b = *ds->Block(1);
   ASSERT_EQ(b.SampleCount(), 3);

@@ -143,7 +143,7 @@ TEST(THTMLList, BeginDocumentWritesTheHead) {
       "<html>",
       "<head>",
       "<meta charset=\"windows-1251\">",
-      "<meta name=\"GENERATOR\" content=\"Morvalen 3.2.50.133\">",
+      "<meta name=\"GENERATOR\" content=\"Morvalen 0.1.0\">",
       "<title>Отчет &amp; &lt;1&gt;</title>",
   };
   EXPECT_EQ(list.Lines(), head);

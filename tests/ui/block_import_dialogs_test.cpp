@@ -14,6 +14,7 @@
 
 #include "support/fake_platform.h"
 #include "support/zip_writer.h"
+#include "mnemonics.h"
 #include "ui_test_app.h"
 
 namespace mv {
@@ -76,6 +77,8 @@ TEST(FileImportDialog, PreviewsTheWorkbookWithItsBindingsAndImports) {
   settings.tag = "T";
   ui::FileImportDialog dialog(*ds, 1, settings);
   dialog.SetFile(path);
+  dialog.show();
+  test::ExpectWorkingMnemonics(&dialog);
   auto* grid = dialog.findChild<QTableView*>("preview");
   ASSERT_NE(grid, nullptr);
   ASSERT_EQ(grid->model()->columnCount(), 4);
@@ -215,6 +218,8 @@ TEST(ClipboardImportDialog, ShowsTheTableItsErrorsAndTheProfile) {
   ASSERT_TRUE(logic.Open(text));
   ui::ClipboardImportDialog dialog(logic, [text] { return text; });
   EXPECT_EQ(dialog.windowTitle(), "Импорт из буфера обмена - Количественные данные");
+  dialog.show();
+  test::ExpectWorkingMnemonics(&dialog);
   auto* table = dialog.findChild<QTableView*>("table");
   ASSERT_NE(table, nullptr);
   EXPECT_EQ(table->model()->headerData(1, Qt::Horizontal).toString(), "[1] Диаметр вала");

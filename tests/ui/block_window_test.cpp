@@ -73,6 +73,7 @@ TEST_F(BlockWindowTest, ListsTheSamplesAndLogsOpeningAndClosing) {
   EXPECT_EQ(window.Selection(), (SelectedSamples{1, 1}));
   EXPECT_EQ(Offered(window), "11101111");
   test::ExpectOwnMnemonics(&window);
+  test::ExpectWorkingMnemonics(&window);
   ASSERT_EQ(m_fake.log.lines.size(), 1u);
   EXPECT_EQ(m_fake.log.lines[0].rfind("Start edit block #1 [", 0), 0u) << m_fake.log.lines[0];
   QTest::keyClick(table, Qt::Key_Escape);

@@ -20,6 +20,7 @@
 #include "ui/print_setup.h"
 #include "ui/histogram_window.h"
 #include "ui/text_window.h"
+#include "mnemonics.h"
 #include "ui_test_app.h"
 
 namespace mv {
@@ -72,6 +73,7 @@ TEST_F(ChartWindowTest, OpensTheDemoSwitchesKindsAndCriteria) {
   w->show();
   w->activateWindow();
   QApplication::processEvents();
+  test::ExpectWorkingMnemonics(w);
   QTest::keyClick(w->View(), Qt::Key_Escape);
   EXPECT_FALSE(w->isVisible());
 }

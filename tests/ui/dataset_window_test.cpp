@@ -164,11 +164,11 @@ TEST_F(DatasetWindowTest, OpensChartsAndHistogramsOverTheSelectedBlocks) {
 }
 
 // Each page's commands and lists, with the fields above and the page tabs, have letters of their
-// own (the main window's menus keep theirs: Ф, Е, С).
+// own (the main window's menus keep theirs: Ф, Е, Р).
 TEST_F(DatasetWindowTest, EveryCommandOfAPageHasItsOwnMnemonic) {
   auto window = Window();
   std::vector<QString> header;
-  for (const char* name : {"btnProperties", "imgPicture"}) {
+  for (const char* name : {"btnProperties", "btnReportKinds", "imgPicture"}) {
     const QString text = window->findChild<QAbstractButton*>(name)->text();
     header.push_back(text.mid(text.indexOf(QLatin1Char('&')) + 1, 1).toLower());
   }
@@ -183,9 +183,10 @@ TEST_F(DatasetWindowTest, EveryCommandOfAPageHasItsOwnMnemonic) {
     test::ExpectOwnMnemonics(window->findChild<QWidget*>(page));
     std::vector<QString> letters = test::Mnemonics(window->findChild<QWidget*>(page));
     letters.insert(letters.end(), header.begin(), header.end());
-    for (const QString& menu : {QStringLiteral("ф"), QStringLiteral("е"), QStringLiteral("с")}) letters.push_back(menu);
+    for (const QString& menu : {QStringLiteral("ф"), QStringLiteral("е"), QStringLiteral("р")}) letters.push_back(menu);
     std::sort(letters.begin(), letters.end());
-    EXPECT_EQ(std::adjacent_find(letters.begin(), letters.end()), letters.end()) << page;
+    const auto twice = std::adjacent_find(letters.begin(), letters.end());
+    EXPECT_EQ(twice, letters.end()) << page << ": " << (twice == letters.end() ? std::string() : twice->toStdString());
   }
 }
 

@@ -221,7 +221,7 @@ TEST_F(FrmMain, MenusWorkFromTheKeyboard) {
        "Калькулятор качества"},
       {"Alt with the menu's mnemonic",
        [](QWidget& window) {
-         Key(&window, QChar(u'с'), Qt::AltModifier);
+         Key(&window, QChar(u'р'), Qt::AltModifier);
          Key(KeyTarget(), QChar(u'о'));
        },
        "О программе"},

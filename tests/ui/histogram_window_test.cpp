@@ -16,6 +16,7 @@
 #include "spc/spc_file.h"
 #include "support/fake_platform.h"
 #include "ui/analysis_settings.h"
+#include "mnemonics.h"
 #include "ui_test_app.h"
 
 namespace mv {
@@ -43,6 +44,7 @@ TEST_F(HistogramWindowTest, MouseTextsFollowThePaintersLayout) {
   ASSERT_TRUE(view);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
   QApplication::processEvents();
+  test::ExpectWorkingMnemonics(w);
   const render::HistogramsLayout& layout = w->ScreenLayout();
   ASSERT_EQ(layout.histograms.size(), 2U);
   auto* status = w->findChild<QLabel*>("mouseText");

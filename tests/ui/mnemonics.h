@@ -1,6 +1,8 @@
 #pragma once
-// The keyboard check the windows of this folder share: every button, check box and labelled
-// field has a mnemonic of its own.
+// The keyboard checks the windows of this folder share: every button, check box and labelled
+// field has a mnemonic of its own; and, over a whole window as the user sees it (its menu bar,
+// tab bars and the page in front), no two visible mnemonics share a letter and each one, pressed
+// as Alt+letter, reaches what it underlines (tests/ui/mnemonics.cpp).
 
 #include <gtest/gtest.h>
 
@@ -50,6 +52,16 @@ inline void ExpectOwnMnemonics(QWidget* root, const QString& shared = {}) {
     }
   }
 }
+
+// The letter a text underlines ("&Файл": "ф"), "" for none ("&&" is a plain ampersand).
+QString MnemonicLetter(const QString& text);
+
+// Over the window as it shows now: the visible mnemonics of its menu bar, tab bars, buttons,
+// check boxes and labelled fields are unique, and Alt with each letter, sent to the window as a
+// keyboard does, opens the menu, shows the tab, takes the focus to the field, or presses the
+// button (whose click is kept from running: every button's signals are held meanwhile).
+// Buttons that open a menu of their own are checked for uniqueness only.
+void ExpectWorkingMnemonics(QWidget* window);
 
 }  // namespace test
 

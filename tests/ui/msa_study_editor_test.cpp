@@ -102,6 +102,7 @@ TEST_F(MsaStudyEditorTest, NewGrrStudyFromCreationToResultsAndCharts) {
                              MsaEditorPage::Data, MsaEditorPage::Parts, MsaEditorPage::Conditions}) {
     test::ExpectOwnMnemonics(window->Page(page));
   }
+  test::ExpectWorkingMnemonics(window);
 
   window->TrialsField()->setText(QStringLiteral("2"));
   window->PartsField()->setText(QStringLiteral("5"));

@@ -91,6 +91,7 @@ TEST_F(ReferenceBook, BrowsesAddsAGroupAndAPersonAndLogsOnClosing) {
   EXPECT_TRUE(details.endsWith(" Примечание   :  ведущий"));
   EXPECT_FALSE(Child<QPushButton>(&dialog, "btnSelect")->isVisible());
   test::ExpectOwnMnemonics(&dialog);
+  test::ExpectWorkingMnemonics(&dialog);
   test::SaveScreenshot(dialog, "reference_book.png");
 
   // A group beside Иванов (the selected element's group), then a person in it.

@@ -39,6 +39,7 @@
 #include "support/bytes.h"
 #include "support/fake_platform.h"
 #include "ui/text_window.h"
+#include "mnemonics.h"
 #include "ui_test_app.h"
 
 namespace mv {
@@ -208,6 +209,7 @@ TEST_F(ReportViewerWindowTest, ShowsTheReportWithItsStylesTablesAndPicture) {
   EXPECT_NE(onDisk.find("<!--"), std::string::npos);
 
   window.show();
+  test::ExpectWorkingMnemonics(&window);
   test::SaveScreenshot(window, "report_viewer.png");
 }
 

@@ -83,6 +83,7 @@ TEST_F(SampleWindowTest, ASampleTypedByKeyboardOnlyIsStored) {
   test::WhenModal([&](QWidget* w) {
     title = w->windowTitle();
     test::ExpectOwnMnemonics(w);
+    test::ExpectWorkingMnemonics(w);
     auto* grid = Child<ui::PointGrid>(w, "grdPoints");
     ASSERT_TRUE(grid);
     // Diameter and length of three points, Enter (or Tab, as some gauges send) after every value.

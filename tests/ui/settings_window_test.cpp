@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -91,9 +92,17 @@ TEST_F(SettingsWindow, PagesTitleAndTheNoteOfAnAdditionalSession) {
   EXPECT_TRUE(Child<QLabel>(&second, "lblAdditionalSession")->isVisible());
   EXPECT_EQ(Child<QLabel>(&second, "lblAdditionalSession")->text(), "Настройки дополнительного сеанса не сохраняются !");
   EXPECT_NE(Child<QPushButton>(&second, "btnResetColumns"), nullptr);
-  // Each page's commands by the keyboard; the folders' "Открыть" share theirs.
+  // Each page's commands by the keyboard, over the whole window; the folders' "Открыть" buttons
+  // are reached by Tab from their fields and draw no letter.
   auto* secondPages = Child<QTabWidget>(&second, "tabPages");
-  for (int i = 0; i < secondPages->count(); ++i) test::ExpectOwnMnemonics(secondPages->widget(i), QStringLiteral("к"));
+  for (int i = 0; i < secondPages->count(); ++i) {
+    std::vector<QString> letters = test::Mnemonics(secondPages->widget(i));
+    const auto opens = secondPages->widget(i)->findChildren<QPushButton*>(QRegularExpression(QStringLiteral("^btnOpen")));
+    EXPECT_EQ(std::count(letters.begin(), letters.end(), QString()), static_cast<std::ptrdiff_t>(opens.size()));
+    secondPages->setCurrentIndex(i);
+    SCOPED_TRACE(secondPages->tabText(i).toStdString());
+    test::ExpectWorkingMnemonics(&second);
+  }
 }
 
 TEST_F(SettingsWindow, GeneralPageSwitchesGaugesAndProfilesReachTheirListsAndOk) {

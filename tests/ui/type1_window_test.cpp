@@ -64,6 +64,7 @@ TEST_F(Type1Window, ComputesTheSelectedBlockThroughTheLogic) {
   EXPECT_EQ(block->currentText(), QStringLiteral("Эталон"));  // the block selected in the dataset window
   EXPECT_EQ(reference->text(), QStringLiteral("10.000"));    // the nominal, proposed
   test::ExpectOwnMnemonics(&window);
+  test::ExpectWorkingMnemonics(&window);
 
   // Enter in a field computes (the default button).
   reference->setFocus();

@@ -89,7 +89,7 @@ cli info "$E2E_WORK/typed.mvl"
 expect_json samples 15
 expect_json points 75
 cli export "$E2E_WORK/typed.mvl" --mef "$E2E_WORK/typed.mef"
-typed=$(iconv -f cp1251 -t utf-8 "$E2E_WORK/typed.mef" | sed -n 's/^ADD POINT .*=\([-0-9.]*\) .*/\1/p' | awk '{printf "%s ", $1 + 0}')
+typed=$(file_values "$E2E_WORK/typed.mvl")
 wanted=$(for v in $expected; do echo "$v"; done | awk '{printf "%s ", $1 + 0}')
 [ "$typed" = "$wanted" ] || fail "the file holds other values: $typed instead of $wanted"
 say "ok: the 75 typed values, in order"
