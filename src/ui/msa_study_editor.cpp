@@ -26,6 +26,7 @@
 #include <QShortcut>
 #include <QSplitter>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -63,6 +64,34 @@
 
 namespace mv::ui {
 namespace {
+
+// A value typed into a grid cell and confirmed with Enter goes on to the next cell (across the
+// row, then the next row), as Tab does, so that a gauge sending a value and Enter fills the grid;
+// after the last cell Enter only confirms, and the next one is the dialog's OK.
+class NextCellOnEnter final : public QStyledItemDelegate {
+ public:
+  explicit NextCellOnEnter(QTableView* view) : QStyledItemDelegate(view), m_view(view) {}
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override {
+    auto* editor = qobject_cast<QWidget*>(object);
+    if (editor != nullptr && event->type() == QEvent::KeyPress) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+      if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        const QModelIndex at = m_view->currentIndex();
+        const bool last = at.row() == m_view->model()->rowCount() - 1 && at.column() == m_view->model()->columnCount() - 1;
+        Q_EMIT commitData(editor);
+        Q_EMIT closeEditor(editor, last ? QAbstractItemDelegate::SubmitModelCache : QAbstractItemDelegate::EditNextItem);
+        return true;
+      }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+  }
+
+ private:
+  QTableView* m_view;
+};
 
 QDate ToQDate(TDateTime t) {
   const CalendarDate d = DecodeDate(t);
@@ -484,6 +513,7 @@ MsaOperatorDialog::MsaOperatorDialog(MsaEditorLogic& logic, int index, QWidget* 
                           QAbstractItemView::EditKeyPressed);
   m_grid->horizontalHeader()->setDefaultSectionSize(64);
   m_grid->setTabKeyNavigation(false);
+  m_grid->setItemDelegate(new NextCellOnEnter(m_grid));
   auto* gridLabel = Buddy(QStringLiteral("&Результаты измерений (попытки x образцы):"), m_grid, this);
 
   auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);

@@ -11,6 +11,10 @@
 #   wait_gone REGEX [SECS]      until no visible window's title matches
 #   keys KEY...                 key presses (xdotool names: ctrl+n, Return, Tab, shift+Tab)
 #   alt LETTER                  Alt with a letter, Russian or Latin (a mnemonic: alt п)
+#   alt_for LETTER REGEX        Alt with a letter that opens the window REGEX; pressed once more
+#                               if it did not come within 3 s (a button pressed by its letter just
+#                               before acts only after the toolkit's 100 ms click animation, so a
+#                               letter of the page it shows can arrive before that page)
 #   text TEXT                   characters as typed
 #   wait_file PATH [SECS]       until the file exists and has not changed for a moment
 #   file_stamp PATH             the file's size and modification time, for wait_rewritten
@@ -122,6 +126,16 @@ alt() {
   if [ -n "${E2E_KEYSYM[$letter]:-}" ]; then sym="Cyrillic_${E2E_KEYSYM[$letter]}"; else sym="$letter"; fi
   say "alt+$letter"
   xdotool key --delay 40 "alt+$sym"
+}
+
+alt_for() {
+  local letter="$1" re="$2"
+  alt "$letter"
+  if ! wait_until 3 find_window "$re"; then
+    say "no window /$re/ yet: alt+$letter once more"
+    alt "$letter"
+  fi
+  wait_window "$re"
 }
 
 text() {

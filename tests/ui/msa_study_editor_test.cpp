@@ -392,6 +392,36 @@ TEST_F(MsaStudyEditorTest, OperatorAndApproachDialogsKeepABadEntry) {
   }
 }
 
+// Values typed into the operator's grid, each confirmed with Enter (as a gauge sends them), fill
+// the cells across each trial's row and then the next trial's; Enter after the last value only
+// confirms it, and the next Enter is the dialog's OK. Keys go to whatever holds the focus.
+TEST_F(MsaStudyEditorTest, ValuesTypedWithEnterFillTheOperatorGridInOrder) {
+  MsaEditorLogic logic(ds, "Цех 3");
+  ASSERT_TRUE(logic.Open(0, 1));
+  ASSERT_TRUE(logic.CreateGrr("2", "3", true));
+  ui::MsaOperatorDialog dialog(logic, -1);
+  dialog.Person()->setCurrentIndex(1);
+  dialog.show();
+  test::MakeActive(&dialog);
+  dialog.Grid()->setFocus();
+  dialog.Grid()->setCurrentIndex(dialog.Cells()->index(0, 0));
+  const char* typed[] = {"1,1", "1,2", "1,3", "2,1", "2,2", "2,3"};
+  for (const char* value : typed) {
+    for (const QChar c : QString::fromUtf8(value)) QTest::keyClicks(QApplication::focusWidget(), QString(c));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  }
+  EXPECT_TRUE(dialog.isVisible());
+  for (int t = 0; t < 2; ++t) {
+    for (int p = 0; p < 3; ++p) {
+      EXPECT_EQ(dialog.Cells()->item(t, p)->text(), QString::fromUtf8(typed[t * 3 + p])) << t << " " << p;
+    }
+  }
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_FALSE(dialog.isVisible());
+  ASSERT_EQ(logic.Grr()->data.operators.size(), 1u);
+  EXPECT_DOUBLE_EQ(logic.Grr()->data.operators[0].values[1][2], 2.3);
+}
+
 TEST_F(MsaStudyEditorTest, DatasetWindowCreatesAndEdits) {
   ui::TfrmDatasetMSA list(ds);
   list.chooseKind = [] { return 1; };
