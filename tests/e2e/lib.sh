@@ -17,6 +17,10 @@
 #                               letter of the page it shows can arrive before that page)
 #   text TEXT                   characters as typed
 #   wait_file PATH [SECS]       until the file exists and has not changed for a moment
+#   wait_pdf PATH [SECS]        until the file is a whole PDF (pdfinfo reads it)
+#   close_window REGEX          the window closed by the window manager (Alt+F4), pressed again
+#                               while the window still holds the focus after 10 s (a close asked
+#                               while the program finishes a modal step is dropped by the toolkit)
 #   file_stamp PATH             the file's size and modification time, for wait_rewritten
 #   wait_rewritten PATH STAMP   until the file differs from STAMP and has settled
 #   cli ARGS...                 morvalen-cli; its output in CLI_OUT, its exit code checked
@@ -166,6 +170,25 @@ wait_rewritten() {
   local path="$1" stamp="$2" secs="${3:-$E2E_TIMEOUT}"
   say "wait until $path is written again"
   wait_until "$secs" rewritten "$path" "$stamp" || fail "$path not written again within ${secs}s"
+}
+
+pdf_whole() { file_settled "$1" && pdfinfo "$1" >/dev/null 2>&1; }
+
+wait_pdf() {
+  local path="$1" secs="${2:-$E2E_TIMEOUT}"
+  say "wait for the PDF $path"
+  wait_until "$secs" pdf_whole "$path" || fail "no whole PDF $path within ${secs}s"
+}
+
+close_window() {
+  local re="$1" try
+  for try in 1 2 3; do
+    wait_window "$re"
+    keys alt+F4
+    say "wait until /$re/ is gone"
+    wait_until 10 no_window "$re" && return 0
+  done
+  fail "window /$re/ still open after three closes"
 }
 
 cli() {

@@ -27,11 +27,9 @@ keys Cyrillic_e
 wait_window '^Экспорт отчета в PDF$'
 text "$E2E_WORK/report.pdf"
 keys Return
-wait_file "$E2E_WORK/report.pdf" 60
-wait_window '^Отчет - '
+wait_pdf "$E2E_WORK/report.pdf" 60
 # The viewer is closed as any window: by the window manager's Alt+F4.
-keys alt+F4
-wait_gone '^Отчет - '
+close_window '^Отчет - '
 wait_window '^Morvalen'
 
 # Pictures and tables stay within the 15 mm margins of every page.

@@ -64,8 +64,7 @@ shot results
 alt т
 wait_window '^Отчет'
 shot report
-keys alt+F4
-wait_gone '^Отчет'
+close_window '^Отчет'
 wait_window '^Новое обследование MSA'
 # The study's name on the identification page (five pages back), then OK by Enter.
 keys ctrl+shift+Tab ctrl+shift+Tab ctrl+shift+Tab ctrl+shift+Tab ctrl+shift+Tab
