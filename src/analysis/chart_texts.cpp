@@ -226,10 +226,10 @@ std::string CalculationsText(const std::vector<const TChart*>& charts, const TDa
 
 // --- point information ---
 
-std::string PointPositionText(const CDataSet& set, std::uint32_t index) {
+std::string PointPositionText(const CDataSet& set, std::uint32_t index, const TChartDataX* data, bool ownLimitsUsed) {
   if (!set.zones.valid || index < set.FirstIndex() || index > set.Count()) return {};
-  const double distance = set.ZoneDistance(index);
-  const ZonePlace place = set.ZoneOf(index);
+  const double distance = PointZoneDistance(set, index, data, ownLimitsUsed);
+  const ZonePlace place = PointZone(set, index, data, ownLimitsUsed);
   std::string text = FormatTrimmed(distance, 2);
   if (text == "-0") text = "0";
   if (distance > 0 && text != "0") text = "+" + text;
@@ -304,7 +304,7 @@ std::string PointInformationText(const TChart& chart, const TDatasetSPC& dataset
     text += kChartNotApplied;
     return text;
   }
-  const std::string position = PointPositionText(set, index);
+  const std::string position = PointPositionText(set, index, &chart.data, chart.ownLimitsUsed);
   if (!position.empty()) {
     AppendLine(text, "--- Положение точки на контрольной карте");
     AppendLine(text, "Расстояние от центральной линии: " + position);
@@ -313,7 +313,8 @@ std::string PointInformationText(const TChart& chart, const TDatasetSPC& dataset
     if (hit.criterion == 1 || index < hit.first || index > hit.last) continue;
     AppendLine(text, CriterionHitText(hit, true));
   }
-  const bool special = set.ZoneOf(index).zone == 0 || set.HasFlag(index, dsp_flag::kBeyond) ||
+  const bool special = PointZone(set, index, &chart.data, chart.ownLimitsUsed).zone == 0 ||
+                       set.HasFlag(index, dsp_flag::kBeyond) ||
                        set.HasFlag(index, dsp_flag::kSeries);
   AppendLine(text, "--- Заключение по точке на контрольной карте");
   text += "Процесс в данной точке находится под действием ";

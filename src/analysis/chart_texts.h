@@ -87,8 +87,10 @@ inline constexpr std::string_view kCommonCausesVerdict =
 inline constexpr std::string_view kChartNotApplied = "Контрольная карта не применяется для данного параметра";
 
 // "+1.5 sigma (Зона B)", "-3.2 sigma (ниже LCL)": the point's distance from the centre line in
-// zone sigmas and its place. Empty without zones or for an index outside the data set.
-std::string PointPositionText(const CDataSet& set, std::uint32_t index);
+// zone sigmas and its place, in its own zones when its entry of `data` has limits of its own
+// (PointZone). Empty without zones or for an index outside the data set.
+std::string PointPositionText(const CDataSet& set, std::uint32_t index, const TChartDataX* data = nullptr,
+                              bool ownLimitsUsed = false);
 
 // --- mouse texts ---
 

@@ -1,5 +1,7 @@
 #include "analysis/special_causes.h"
 
+#include <optional>
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -436,6 +438,30 @@ TChartZones OwnLimitZones(const TChartZones& zones, double ownLower, double ownU
   }
   own.sigma = zones.sigma * f;
   return own;
+}
+
+namespace {
+
+// The own zones of point `index` when its entry has limits of its own; nothing otherwise.
+std::optional<TChartZones> OwnZonesOf(const CDataSet& set, std::uint32_t index, const TChartDataX* data,
+                                      bool ownLimitsUsed) {
+  if (!ownLimitsUsed || !data || !set.zones.valid || index == 0 || index > data->points.size()) return std::nullopt;
+  if (index < set.FirstIndex() || !set.Point(index)) return std::nullopt;
+  const TChartPoint& e = data->points[index - 1];
+  if ((e.flags & chart_point_flag::kOwnLimits) == 0) return std::nullopt;
+  return OwnLimitZones(set.zones, e.ownLower, e.ownUpper);
+}
+
+}  // namespace
+
+ZonePlace PointZone(const CDataSet& set, std::uint32_t index, const TChartDataX* data, bool ownLimitsUsed) {
+  const std::optional<TChartZones> own = OwnZonesOf(set, index, data, ownLimitsUsed);
+  return own ? ZoneLocator(*own).Place(set.Point(index)->value) : set.ZoneOf(index);
+}
+
+double PointZoneDistance(const CDataSet& set, std::uint32_t index, const TChartDataX* data, bool ownLimitsUsed) {
+  const std::optional<TChartZones> own = OwnZonesOf(set, index, data, ownLimitsUsed);
+  return own ? (set.Point(index)->value - own->centre) / own->sigma : set.ZoneDistance(index);
 }
 
 void ComputeZones(CDataSet& set, bool clampAtZero) {

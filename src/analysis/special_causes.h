@@ -94,6 +94,11 @@ void ClearZones(CDataSet& set);
 double OwnZoneStretch(const TChartZones& zones, double ownUpper);
 double OwnZoneEdge(const TChartZones& zones, double stretch, double ownLower, double ownUpper, double edge);
 TChartZones OwnLimitZones(const TChartZones& zones, double ownLower, double ownUpper);
+// Point `index` of `set` placed as the zone analysis places it: an entry of `data` with limits of
+// its own (when ownLimitsUsed) in its own zones, every other point in the set's (ZoneOf,
+// ZoneDistance). Zone 0, side 0 and distance 0 as there without zones or outside the set.
+ZonePlace PointZone(const CDataSet& set, std::uint32_t index, const TChartDataX* data, bool ownLimitsUsed);
+double PointZoneDistance(const CDataSet& set, std::uint32_t index, const TChartDataX* data, bool ownLimitsUsed);
 
 // Zone 0 (outside), 1 (A), 2 (B), 3 (C): "вне", "A", "B", "C" / "Вне границ", "Зона A", ... and
 // the share expected of a stable normal process, in percent (0.27, 4.29, 27.18, 68.26).

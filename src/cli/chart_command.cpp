@@ -301,10 +301,10 @@ void WritePoints(JsonWriter& w, const TChart& chart, const CDataSet& set, const 
     w.Field("beyond", (p.flags & dsp_flag::kBeyond) != 0);
     w.Field("inSeries", (p.flags & dsp_flag::kSeries) != 0);
     if (set.zones.valid && i >= set.FirstIndex()) {
-      const ZonePlace place = set.ZoneOf(i);
+      const ZonePlace place = PointZone(set, i, &chart.data, chart.ownLimitsUsed);
       w.Field("zone", kZones[place.zone & 3]);
       w.Field("side", place.side == 1 ? "upper" : "lower");
-      w.Field("sigmaDistance", set.ZoneDistance(i));
+      w.Field("sigmaDistance", PointZoneDistance(set, i, &chart.data, chart.ownLimitsUsed));
     }
     w.Key("entryFlags");
     WriteEntryFlags(w, e.flags);

@@ -699,8 +699,8 @@ const Command kCommands[] = {
     {"msa-info", "msa-info <file.msa>", "describe an MSA file: reference books, filter, sort, studies", RunMsaInfo},
     {"msa-create", "msa-create <out.msa> [--append | --overwrite] [--kind KIND --from-csv DATA.csv] [options]",
      "make an MSA file, or add a study made from a table of measurements", RunMsaCreate, kMsaCreateDetails},
-    {"msa-convert", "msa-convert <in.msa> <out.msa>", "write an MSA file of any version as the current version",
-     RunMsaConvert},
+    {"msa-convert", "msa-convert <in.msa> <out.msa> [--overwrite]",
+     "write an MSA file of any version as the current version", RunMsaConvert},
     {"msa-study", "msa-study <file.msa> --study N [--report DIR] [--lang ru|en] [--anova]",
      "compute one study as the study editor does and print every figure, verdict and row", RunMsaStudy},
     {"msa-chart", "msa-chart <file.msa> --study N --chart average|range|histogram|bias|linearity|calibre|attribute "

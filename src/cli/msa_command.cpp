@@ -434,19 +434,37 @@ int RunMsaInfo(Args args, std::ostream& out, std::ostream& err) {
 }
 
 int RunMsaConvert(Args args, std::ostream& out, std::ostream& err) {
-  if (args.size() != 2) {
-    err << "msa-convert: expected IN.msa OUT.msa\n";
+  std::vector<std::string> files;
+  bool overwrite = false;
+  for (const std::string& arg : args) {
+    if (arg == "--overwrite") {
+      overwrite = true;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      err << "msa-convert: unknown option " << SafeUtf8(arg) << "\n";
+      return kExitUsage;
+    } else {
+      files.push_back(arg);
+    }
+  }
+  if (files.size() != 2) {
+    err << "msa-convert: expected IN.msa OUT.msa [--overwrite]\n";
     return kExitUsage;
   }
-  const auto ds = ReadMsa("msa-convert", args[0], err);
+  // Never over the input, never over another existing file unless asked to.
+  std::string error;
+  if (!OutputAllowed(files[1], std::span(&files[0], 1), {}, overwrite, error)) {
+    err << "msa-convert: " << error << "\n";
+    return kExitFailed;
+  }
+  const auto ds = ReadMsa("msa-convert", files[0], err);
   if (!ds) return kExitFailed;
   const int from = ds->formatVersion;
   // As the program's save-as: a new identifier, no example mark.
   ds->SetNewIdentifier();
-  if (const int rc = ConvertOrFail("msa-convert", *ds, args[1], err); rc != kExitOk) return rc;
+  if (const int rc = ConvertOrFail("msa-convert", *ds, files[1], err); rc != kExitOk) return rc;
   JsonWriter w(out);
   w.BeginObject();
-  w.Field("file", SafeUtf8(args[1]));
+  w.Field("file", SafeUtf8(files[1]));
   w.Field("fromVersion", from);
   w.Field("version", static_cast<int>(kMsaFileVersion));
   w.Field("id", ds->id);

@@ -32,6 +32,35 @@ std::optional<FileIdentity> IdentityOf(const std::string& path) {
   return IdentityOfStat(info);
 }
 
+std::optional<FileIdentity> IdentityOfOpen(int fd) {
+  struct stat info {};
+  if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return IdentityOfStat(info);
+}
+
+SaveOverCheck CheckSaveOver(const std::optional<FileIdentity>& read, const std::optional<FileIdentity>& now) {
+  if (!read || !now || *read == *now) return SaveOverCheck::Unchanged;
+  if (read->modifiedSeconds != now->modifiedSeconds || read->modifiedNanoseconds != now->modifiedNanoseconds) {
+    return SaveOverCheck::TimeChanged;
+  }
+  return SaveOverCheck::Replaced;
+}
+
+std::string ChangedFileText(const std::string& name) {
+  return "Файл " + name + " был изменен другой программой после открытия";
+}
+
+ChangedFileAnswer ChangedFileAnswerOf(int button) {
+  switch (button) {
+    case 0:
+      return ChangedFileAnswer::SaveAs;
+    case 1:
+      return ChangedFileAnswer::Overwrite;
+    default:
+      return ChangedFileAnswer::Cancel;
+  }
+}
+
 bool FileUpdateLock::Acquire(const std::string& path, std::chrono::milliseconds wait, int& errorCode) {
   Release();
   m_timedOut = false;
@@ -87,6 +116,10 @@ void FileUpdateLock::Release() {
   if (m_fd < 0) return;
   ::close(m_fd);  // closing the last descriptor of the open file gives its lock up
   m_fd = -1;
+}
+
+std::string FileBusyMessage(const std::string& path) {
+  return "Файл " + path + " сейчас изменяется другой программой. Повторите сохранение позже";
 }
 
 std::string FileBusyText(const std::string& path, std::chrono::milliseconds wait) {

@@ -26,6 +26,28 @@ struct FileIdentity {
 
 // The identity of the regular file at path (links followed); nothing when there is none.
 std::optional<FileIdentity> IdentityOf(const std::string& path);
+// The identity of the open regular file fd: the file that was really read, whatever the name
+// leads to by now.
+std::optional<FileIdentity> IdentityOfOpen(int fd);
+
+// What a save over the file a window read (or last saved) finds under its name.
+enum class SaveOverCheck : std::uint8_t {
+  Unchanged,    // still that file; also when nothing was recorded or there is no file any more
+  TimeChanged,  // its time of last change differs: "changed by someone since loading"
+  Replaced,     // same time, but another file (a new inode) or another size
+};
+SaveOverCheck CheckSaveOver(const std::optional<FileIdentity>& read, const std::optional<FileIdentity>& now);
+
+// The question a window asks before saving over a file that is not the one it read, and what its
+// answers do: the save dialog for another name, the save under the name (the other program's
+// changes are lost), or no save at all, nothing written.
+enum class ChangedFileAnswer : std::uint8_t { SaveAs = 0, Overwrite = 1, Cancel = 2 };
+// "Файл NAME был изменен другой программой после открытия"
+std::string ChangedFileText(const std::string& name);
+// The answers' buttons, in the order of ChangedFileAnswer.
+inline constexpr const char* kChangedFileButtons[] = {"Сохранить как...", "Перезаписать", "Отмена"};
+// The answer a chosen button index means; a closed window or an unknown index is Cancel.
+ChangedFileAnswer ChangedFileAnswerOf(int button);
 
 class FileUpdateLock {
  public:
@@ -55,6 +77,10 @@ class FileUpdateLock {
   int m_fd = -1;
   bool m_timedOut = false;
 };
+
+// The program's refusal when another writer kept the file longer than the wait:
+// "Файл NAME сейчас изменяется другой программой. Повторите сохранение позже".
+std::string FileBusyMessage(const std::string& path);
 
 // The batch commands' refusal when another writer kept the file longer than the wait:
 // "FILE is being changed by another program (waited N s); try again later".

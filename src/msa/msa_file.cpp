@@ -14,6 +14,7 @@
 #include "core/file_error.h"
 #include "core/file_facts.h"
 #include "core/file_routines.h"
+#include "core/file_update_lock.h"
 #include "core/unique_fd.h"
 #include "core/messages.h"
 #include "core/numbers.h"
@@ -536,7 +537,7 @@ MsaReadResult ReadMsaFile(const std::string& fileName) {
     const fs::path path = fs::absolute(fileName, ec);
     ds.fileName = path.string();
     ds.folder = path.parent_path().string();
-    FileFacts(fileName, ds.fileSize, ds.fileTime);
+    ds.RecordFileFacts(fileName, fd.get());
     ds.isNew = false;
     ds.loaded = true;
     ds.loadedAt = Now();
@@ -655,14 +656,16 @@ bool SaveMsaFile(TDatasetMSA& ds, const std::string& fileName) {
   ds.saveCounter = NextSaveCounter(ds.saveCounter);
   ds.fromBackup = false;
   ds.formatVersion = static_cast<std::uint8_t>(kMsaFileVersion);
-  FileFacts(target, ds.fileSize, ds.fileTime);
+  ds.RecordFileFacts(target);
   ds.MarkSaved();
   return true;
 }
 
 bool SaveMsaDatasetFile(TDatasetMSA& ds, bool askName, const std::function<bool(const std::string&)>& nameAllowed) {
   static const DatasetFileKind kMsaKind{"Файл данных MSA (*.msa)", "msa", HasMsaExtension};
-  const std::optional<std::string> name = ChooseSaveName(ds, askName, kMsaKind);
+  // Held from the check of the file to the rename over it.
+  FileUpdateLock lock;
+  const std::optional<std::string> name = ChooseSaveName(ds, askName, kMsaKind, &lock);
   if (!name) return false;
   std::error_code ec;
   const std::string target = fs::absolute(*name, ec).string();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/file_update_lock.h"
 #include "platform/clock.h"
 
 namespace mv {
@@ -53,6 +54,7 @@ class TDatasetBasic {
   std::string folder;
   std::uint64_t fileSize = 0;  // as found when read or saved
   TDateTime fileTime = 0;
+  std::optional<FileIdentity> fileIdentity;  // of the file read or saved; a save over it checks it
   bool fromBackup = false;
   bool replaceAllowed = false;  // saving may replace an existing file without asking
   bool isNew = true;            // never saved
@@ -72,6 +74,9 @@ class TDatasetBasic {
   std::uint8_t logLevel = 0;
   int slot = 0;  // in the list of open datasets
   std::int32_t historyKey = 0;  // of its entry in the dataset history while it is open
+
+  // Size, time and identity of the file just read (fd, when open) or saved under path.
+  void RecordFileFacts(const std::string& path, int fd = -1);
 
   // 1 SPC file, 2 SPC database, 3 MSA file, 4 MSA database.
   int TypeCode() const;

@@ -87,8 +87,13 @@ struct DatasetFileKind {
 // The name a dataset is saved under: its own (asking when the file was changed by someone else
 // since loading, or when a new dataset would replace an existing file), or the one chosen in the
 // save dialog (askName, no file yet, another extension, or a "no" to those questions). Nothing
-// when the user cancelled.
-std::optional<std::string> ChooseSaveName(const TDatasetBasic& ds, bool askName, const DatasetFileKind& kind);
+// when the user cancelled. A file under its own name that is no longer the one read although
+// its time is (CheckSaveOver: Replaced) gets the three-answer question ChangedFileText: the save
+// dialog, the save over it, or no save. `lock` (when given) holds the update lock of the name
+// returned from before its file is looked at, for the caller to keep until its rename; without
+// it the lock is given up on return.
+std::optional<std::string> ChooseSaveName(const TDatasetBasic& ds, bool askName, const DatasetFileKind& kind,
+                                          FileUpdateLock* lock = nullptr);
 
 // The program's flows with their questions and messages.
 // Loading: shows its own messages, offers the backup file when loading failed; nothing on

@@ -7,11 +7,13 @@
 #include "core/date_time.h"
 #include "core/file_error.h"
 #include "core/file_routines.h"
+#include "core/file_update_lock.h"
 #include "core/messages.h"
 #include "core/options.h"
 #include "core/text.h"
 #include "platform/file_dialogs.h"
 #include "platform/log_sink.h"
+#include "platform/prompts.h"
 #include "platform/services.h"
 #include "spc/spc_file.h"
 #include "spc/spc_file_internal.h"
@@ -64,21 +66,59 @@ std::optional<std::string> AskFileName(const TDatasetBasic& ds, const DatasetFil
   return chosen;
 }
 
-// The name to save under without asking, or nothing when the user is to choose one.
-std::optional<std::string> CurrentName(const TDatasetBasic& ds, const DatasetFileKind& kind) {
+// Takes the update lock of the file a save goes to: another writer of it finishes first, and
+// none starts before the rename. False (after telling why) when another writer keeps it past the
+// wait; a file that cannot be opened to be locked is left to the save's own checks.
+bool LockTarget(const std::string& name, FileUpdateLock& lock) {
+  int code = 0;
+  if (lock.Acquire(name, FileUpdateLock::kDefaultWait, code) || !lock.TimedOut()) return true;
+  ShowError(FileBusyMessage(name), 0, kSavePlace);
+  return false;
+}
+
+// The name to save under without asking; nothing when the user is to choose one, or (cancelled)
+// when there is to be no save. The lock is taken before the file is looked at.
+std::optional<std::string> CurrentName(const TDatasetBasic& ds, const DatasetFileKind& kind, FileUpdateLock& lock,
+                                       bool& cancelled) {
   const std::string& name = ds.fileName;
   if (name.empty() || !kind.hasExtension(name)) return std::nullopt;
+  if (!LockTarget(name, lock)) {
+    cancelled = true;
+    return std::nullopt;
+  }
   if (!Exists(name)) return name;
   std::uint64_t size = 0;
   TDateTime time = 0;
   FileFacts(name, size, time);
-  if (!ds.isNew && !ds.fromBackup && time != ds.fileTime) {
+  const SaveOverCheck check =
+      ds.isNew || ds.fromBackup ? SaveOverCheck::Unchanged : CheckSaveOver(ds.fileIdentity, IdentityOf(name));
+  if (check == SaveOverCheck::TimeChanged) {
     Log().LogLine("File is changed since loading: " + FactsText(size, time, " bt, "), ds.slot);
     const bool keep = Ask("Файл " + name + "\r\n был кем-то изменен после загрузки в данном сеансе Morvalen.\r\n" +
                           "Время изменения - " + DateTimeText(time, true) +
                           "\r\nВы можете сохранить файл под другим именем или продолжить сохранение под текущим "
                           "именем, уничтожив при этом чужие изменения.\r\n\r\nСохранить под текущим именем?");
     return keep ? std::optional<std::string>(name) : std::nullopt;
+  }
+  if (check == SaveOverCheck::Replaced) {
+    // Its time is the one read, yet it is another file: a rewrite within the same instant, or
+    // another file put under the name with that time.
+    Log().LogLine("File is replaced since loading: " + FactsText(size, time, " bt, "), ds.slot);
+    platform::ChoiceRequest request;
+    request.caption = "Требуется подтверждение";
+    request.text = ChangedFileText(name);
+    request.buttons.assign(std::begin(kChangedFileButtons), std::end(kChangedFileButtons));
+    request.defaultButton = static_cast<int>(ChangedFileAnswer::SaveAs);
+    request.cancelButton = static_cast<int>(ChangedFileAnswer::Cancel);
+    switch (ChangedFileAnswerOf(platform::Current<platform::IPrompts>().Choose(request))) {
+      case ChangedFileAnswer::Overwrite:
+        return name;
+      case ChangedFileAnswer::SaveAs:
+        return std::nullopt;
+      case ChangedFileAnswer::Cancel:
+        cancelled = true;
+        return std::nullopt;
+    }
   }
   if (ds.isNew && !ds.loaded && !ds.replaceAllowed) {
     const bool keep = Ask("Файл " + name + "\r\n уже существует.\r\n\r\nСохранить набор данных под этиим именем?");
@@ -89,10 +129,21 @@ std::optional<std::string> CurrentName(const TDatasetBasic& ds, const DatasetFil
 
 }  // namespace
 
-std::optional<std::string> ChooseSaveName(const TDatasetBasic& ds, bool askName, const DatasetFileKind& kind) {
+std::optional<std::string> ChooseSaveName(const TDatasetBasic& ds, bool askName, const DatasetFileKind& kind,
+                                          FileUpdateLock* lock) {
+  FileUpdateLock own;
+  FileUpdateLock& held = lock ? *lock : own;
   std::optional<std::string> name;
-  if (!askName) name = CurrentName(ds, kind);
-  if (!name) name = AskFileName(ds, kind);
+  bool cancelled = false;
+  if (!askName) name = CurrentName(ds, kind, held, cancelled);
+  if (cancelled) return std::nullopt;
+  if (!name) {
+    // Another name: the lock goes to the file chosen (the dialog has asked about replacing it).
+    held.Release();
+    name = AskFileName(ds, kind);
+    std::error_code ec;
+    if (name && !LockTarget(fs::absolute(*name, ec).string(), held)) return std::nullopt;
+  }
   return name;
 }
 
@@ -142,7 +193,9 @@ std::unique_ptr<TDatasetSPC> LoadDatasetFile(const std::string& fileName, std::s
 
 bool SaveDatasetFile(TDatasetSPC& ds, bool askName, const std::function<bool(const std::string&)>& nameAllowed) {
   static const DatasetFileKind kSpcKind{"Файл данных SPC (*.mvl)", "mvl", HasSpcExtension};
-  const std::optional<std::string> name = ChooseSaveName(ds, askName, kSpcKind);
+  // Held from the check of the file to the rename over it.
+  FileUpdateLock lock;
+  const std::optional<std::string> name = ChooseSaveName(ds, askName, kSpcKind, &lock);
   if (!name) return false;
   std::error_code ec;
   const std::string target = fs::absolute(*name, ec).string();
@@ -186,7 +239,7 @@ bool SaveDatasetFile(TDatasetSPC& ds, bool askName, const std::function<bool(con
   ds.saveCounter = NextSaveCounter(ds.saveCounter);
   ds.fromBackup = false;
   ds.formatVersion = kSpcFileVersion;
-  FileFacts(target, ds.fileSize, ds.fileTime);
+  ds.RecordFileFacts(target);
   ds.MarkSaved();
   return true;
 }

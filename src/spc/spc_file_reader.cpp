@@ -673,7 +673,7 @@ SpcReadResult ReadSpcFile(const std::string& fileName) {
     const fs::path path = fs::absolute(fileName, ec);
     ds.fileName = path.string();
     ds.folder = path.parent_path().string();
-    FileFacts(fileName, ds.fileSize, ds.fileTime);
+    ds.RecordFileFacts(fileName, fd.get());
   }
   return result;
 }

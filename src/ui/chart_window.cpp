@@ -40,6 +40,7 @@
 #include "ui/ui_text.h"
 #include "ui/window_commands.h"
 #include "ui/window_teardown.h"
+#include "ui/window_memory.h"
 
 namespace mv::ui {
 namespace {
@@ -197,6 +198,7 @@ ChartWindow* ChartWindow::Open(TDatasetSPC& dataset, const SampleSelection& sele
                                std::optional<ChartKind> lower, const std::vector<int>& parameters, QWidget* parent) {
   auto logic = std::make_unique<ChartWindowLogic>(dataset, selection, upper, lower, parameters, ChartSettings());
   logic->SetTimeWeightedOptions(TimeWeightedSettings(), false);
+  logic->SetLevelUnit(LevelUnitSetting());
   if (logic->Parameters().empty()) {
     ShowError(kNoDisplayableParameters);
     return nullptr;

@@ -45,6 +45,7 @@
 #include "ui/parameter_choice_dialog.h"
 #include "ui/sample_range_dialog.h"
 #include "ui/spc_editors.h"
+#include "ui/window_memory.h"
 
 namespace mv::ui {
 namespace {
@@ -111,7 +112,7 @@ QTableView* MakeView(DatasetRowsModel* model, const char* name, bool multi, QWid
   view->setWordWrap(false);
   view->setTabKeyNavigation(false);
   view->horizontalHeader()->setStretchLastSection(true);
-  view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   return view;
 }
 
@@ -185,6 +186,8 @@ void TfrmDatasetSPC::Detach() {
   if (m_context.pending && m_pendingHandle) m_context.pending->Remove(m_pendingHandle);
   m_pendingHandle = 0;
   for (Page& page : m_pages) {
+    // The lists are emptied: no width from now on is the user's.
+    for (QTableView* view : {page.params, page.blocks}) FreezeColumnWidths(*view, true);
     page.paramModel->Clear();
     page.blockModel->Clear();
   }
@@ -392,6 +395,9 @@ QWidget* TfrmDatasetSPC::BuildPage(Page& page) {
   split->addWidget(bottom);
   layout->addWidget(split, 1);
 
+  // A width the user gives a column is kept for every dataset window, also in later runs.
+  FollowColumnWidths(*page.params, var ? TableWidths::DatasetVarParameters : TableWidths::DatasetAttrParameters);
+  FollowColumnWidths(*page.blocks, var ? TableWidths::DatasetVarBlocks : TableWidths::DatasetAttrBlocks);
   for (QTableView* view : {page.params, page.blocks}) {
     view->installEventFilter(this);
     view->viewport()->installEventFilter(this);
@@ -479,8 +485,14 @@ void TfrmDatasetSPC::Refresh() {
   for (Page& page : m_pages) {
     const int paramRow = CurrentParameterRow(page.kind);
     const std::vector<int> blockRows = SelectedBlockRows(page.kind);
+    // A model reset lays the header out anew: those widths are not the user's.
+    for (QTableView* view : {page.params, page.blocks}) FreezeColumnWidths(*view, true);
     page.paramModel->Reset();
     page.blockModel->Reset();
+    for (QTableView* view : {page.params, page.blocks}) FreezeColumnWidths(*view, false);
+    const bool var = page.kind == DataKind::Var;
+    ApplyColumnWidths(*page.params, var ? TableWidths::DatasetVarParameters : TableWidths::DatasetAttrParameters);
+    ApplyColumnWidths(*page.blocks, var ? TableWidths::DatasetVarBlocks : TableWidths::DatasetAttrBlocks);
     // The captions name the lists for the keyboard: Alt+П, Alt+Б.
     page.paramCaption->setText(QStringLiteral("&") + Q(m_logic.ParameterCaption(page.kind)));
     page.blockCaption->setText(QStringLiteral("&") + Q(m_logic.BlockCaption(page.kind)));

@@ -28,6 +28,7 @@
 #include "ui/ui_text.h"
 #include "ui/window_commands.h"
 #include "ui/window_teardown.h"
+#include "ui/window_memory.h"
 
 namespace mv::ui {
 namespace {
@@ -152,6 +153,7 @@ HistogramWindow::~HistogramWindow() { DeleteChildrenFirst(*this); }
 HistogramWindow* HistogramWindow::Open(const TDatasetSPC& dataset, const SampleSelection& selection,
                                        const std::vector<int>& parameters, QWidget* parent) {
   auto logic = std::make_unique<HistogramWindowLogic>(dataset, selection, parameters, HistogramWindowSettings());
+  logic->SetLevelUnit(LevelUnitSetting());
   if (logic->Count() == 0) {
     ShowError(kNoVarParameters);
     return nullptr;

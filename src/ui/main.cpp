@@ -31,7 +31,9 @@
 #include "ui/analysis_settings.h"
 #include "ui/frm_main.h"
 #include "ui/help_key.h"
+#include "ui/qt_instance_channel.h"
 #include "ui/qt_platform.h"
+#include "ui/window_memory.h"
 
 namespace {
 
@@ -105,8 +107,12 @@ int main(int argc, char* argv[]) {
   // window exists (they are delivered from the event loop, which starts after it).
   mv::ui::TfrmMain* window = nullptr;
   mv::platform::IInstanceChannel& channel = mv::platform::Current<mv::platform::IInstanceChannel>();
+  // Without a private runtime folder there is no channel: the instance runs on its own, as with
+  // switch M, and says so in its log.
+  const auto* qtChannel = dynamic_cast<const mv::ui::QtInstanceChannel*>(&channel);
+  const bool withChannel = qtChannel == nullptr || qtChannel->Available();
   // A request for this session's information is answered over the connection it came on.
-  const bool additional = !channel.Listen([&window](std::vector<std::uint8_t> record) {
+  const bool additional = withChannel && !channel.Listen([&window](std::vector<std::uint8_t> record) {
     std::vector<std::uint8_t> answer;
     if (!window) return answer;
     if (const std::optional<std::string> reply = window->Shell().HandleInstanceMessage(record)) {
@@ -139,6 +145,7 @@ int main(int argc, char* argv[]) {
       runOptions.readConfiguration = !commandLine.noConfiguration;
       runOptions.parameters = mv::CommandLineText(arguments);
       runOptions.multiLaunch = commandLine.multiLaunch;
+      runOptions.instanceChannel = withChannel;
       runOptions.registryDisabled = commandLine.registryDisabled;
       runOptions.debugMode = commandLine.debugMode;
       runOptions.justUpdated = commandLine.justUpdated;
@@ -157,6 +164,8 @@ int main(int argc, char* argv[]) {
                                    &program.Config().graphicsFont, &program.Reports(),
                                    program.Config().Folder(mv::ConfigFile::kReportFolder),
                                    &program.TimeWeightedSettings(), &program.MsaChartSettings()});
+      // The nonconformity unit, dialog places and column widths of the configuration.
+      mv::ui::UseRunConfiguration(&program.Config());
 
       mv::Shell& shell = frmMain.Shell();
       shell.debugMode = commandLine.debugMode;
@@ -202,6 +211,7 @@ int main(int argc, char* argv[]) {
     exitCode = QApplication::exec();
     window = nullptr;
     mv::ui::UseAnalysisSettings({});
+    mv::ui::UseRunConfiguration(nullptr);
   }
   program.Finish();
   mv::ui::UninstallQtPlatform();

@@ -13,21 +13,9 @@
 
 #include "core/messages.h"
 #include "ui/ui_text.h"
+#include "ui/window_memory.h"
 
 namespace mv::ui {
-namespace {
-
-// What the dialog remembers between uses in this run.
-struct Remembered {
-  QRect geometry;
-  int firstWidth = 0;  // 0: not yet chosen
-};
-Remembered& Place() {
-  static Remembered place;
-  return place;
-}
-
-}  // namespace
 
 MetasymbolDialog::MetasymbolDialog(const CMetasymbolSet& set, const QString& title, QWidget* parent)
     : QDialog(parent), m_set(&set) {
@@ -46,7 +34,7 @@ MetasymbolDialog::MetasymbolDialog(const CMetasymbolSet& set, const QString& tit
   // 150 pixels at least, wider when the names need it (the names are long for a font that is
   // larger than the one that width was made for).
   m_list->resizeColumnToContents(0);
-  m_list->setColumnWidth(0, Place().firstWidth > 0 ? Place().firstWidth : std::max(150, m_list->columnWidth(0) + 12));
+  const int contentsWidth = std::max(150, m_list->columnWidth(0) + 12);
   if (m_list->topLevelItemCount() > 0) m_list->setCurrentItem(m_list->topLevelItem(0));
   connect(m_list, &QTreeWidget::itemDoubleClicked, this, &QDialog::accept);
   auto* note = new QLabel(QStringLiteral("Метасимвол будет заменен на соответствующие ему данные, остальной текст "
@@ -61,17 +49,12 @@ MetasymbolDialog::MetasymbolDialog(const CMetasymbolSet& set, const QString& tit
   layout->addWidget(m_list, 1);
   layout->addWidget(note);
   layout->addWidget(buttons);
-  if (Place().geometry.isValid()) {
-    setGeometry(Place().geometry);
-  } else {
-    resize(520, 320);
-  }
+  // Where it was last, with its first column's width, also in an earlier run.
+  const int firstWidth = RestoreDialogPlace(*this, DialogPlace::Metasymbols, QSize(520, 320));
+  m_list->setColumnWidth(0, firstWidth > 0 ? firstWidth : contentsWidth);
 }
 
-MetasymbolDialog::~MetasymbolDialog() {
-  Place().geometry = geometry();
-  Place().firstWidth = m_list->columnWidth(0);
-}
+MetasymbolDialog::~MetasymbolDialog() { KeepDialogPlace(*this, DialogPlace::Metasymbols, m_list->columnWidth(0)); }
 
 std::optional<std::string> MetasymbolDialog::Choice() const {
   const int row = m_list->indexOfTopLevelItem(m_list->currentItem());

@@ -25,7 +25,7 @@ namespace cap = msa::msa_report_caption;
 
 MsaReportSettingsWindow::MsaReportSettingsWindow(const TDatasetMSA& dataset, int studyKind,
                                                  msa::MsaChartOptions& chartOptions, QWidget* parent)
-    : QDialog(parent), m_logic(dataset, studyKind), m_chartOptions(chartOptions) {
+    : QDialog(parent), m_logic(dataset, studyKind), m_chartOptions(chartOptions), m_chartCopy(chartOptions) {
   setObjectName(QStringLiteral("frmMsaReportSettings"));
   setWindowTitle(ToQ(m_logic.Title()));
   std::vector<QWidget*> order;
@@ -118,12 +118,13 @@ void MsaReportSettingsWindow::EditFonts() {
   if (ReportFontDialog::Edit(this, ToQ(msa::kMsaReportFontsCaption), fonts)) m_logic.SetFonts(fonts);
 }
 
-void MsaReportSettingsWindow::EditChartOptions() { EditOptions(m_chartOptions, m_logic.StudyKind(), false, this); }
+void MsaReportSettingsWindow::EditChartOptions() { EditOptions(m_chartCopy, m_logic.StudyKind(), false, this); }
 
 void MsaReportSettingsWindow::accept() {
   m_logic.SetHeader(FieldText(m_header));
   m_logic.SetAuthor(FieldText(m_author));
   m_logic.SetLanguage(m_language->currentIndex() == 1 ? 2 : 1);
+  m_chartOptions = m_chartCopy;
   QDialog::accept();
 }
 

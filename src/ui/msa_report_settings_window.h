@@ -1,8 +1,8 @@
 #pragma once
 // "Настройки отчета по MSA (<kind>)": the dataset's study report settings for one study kind —
 // header, author, fonts, switches, language and the kind's charts — over
-// msa/msa_report_settings.h. Its chart button opens the program-wide chart options window,
-// which keeps its own OK: what is confirmed there stays when this window is cancelled.
+// msa/msa_report_settings.h. Its chart button opens the program-wide chart options window over
+// a copy of the options: what is confirmed there takes effect with this window's OK only.
 
 #include <QDialog>
 
@@ -37,6 +37,7 @@ class MsaReportSettingsWindow : public QDialog {
 
   msa::MsaReportSettings m_logic;
   msa::MsaChartOptions& m_chartOptions;
+  msa::MsaChartOptions m_chartCopy;  // what the chart options window edits until OK
   QLineEdit* m_header = nullptr;
   QLineEdit* m_author = nullptr;
   QComboBox* m_language = nullptr;

@@ -194,10 +194,10 @@ MsaEditorHooks& MsaEditorHooksOf() {
   return hooks;
 }
 
-MsaEditorHistory& MsaEditorHistoryLists() {
+MsaEditorHistory MsaEditorHistoryLists() {
+  if (ConfigFile* config = MsaEditorHooksOf().config) return MsaEditorHistoryOf(*config);
   static std::vector<std::string> names, conditions, partNotes;
-  static MsaEditorHistory history{&names, &conditions, &partNotes};
-  return history;
+  return {&names, &conditions, &partNotes};
 }
 
 std::vector<MsaKindDataPage> CreateKindDataPages(TMSAInspection& record, const MsaEntryContext& ctx,

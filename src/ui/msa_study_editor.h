@@ -49,9 +49,9 @@ struct MsaEditorHooks {
 // The program's hooks, set once at start-up.
 MsaEditorHooks& MsaEditorHooksOf();
 
-// The recently typed lists the editor offers for names, conditions and part notes (kept for the
-// run: the configuration has no places for them).
-MsaEditorHistory& MsaEditorHistoryLists();
+// The recently typed lists the editor offers for names, conditions and part notes: the
+// configuration's (MsaEditorHooks::config), or lists of this run while there is none.
+MsaEditorHistory MsaEditorHistoryLists();
 
 // A page of a kind's data entry and what the editor calls on it.
 struct MsaKindDataPage {

@@ -39,28 +39,28 @@ QtInstanceChannel::QtInstanceChannel(QString serverName) : m_serverName(std::mov
 
 QtInstanceChannel::~QtInstanceChannel() = default;
 
-QString QtInstanceChannel::DefaultServerName() {
+QString QtInstanceChannel::DefaultServerName() { return DefaultServerNameIn("/tmp"); }
+
+QString QtInstanceChannel::DefaultServerNameIn(const std::string& fallbackRoot) {
   QString user;
   if (const passwd* entry = ::getpwuid(::geteuid()); entry && entry->pw_name) {
     user = QString::fromLocal8Bit(entry->pw_name);
   }
   if (user.isEmpty()) user = QString::number(::geteuid());
-  const QString name = QStringLiteral("morvalen-") + user;
-  // The per-user runtime folder is private to the user, and every instance of the user finds
-  // the same one. Only when there is none, or the path does not fit into a socket address, the
-  // plain name puts the socket into the temporary folder.
+  // Only a folder private to the user: every instance of the user finds the same one, and no
+  // other user can put a socket of their own under the name.
   const QString runtime = QString::fromStdString(
-      platform::UserRuntimeFolder(qgetenv("XDG_RUNTIME_DIR").toStdString(), "/tmp", ::geteuid()));
-  if (runtime.isEmpty()) return name;
-  const QString path = QDir(runtime).absoluteFilePath(name);
-  if (static_cast<std::size_t>(QFile::encodeName(path).size()) >= kSocketPathMax) return name;
+      platform::UserRuntimeFolder(qgetenv("XDG_RUNTIME_DIR").toStdString(), fallbackRoot, ::geteuid()));
+  if (runtime.isEmpty()) return {};
+  const QString path = QDir(runtime).absoluteFilePath(QStringLiteral("morvalen-") + user);
+  if (static_cast<std::size_t>(QFile::encodeName(path).size()) >= kSocketPathMax) return {};
   return path;
 }
 
 bool QtInstanceChannel::Deliver(QLocalSocket& socket, std::span<const std::uint8_t> record,
                                 QIODevice::OpenMode mode) const {
   const std::vector<std::uint8_t> frame = platform::FrameInstanceRecord(record);
-  if (frame.empty()) return false;
+  if (frame.empty() || !Available()) return false;
   socket.connectToServer(m_serverName, mode);
   if (!socket.waitForConnected(kInstanceSendTimeoutMs)) return false;
   const auto size = static_cast<qint64>(frame.size());
@@ -99,6 +99,7 @@ std::optional<QtInstanceChannel::Record> QtInstanceChannel::AskFirst(std::span<c
 }
 
 bool QtInstanceChannel::Listen(Receiver receiver) {
+  if (!Available()) return false;
   if (m_server && m_server->isListening()) {
     m_receiver = std::move(receiver);
     return true;

@@ -29,6 +29,7 @@
 #include "ui/report_font_dialog.h"
 #include "ui/ui_text.h"
 #include "ui/editor_fields.h"
+#include "ui/window_memory.h"
 #include "ui/window_teardown.h"
 
 namespace mv::ui {
@@ -226,10 +227,14 @@ ReportKindEditor::ReportKindEditor(const TDatasetSPC& dataset, const TReportKind
   connect(remove, &QShortcut::activated, this, &ReportKindEditor::DeletePicture);
 
   layout->addWidget(EditorButtons(this));
-  resize(620, 480);
+  // Where it was last, also in an earlier run.
+  RestoreDialogPlace(*this, DialogPlace::ReportKind, QSize(620, 480));
 }
 
-ReportKindEditor::~ReportKindEditor() { DeleteChildrenFirst(*this); }
+ReportKindEditor::~ReportKindEditor() {
+  KeepDialogPlace(*this, DialogPlace::ReportKind);
+  DeleteChildrenFirst(*this);
+}
 
 bool ReportKindEditor::Edit(const TDatasetSPC& dataset, const TReportKindList& list, int position, TReportKind& kind,
                             QWidget* parent) {

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "analysis/chart_texts.h"
+#include "analysis/special_causes.h"
 #include "analysis_fixture.h"
 #include "support/fake_platform.h"
 
@@ -296,6 +298,54 @@ TEST(ControlChart, SamplesWithOwnLimitsAreTestedInTheirOwnZones) {
   }
   EXPECT_EQ(hits, expectedHits);
   EXPECT_EQ(expectedHits, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{1, 3}}));  // the fixture's point
+}
+
+// The point information places a point as the zone analysis does: a sample with limits of its
+// own in its own zones, its distance in its own sigmas, and its verdict from its own limits. With
+// the chart's single zones the 60-unit sample 7 (p above the chart's UCL, below its own) and
+// sample 10 (below the chart's LCL, above its own) would be "outside" and under special causes.
+TEST(ControlChart, PointInformationPlacesASampleWithOwnLimitsInItsOwnZones) {
+  test::FakePlatform fake;
+  ChartData d;
+  const std::vector<std::pair<int, double>> samples = {{100, 20}, {100, 22}, {100, 18}, {100, 21}, {100, 19},
+                                                        {100, 20}, {60, 20},  {150, 27}, {100, 20}, {60, 4}};
+  d.Attribute(2, samples);
+  TChartOptions options;
+  options.criteria.ChooseSet(kCustomCriteriaSet);
+  options.criteria.mask = CriterionBit(1);
+  TChart p;
+  ASSERT_TRUE(Build(p, d.Task(d.attr, 2), ChartKind::P, options).ok);
+  ASSERT_TRUE(p.ownLimitsUsed);
+  const CDataSet& set = p.Current()->set;
+  ASSERT_TRUE(set.zones.valid);
+  double pBar = 0;
+  for (const auto& [size, count] : samples) pBar += count / size / static_cast<double>(samples.size());
+  const double chartSigma = (set.ucl - set.mean) / 3;
+  for (std::uint32_t i = 1; i <= samples.size(); ++i) {
+    SCOPED_TRACE(i);
+    const auto [size, count] = samples[i - 1];
+    const bool own = (p.data.points[i - 1].flags & chart_point_flag::kOwnLimits) != 0;
+    EXPECT_EQ(own, size != 100);
+    const double sigma = own ? p.scale * std::sqrt(pBar * (1 - pBar) / size) : chartSigma;
+    const double z = (p.scale * count / size - set.mean) / sigma;
+    const auto zone = static_cast<std::uint8_t>(std::fabs(z) <= 1 ? 3 : std::fabs(z) <= 2 ? 2 : std::fabs(z) <= 3 ? 1 : 0);
+    const ZonePlace place = PointZone(set, i, &p.data, p.ownLimitsUsed);
+    EXPECT_EQ(place.zone, zone);
+    EXPECT_EQ(place.side, z >= 0 ? 1 : 2);
+    EXPECT_NEAR(PointZoneDistance(set, i, &p.data, p.ownLimitsUsed), z, 1e-9);
+    const std::string position = PointPositionText(set, i, &p.data, p.ownLimitsUsed);
+    if (zone != 0) {
+      EXPECT_NE(position.find(std::string("(") + std::string(ZoneName(zone)) + ")"), std::string::npos) << position;
+    }
+    const std::string info = PointInformationText(p, d.ds, i);
+    EXPECT_NE(info.find(position), std::string::npos) << info;
+    EXPECT_NE(info.find(zone == 0 ? kSpecialCausesVerdict : kCommonCausesVerdict), std::string::npos) << info;
+  }
+  // The fixture's points: beyond the chart's single limits, inside their own.
+  EXPECT_EQ(set.ZoneOf(7).zone, 0);
+  EXPECT_EQ(set.ZoneOf(10).zone, 0);
+  EXPECT_EQ(PointZone(set, 7, &p.data, true).zone, 1);
+  EXPECT_EQ(PointZone(set, 10, &p.data, true).zone, 1);
 }
 
 TEST(ControlChart, NpAndCChartsNeedEqualSizes) {

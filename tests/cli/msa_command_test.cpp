@@ -69,6 +69,38 @@ TEST_F(MsaCommands, ConvertingTwiceGivesTheSameDataset) {
   EXPECT_EQ(Info(msa), Info(once));
 }
 
+// msa-convert writes as every other writing command: never over its input (under any name),
+// never over an existing file without --overwrite; a refusal leaves the files as they were.
+TEST_F(MsaCommands, ConvertNeverWritesOverItsInputNorAnExistingFileUnasked) {
+  const std::string existing = folder.Path("existing.msa");
+  const std::string link = folder.Path("link.msa");
+  test::WriteFileBytes(existing, "keep");
+  std::filesystem::create_symlink(msa, link);
+  const std::string input = test::ReadFileBytes(msa);
+  const struct {
+    std::vector<std::string> args;
+    int code;
+    const char* err;
+  } kCases[] = {
+      {{msa, msa}, kExitFailed, "is the input file itself"},
+      {{msa, link, "--overwrite"}, kExitFailed, "is the input file itself"},
+      {{msa, existing}, kExitFailed, "already exists (--overwrite replaces it)"},
+      {{msa, existing, "--force"}, kExitUsage, "unknown option --force"},
+      {{msa}, kExitUsage, "expected IN.msa OUT.msa"},
+  };
+  for (const auto& c : kCases) {
+    std::vector<std::string> args{"msa-convert"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const CliRun run = Cli(args);
+    EXPECT_EQ(run.code, c.code) << run.err;
+    EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+    EXPECT_EQ(test::ReadFileBytes(msa), input);
+    EXPECT_EQ(test::ReadFileBytes(existing), "keep");
+  }
+  ASSERT_EQ(Cli({"msa-convert", msa, existing, "--overwrite"}).code, kExitOk);
+  EXPECT_EQ(Info(existing)["studies"].size(), 2u);
+}
+
 TEST_F(MsaCommands, BadTablesAndDamagedFilesWriteNothing) {
   const std::string out = folder.Path("new.msa");
   test::WriteFileBytes(bias, "value\n10.01\nabc\n");

@@ -134,5 +134,41 @@ TEST(FileIdentity, ARewrittenFileIsAnotherOneEvenWithItsSizeAndTime) {
   EXPECT_FALSE(IdentityOf(dir.path()));
 }
 
+// Before saving over the file it read, a window asks when that file is no longer the one read:
+// the long-standing question for another time of change, the three-answer one otherwise.
+TEST(FileIdentity, ASaveOverTheFileReadAsksOnlyWhenItIsNotThatFileAnyMore) {
+  const FileIdentity read{1, 100, 5000, 1700000000, 250};
+  const auto with = [&](auto change) {
+    FileIdentity id = read;
+    change(id);
+    return std::optional<FileIdentity>(id);
+  };
+  const struct {
+    const char* what;
+    std::optional<FileIdentity> read, now;
+    SaveOverCheck expected;
+  } kCases[] = {
+      {"the same file", read, read, SaveOverCheck::Unchanged},
+      {"nothing recorded at reading", std::nullopt, read, SaveOverCheck::Unchanged},
+      {"no file any more", read, std::nullopt, SaveOverCheck::Unchanged},
+      {"later time", read, with([](FileIdentity& id) { ++id.modifiedSeconds; }), SaveOverCheck::TimeChanged},
+      {"time within the second", read, with([](FileIdentity& id) { ++id.modifiedNanoseconds; }),
+       SaveOverCheck::TimeChanged},
+      {"time and size", read, with([](FileIdentity& id) { id.modifiedSeconds -= 9; id.size = 1; }),
+       SaveOverCheck::TimeChanged},
+      {"another size, same time", read, with([](FileIdentity& id) { id.size += 1; }), SaveOverCheck::Replaced},
+      {"another file, same size and time", read, with([](FileIdentity& id) { ++id.inode; }), SaveOverCheck::Replaced},
+      {"another device", read, with([](FileIdentity& id) { ++id.device; }), SaveOverCheck::Replaced},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(CheckSaveOver(c.read, c.now), c.expected);
+  }
+  EXPECT_EQ(ChangedFileText("/d/вал.mvl"), "Файл /d/вал.mvl был изменен другой программой после открытия");
+  EXPECT_EQ(ChangedFileAnswerOf(0), ChangedFileAnswer::SaveAs);
+  EXPECT_EQ(ChangedFileAnswerOf(1), ChangedFileAnswer::Overwrite);
+  for (const int closed : {2, -1, 3}) EXPECT_EQ(ChangedFileAnswerOf(closed), ChangedFileAnswer::Cancel);
+}
+
 }  // namespace
 }  // namespace mv

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/config_file.h"
 #include "spc/spc_file.h"
 #include "support/fake_platform.h"
 #include "ui/analysis_settings.h"
@@ -21,6 +22,7 @@
 #include "ui/histogram_window.h"
 #include "ui/text_window.h"
 #include "mnemonics.h"
+#include "ui/window_memory.h"
 #include "ui_test_app.h"
 
 namespace mv {
@@ -125,6 +127,48 @@ TEST_F(ChartWindowTest, ParameterTableShowsTheLogicsColumnsAndAClickMakesARowCur
   EXPECT_EQ(model.columnCount(), columns - 1);
   EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), "Параметр");
   w->close();
+}
+
+// The unit of nonconformity levels chosen in the settings reaches the chart window's parameter
+// table and the histogram's statistics, where the automatic unit would give percent.
+TEST_F(ChartWindowTest, TheConfiguredLevelUnitReachesTheTableAndTheStatistics) {
+  auto ds = Demo();
+  ASSERT_TRUE(ds);
+  TEventSoundSet sounds;
+  TInputProfileSet profiles;
+  ConfigFile config("/nonexistent", sounds, profiles);
+  config.levelUnit = static_cast<std::uint8_t>(LevelUnit::Ppm);
+  ui::UseRunConfiguration(&config);
+  ui::ChartWindow* chart = ui::ChartWindow::Open(*ds, BothBlocks(*ds), ChartKind::Mean, ChartKind::Range, {1, 2, 3});
+  ui::HistogramWindow* histogram = ui::HistogramWindow::Open(*ds, BothBlocks(*ds), {1, 2, 3});
+  ui::UseRunConfiguration(nullptr);
+  ASSERT_NE(chart, nullptr);
+  ASSERT_NE(histogram, nullptr);
+  const auto joined = [](const auto& rows) {
+    std::string text;
+    for (const auto& row : rows) {
+      for (const auto& cell : row) text += std::string(cell) + "|";
+    }
+    return text;
+  };
+  const std::string table = joined(chart->Logic().ParameterTable().rows);
+  chart->Logic().SetLevelUnit(LevelUnit::Auto);
+  const std::string automatic = joined(chart->Logic().ParameterTable().rows);
+  EXPECT_NE(table.find(" PPM"), std::string::npos) << table;
+  EXPECT_NE(table, automatic);
+  std::string shown;
+  for (std::size_t i = 0; i < histogram->Logic().Count(); ++i) {
+    for (const auto& line : histogram->Logic().Statistics(i)) shown += line.second;
+  }
+  EXPECT_NE(shown.find(" PPM"), std::string::npos) << shown;
+  histogram->Logic().SetLevelUnit(LevelUnit::Auto);
+  std::string shownAutomatic;
+  for (std::size_t i = 0; i < histogram->Logic().Count(); ++i) {
+    for (const auto& line : histogram->Logic().Statistics(i)) shownAutomatic += line.second;
+  }
+  EXPECT_NE(shown, shownAutomatic);
+  chart->close();
+  histogram->close();
 }
 
 TEST_F(ChartWindowTest, DeactivatesAndReactivatesFromTheKeyboard) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
@@ -22,11 +23,13 @@
 
 #include <fstream>
 
+#include "app/config_file.h"
 #include "app/password.h"
 #include "app/pending_edits.h"
 #include "spc/spc_file.h"
 #include "support/fake_platform.h"
 #include "support/sample_dataset.h"
+#include "ui/window_memory.h"
 #include "ui/chart_window.h"
 #include "ui/dataset_properties_window.h"
 #include "ui/histogram_window.h"
@@ -239,6 +242,40 @@ TEST_F(DatasetWindowTest, ShowsTheDemoDatasetOnTwoPages) {
   SelectRows(*window.BlockView(DataKind::Var), {0});
   window.ParameterView(DataKind::Var)->selectRow(0);
   test::SaveScreenshot(window, "dataset_window.png");
+}
+
+TEST_F(DatasetWindowTest, ColumnWidthsGivenByTheUserAreKeptInTheConfiguration) {
+  TEventSoundSet sounds;
+  TInputProfileSet profiles;
+  ConfigFile config("/nonexistent", sounds, profiles);
+  ui::UseRunConfiguration(&config);
+  int fitted = 0;
+  {
+    auto window = Window();
+    QTableView* blocks = window->BlockView(DataKind::Attr);
+    ASSERT_GE(blocks->model()->columnCount(), 3);
+    fitted = blocks->columnWidth(2);
+    // A width the user gives, as a drag of the header's divider does.
+    blocks->horizontalHeader()->resizeSection(1, 237);
+    window->Refresh();
+    EXPECT_EQ(blocks->columnWidth(1), 237);
+  }
+  EXPECT_EQ(ReadColumnWidths(config.Area(OwnedArea::kColumnWidths), TableWidths::DatasetAttrBlocks)[1], 237);
+
+  // A later run reads the saved configuration: the next window starts with the width.
+  TEventSoundSet laterSounds;
+  TInputProfileSet laterProfiles;
+  ConfigFile later("/nonexistent", laterSounds, laterProfiles);
+  ASSERT_EQ(later.Decode(config.Encode(0)).kind, ConfigFile::Problem::kNone);
+  ui::UseRunConfiguration(&later);
+  {
+    auto window = Window();
+    QTableView* blocks = window->BlockView(DataKind::Attr);
+    EXPECT_EQ(blocks->columnWidth(1), 237);
+    EXPECT_EQ(blocks->columnWidth(2), fitted);  // the others still fit their contents
+    EXPECT_NE(window->BlockView(DataKind::Var)->columnWidth(1), 237);
+  }
+  ui::UseRunConfiguration(nullptr);
 }
 
 TEST_F(DatasetWindowTest, InsertAddsWhereTheFocusIsAndANewBlockOpensWhenEditingIsOn) {

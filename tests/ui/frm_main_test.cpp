@@ -24,12 +24,18 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <chrono>
 #include <filesystem>
 
 #include "app/dataset_outline.h"
 #include "app/dataset_window_logic.h"
 #include "app/instance_message.h"
 #include "app/password.h"
+#include "core/file_update_lock.h"
+#include "msa/msa_file.h"
 #include "platform/prompts.h"
 #include "spc/spc_file.h"
 #include "ui/dataset_window.h"
@@ -523,6 +529,119 @@ TEST_F(FrmMain, TheCloseQuestionHasFiveButtons) {
   // Escape is "Продолжить работу".
   test::WhenModal([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
   EXPECT_EQ(prompts.Choose(request), 4);
+}
+
+// Another program rewrote the file after it was opened, and put its old time back: the save asks
+// what to do, with the file kept locked while the question is open, and each answer does what it
+// says. The same question guards both kinds of data file.
+TEST_F(FrmMain, SavingOverAFileAnotherProgramRewroteAsksFirst) {
+  using namespace std::chrono_literals;
+  test::FakePlatform fake;
+  ui::QtPrompts prompts;
+  test::ScopedService<platform::IPrompts> asking(&prompts);
+  test::TempFolder dir;
+  enum class Answer { SaveAs, Overwrite, Cancel, Escape };
+  const struct {
+    bool msa;
+    Answer answer;
+  } kCases[] = {{false, Answer::SaveAs}, {false, Answer::Overwrite}, {false, Answer::Cancel},
+                {false, Answer::Escape}, {true, Answer::Overwrite},  {true, Answer::Cancel}};
+  int n = 0;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << (c.msa ? "msa " : "spc ") << static_cast<int>(c.answer));
+    const std::string ext = c.msa ? ".msa" : ".mvl";
+    const std::string path = dir.Path("file" + std::to_string(++n) + ext);
+    const std::string other = dir.Path("other" + std::to_string(n) + ext);
+    std::string error;
+    // Ours, opened and changed; theirs, written over it by another program with the old time.
+    const auto write = [&](const std::string& text) {
+      if (c.msa) {
+        TDatasetMSA ds;
+        ds.purpose = text;
+        return WriteMsaFile(ds, path, error);
+      }
+      TDatasetSPC ds;
+      ds.processName = text;
+      return WriteSpcFile(ds, path, error);
+    };
+    const auto textIn = [&](const std::string& file) {
+      if (c.msa) {
+        const MsaReadResult read = ReadMsaFile(file);
+        return read.Ok() ? read.dataset->purpose : std::string("?");
+      }
+      const SpcReadResult read = ReadSpcFile(file);
+      return read.Ok() ? read.dataset->processName : std::string("?");
+    };
+    ASSERT_TRUE(write("открытый"));
+    std::unique_ptr<TDatasetMSA> msa;
+    std::unique_ptr<TDatasetSPC> spc;
+    if (c.msa) {
+      ASSERT_TRUE(LoadMsaFile(path, msa));
+      msa->purpose = "наш";
+      msa->Touch();
+    } else {
+      spc = LoadDatasetFile(path);
+      ASSERT_NE(spc, nullptr);
+      spc->processName = "наш";
+      spc->Touch();
+    }
+    const std::optional<FileIdentity> opened = IdentityOf(path);
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(write("чужой, длиннее"));
+    const timespec times[2] = {{opened->modifiedSeconds, opened->modifiedNanoseconds},
+                               {opened->modifiedSeconds, opened->modifiedNanoseconds}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    const std::string theirs = test::ReadFileBytes(path);
+    if (c.answer == Answer::SaveAs) fake.fileDialogs.choices.push_back(other);
+    fake.fileDialogs.asked.clear();
+
+    QString asked;
+    QStringList buttons;
+    bool lockedWhileAsking = false;
+    test::WhenModal([&](QWidget* modal) {
+      if (auto* box = qobject_cast<QMessageBox*>(modal)) asked = box->text();
+      for (const QPushButton* button : modal->findChildren<QPushButton*>()) buttons << button->text();
+      FileUpdateLock second;
+      int code = 0;
+      lockedWhileAsking = !second.Acquire(path, 0ms, code) && second.TimedOut();
+      if (c.answer == Answer::Escape) {
+        QTest::keyClick(modal, Qt::Key_Escape);
+      } else {
+        modal->findChild<QPushButton*>(QStringLiteral("btnChoice%1").arg(static_cast<int>(c.answer)))->click();
+      }
+    });
+    const bool saved = c.msa ? SaveMsaDatasetFile(*msa, false) : SaveDatasetFile(*spc, false);
+    EXPECT_EQ(asked.toStdString(), "Файл " + path + " был изменен другой программой после открытия");
+    buttons.sort();
+    EXPECT_EQ(buttons, (QStringList{"Отмена", "Перезаписать", "Сохранить как..."}));
+    EXPECT_TRUE(lockedWhileAsking);
+    switch (c.answer) {
+      case Answer::SaveAs:
+        EXPECT_TRUE(saved);
+        EXPECT_EQ(fake.fileDialogs.asked.size(), 1u);
+        EXPECT_EQ(test::ReadFileBytes(path), theirs);
+        EXPECT_EQ(textIn(other), "наш");
+        break;
+      case Answer::Overwrite:
+        EXPECT_TRUE(saved);
+        EXPECT_TRUE(fake.fileDialogs.asked.empty());
+        EXPECT_EQ(textIn(path), "наш");
+        break;
+      case Answer::Cancel:
+      case Answer::Escape:
+        EXPECT_FALSE(saved);
+        EXPECT_TRUE(fake.fileDialogs.asked.empty());  // no save dialog either
+        EXPECT_EQ(test::ReadFileBytes(path), theirs);
+        EXPECT_FALSE(std::filesystem::exists(other));
+        break;
+    }
+    if (saved) {
+      // Saved: the file is ours now, the next save asks nothing.
+      fake.fileDialogs.asked.clear();
+      EXPECT_TRUE(c.msa ? SaveMsaDatasetFile(*msa, false) : SaveDatasetFile(*spc, false));
+      EXPECT_TRUE(fake.fileDialogs.asked.empty());
+    }
+  }
 }
 
 TEST_F(FrmMain, PasswordPromptStaysOpenUntilThePasswordIsRight) {

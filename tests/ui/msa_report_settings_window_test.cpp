@@ -99,7 +99,7 @@ TEST_F(MsaReportSettingsWindow, GrrSettingsEditedThroughTheWindowAndItsTwoDialog
   EXPECT_EQ(ds.reportSettings[429], 3);
 }
 
-TEST_F(MsaReportSettingsWindow, CancelAndAnUnchangedOkLeaveTheDatasetUnmodified) {
+TEST_F(MsaReportSettingsWindow, CancelAndAnUnchangedOkLeaveTheDatasetAndTheChartOptionsUnmodified) {
   ds.reportSettings[428] = 1;
   ds.reportSettings[429] = 3;
   const auto before = ds.reportSettings;
@@ -107,11 +107,20 @@ TEST_F(MsaReportSettingsWindow, CancelAndAnUnchangedOkLeaveTheDatasetUnmodified)
     test::WhenModal([&](QWidget* window) {
       Tick(Child<QCheckBox>(window, "showComment"));
       Tick(Child<QCheckBox>(window, "showComment"));
-      if (key == Qt::Key_Escape) Child<QCheckBox>(window, "chart3")->setChecked(true);
+      if (key == Qt::Key_Escape) {
+        Child<QCheckBox>(window, "chart3")->setChecked(true);
+        // The chart options confirmed in their own window go with this window's Cancel.
+        test::WhenModal([](QWidget* options) {
+          Child<QCheckBox>(options, "flag463")->click();
+          Close(options, QDialogButtonBox::Ok);
+        });
+        Child<QPushButton>(window, "chartOptionsButton")->click();
+      }
       window->setFocus();
       QTest::keyClick(window, key);
     });
     EXPECT_FALSE(ui::EditMsaReportSettings(ds, 1, chartOptions, nullptr));
+    EXPECT_FALSE(chartOptions.Flag(msa::MsaFlag::GrrValueLabels));
     EXPECT_EQ(ds.reportSettings, before);
     EXPECT_FALSE(ds.IsChanged());
   }

@@ -19,8 +19,10 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <filesystem>
 
+#include "app/config_file.h"
 #include "msa/msa_report_settings.h"
 #include "reports/report_folders.h"
 #include "reports/report_task.h"
@@ -456,6 +458,30 @@ TEST_F(MsaStudyEditorTest, DatasetWindowCreatesAndEdits) {
   list.AddButton()->click();
   EXPECT_EQ(opened, -1);
   EXPECT_EQ(fake.messages.Texts().back(), "Количество обследований достигло предела (1000)");
+}
+
+// What is typed into the editor is offered again in later runs: the lists are the configuration's.
+TEST_F(MsaStudyEditorTest, TypedNamesAreRememberedInTheConfiguration) {
+  TEventSoundSet sounds;
+  TInputProfileSet profiles;
+  ConfigFile config("/nonexistent", sounds, profiles);
+  ui::MsaEditorHooksOf().config = &config;
+  test::WhenModal([](QWidget* modal) {
+    auto* window = qobject_cast<ui::TfrmMSAInspection*>(modal);
+    ASSERT_NE(window, nullptr);
+    window->Logic().SetName("Втулки 12");
+    window->accept();
+  });
+  EXPECT_TRUE(ui::EditStudy(ds, 0, 1, "Цех 3"));
+  ui::MsaEditorHooksOf().config = nullptr;
+  ASSERT_EQ(ds.StudyCount(), 1);
+
+  TEventSoundSet laterSounds;
+  TInputProfileSet laterProfiles;
+  ConfigFile later("/nonexistent", laterSounds, laterProfiles);
+  ASSERT_EQ(later.Decode(config.Encode(0)).kind, ConfigFile::Problem::kNone);
+  const std::vector<std::string>& names = *MsaEditorHistoryOf(later).names;
+  EXPECT_NE(std::find(names.begin(), names.end(), "Втулки 12"), names.end());
 }
 
 TEST_F(MsaStudyEditorTest, KindChooserOrder) {

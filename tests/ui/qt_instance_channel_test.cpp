@@ -251,7 +251,7 @@ class ScopedEnv {
   QByteArray m_old;
 };
 
-TEST_F(QtInstanceChannel, DefaultSocketLivesInTheRuntimeFolderWhenThereIsOne) {
+TEST_F(QtInstanceChannel, DefaultSocketLivesOnlyInAPrivateRuntimeFolder) {
   const passwd* entry = ::getpwuid(::geteuid());
   ASSERT_NE(entry, nullptr);
   const QString plain = QStringLiteral("morvalen-") + QString::fromLocal8Bit(entry->pw_name);
@@ -267,23 +267,40 @@ TEST_F(QtInstanceChannel, DefaultSocketLivesInTheRuntimeFolderWhenThereIsOne) {
   ASSERT_TRUE(QDir().mkpath(open));
   ASSERT_TRUE(QFile::setPermissions(open, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
                                               QFile::ExeOther));
+  // A fallback root where somebody made the program's folder first, open to others.
+  const QString taken = m_dir.filePath(QStringLiteral("shared"));
+  const QString takenOwn = taken + QStringLiteral("/morvalen-runtime-") + QString::number(::geteuid());
+  ASSERT_TRUE(QDir().mkpath(takenOwn));
+  ASSERT_TRUE(QFile::setPermissions(takenOwn, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                  QFile::ReadOther | QFile::WriteOther | QFile::ExeOther));
   const struct {
     const char* what;
     QString runtime;
+    QString fallbackRoot;
     QString expected;
   } kCases[] = {
-      {"runtime folder", m_dir.path(), m_dir.filePath(plain)},
-      {"empty", QString(), QDir(own).filePath(plain)},
-      {"missing folder", m_dir.filePath(QStringLiteral("missing")), QDir(own).filePath(plain)},
-      {"folder open to others", open, QDir(own).filePath(plain)},
-      {"path too long", deep, plain},
+      {"runtime folder", m_dir.path(), "/tmp", m_dir.filePath(plain)},
+      {"empty", QString(), "/tmp", QDir(own).filePath(plain)},
+      {"missing folder", m_dir.filePath(QStringLiteral("missing")), "/tmp", QDir(own).filePath(plain)},
+      {"folder open to others", open, "/tmp", QDir(own).filePath(plain)},
+      // No private folder at all: no channel, never a name in a folder others may write.
+      {"path too long", deep, "/tmp", QString()},
+      {"own folder taken by another", QString(), taken, QString()},
+      {"own folder cannot be made", QString(), m_dir.filePath(QStringLiteral("missing/root")), QString()},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
     const QByteArray value = c.runtime.toLocal8Bit();
     ScopedEnv runtime("XDG_RUNTIME_DIR", &value);
-    EXPECT_EQ(ui::QtInstanceChannel::DefaultServerName(), c.expected);
+    EXPECT_EQ(ui::QtInstanceChannel::DefaultServerNameIn(c.fallbackRoot.toStdString()), c.expected);
   }
+
+  // A channel without a name neither listens nor sends.
+  ui::QtInstanceChannel none{QString()};
+  EXPECT_FALSE(none.Available());
+  EXPECT_FALSE(Listen(none));
+  EXPECT_FALSE(none.SendToFirst(Pattern(128, 5)));
+  EXPECT_FALSE(none.AskFirst(Pattern(128, 5)).has_value());
 
   // The path is a name QLocalServer takes: the socket file appears in the runtime folder.
   const QByteArray value = m_dir.path().toLocal8Bit();

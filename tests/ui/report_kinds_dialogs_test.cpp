@@ -18,11 +18,13 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "app/config_file.h"
 #include "mnemonics.h"
 #include "reports/report_lists_logic.h"
 #include "spc/spc_file.h"
 #include "support/fake_platform.h"
 #include "support/sample_dataset.h"
+#include "ui/window_memory.h"
 #include "ui/attest_kind_editor.h"
 #include "ui/dataset_window.h"
 #include "ui/histogram_window.h"
@@ -359,6 +361,41 @@ TEST_F(ReportKindDialogs, MetasymbolDialogChoosesAndInsertsAtTheCaret) {
   ui::InsertAtCaret(field, QStringLiteral("%процесс%"));
   EXPECT_EQ(field.text(), "AB%процесс%CD");
   EXPECT_EQ(field.cursorPosition(), 11);
+}
+
+TEST_F(ReportKindDialogs, MetasymbolAndReportKindDialogsStartWhereTheyWereInAnEarlierRun) {
+  TEventSoundSet sounds;
+  TInputProfileSet profiles;
+  ConfigFile config("/nonexistent", sounds, profiles);
+  ui::UseRunConfiguration(&config);
+  TReportKindList list;
+  list.Add(DefaultReportKind(DataKind::Var, 45359.5), true);
+  {
+    ui::MetasymbolDialog dialog(SpcMetasymbolSet(), QString());
+    dialog.setGeometry(70, 80, 610, 390);
+    Child<QTreeWidget>(&dialog, "metasymbols")->setColumnWidth(0, 222);
+    ui::ReportKindEditor editor(*ds, list, 1, list.items[0]);
+    editor.setGeometry(90, 60, 700, 530);
+  }
+  // Kept in the configuration, not only for this run.
+  const std::optional<DialogGeometry> kept =
+      ReadDialogPlace(config.Area(OwnedArea::kDialogPositions), DialogPlace::Metasymbols);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(*kept, (DialogGeometry{70, 80, 610, 390, 222}));
+  // The next run reads the configuration the first one saved.
+  TEventSoundSet laterSounds;
+  TInputProfileSet laterProfiles;
+  ConfigFile later("/nonexistent", laterSounds, laterProfiles);
+  ASSERT_EQ(later.Decode(config.Encode(0)).kind, ConfigFile::Problem::kNone);
+  ui::UseRunConfiguration(&later);
+  {
+    ui::MetasymbolDialog dialog(SpcMetasymbolSet(), QString());
+    EXPECT_EQ(dialog.geometry(), QRect(70, 80, 610, 390));
+    EXPECT_EQ(Child<QTreeWidget>(&dialog, "metasymbols")->columnWidth(0), 222);
+    ui::ReportKindEditor editor(*ds, list, 1, list.items[0]);
+    EXPECT_EQ(editor.geometry(), QRect(90, 60, 700, 530));
+  }
+  ui::UseRunConfiguration(nullptr);
 }
 
 // The title fields of a print get the button: a double click on a row inserts it at the caret.

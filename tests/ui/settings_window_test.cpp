@@ -128,6 +128,37 @@ TEST_F(SettingsWindow, GeneralPageSwitchesGaugesAndProfilesReachTheirListsAndOk)
   EXPECT_EQ(fake.log.lines.back(), "System setup changed");
 }
 
+TEST_F(SettingsWindow, GaugeAndProfileEditsTakeEffectWithOkOnly) {
+  for (const bool ok : {false, true}) {
+    SCOPED_TRACE(ok);
+    ui::SettingsWindow window(config, sounds, gages, profiles, Options());
+    window.show();
+    test::WhenModal([](QWidget* editor) {
+      editor->findChild<QLineEdit*>("edtName")->setText(QStringLiteral("Второй"));
+      QTest::keyClick(editor->findChild<QLineEdit*>("edtName"), Qt::Key_Return);
+    });
+    QTest::mouseClick(Child<QPushButton>(&window, "btnAddProfile"), Qt::LeftButton);
+    EXPECT_EQ(Child<QLabel>(&window, "lblProfilesCaption")->text(), "Профили ввода исходных данных (2):");
+    test::WhenModal([this](QWidget* list) {
+      fake.messages.answers.push_back(true);
+      QTest::mouseClick(list->findChild<QPushButton*>("btnDelete"), Qt::LeftButton);
+      QTest::keyClick(list, Qt::Key_Escape);
+    });
+    QTest::mouseClick(Child<QPushButton>(&window, "btnGauges"), Qt::LeftButton);
+    // The program's lists are untouched while the window is open.
+    EXPECT_EQ(gages.Count(), 1);
+    EXPECT_EQ(profiles.Count(), 1);
+    QTest::keyClick(&window, ok ? Qt::Key_Return : Qt::Key_Escape);
+    EXPECT_EQ(window.result(), ok ? QDialog::Accepted : QDialog::Rejected);
+    EXPECT_EQ(gages.Count(), ok ? 0 : 1);
+    EXPECT_EQ(gages.IsModified(), ok);
+    ASSERT_EQ(profiles.Count(), ok ? 2 : 1);
+    if (ok) {
+      EXPECT_EQ(profiles.Item(2)->name, "Второй");
+    }
+  }
+}
+
 TEST_F(SettingsWindow, FoldersPageDefaultsOpenAndTheLogOfAChangedFolder) {
   ui::SettingsWindow window(config, sounds, gages, profiles, Options());
   window.show();
