@@ -6,10 +6,16 @@
 #include <QEvent>
 #include <QFile>
 #include <QKeyEvent>
+#include <QImage>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -57,7 +63,10 @@ class HelpWindow final : public QDialog {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_browser);
     connect(m_browser, &QTextBrowser::anchorClicked, this, [this](const QUrl& link) { Follow(link); });
-    connect(m_browser, &QTextBrowser::sourceChanged, this, [this](const QUrl& url) { Retitle(url); });
+    connect(m_browser, &QTextBrowser::sourceChanged, this, [this](const QUrl& url) {
+      Retitle(url);
+      FitPictures();
+    });
     resize(900, 680);
   }
 
@@ -86,6 +95,31 @@ class HelpWindow final : public QDialog {
     std::string title;
     if (file.open(QIODevice::ReadOnly)) title = PageTitle(file.readAll().toStdString());
     setWindowTitle(QStringLiteral("Справка") + (title.empty() ? QString() : QStringLiteral(" - ") + ToQ(title)));
+  }
+
+  // The screenshots are shown whole: a picture wider than the window (or than its share of a
+  // table row) is scaled down to fit.
+  void FitPictures() {
+    QTextDocument* document = m_browser->document();
+    const int width = std::max(m_browser->viewport()->width(), 640) - 32;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+      for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (!fragment.charFormat().isImageFormat()) continue;
+        QTextImageFormat format = fragment.charFormat().toImageFormat();
+        const QImage image = document->resource(QTextDocument::ImageResource, QUrl(format.name())).value<QImage>();
+        if (image.isNull()) continue;
+        QTextCursor cursor(document);
+        cursor.setPosition(fragment.position());
+        const QTextTable* table = cursor.currentTable();
+        const int fit = table ? width / std::max(table->columns(), 1) - 16 : width;
+        if (image.width() <= fit) continue;
+        format.setWidth(fit);
+        format.setHeight(static_cast<double>(image.height()) * fit / image.width());
+        cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+        cursor.setCharFormat(format);
+      }
+    }
   }
 
   QTextBrowser* m_browser = nullptr;

@@ -7,8 +7,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextBrowser>
 
 #include <functional>
@@ -165,6 +168,31 @@ TEST_F(HelpKey, TheManualAndItsPicturesAreCarried) {
   QWidget* contents = ui::ShowHelpPage(kHelpIndexPage);
   EXPECT_EQ(contents->windowTitle(), QStringLiteral("Справка - Morvalen: the user manual"));
   contents->close();
+
+  // A page's pictures are found relative to it, and its links to other pages are followed.
+  QWidget* charts = ui::ShowHelpPage("charts.md");
+  auto* browser = charts->findChild<QTextBrowser*>(QStringLiteral("helpBrowser"));
+  ASSERT_NE(browser, nullptr);
+  int pictures = 0;
+  for (QTextBlock block = browser->document()->begin(); block.isValid(); block = block.next()) {
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextCharFormat format = it.fragment().charFormat();
+      if (!format.isImageFormat()) continue;
+      const QString name = format.toImageFormat().name();
+      EXPECT_FALSE(browser->document()->resource(QTextDocument::ImageResource, QUrl(name)).isNull())
+          << name.toStdString();
+      ++pictures;
+    }
+  }
+  EXPECT_GE(pictures, 4);
+  test::SaveScreenshot(*charts, "help_window.png");
+  Q_EMIT browser->anchorClicked(QUrl(QStringLiteral("histogram.md")));
+  EXPECT_EQ(charts->windowTitle(), QStringLiteral("Справка - Histograms and capability"));
+  QTest::keyClick(browser, Qt::Key_Left, Qt::AltModifier);
+  EXPECT_EQ(charts->windowTitle(), QStringLiteral("Справка - Control charts and run tests"));
+  const QPointer<QWidget> shown(charts);
+  QTest::keyClick(browser, Qt::Key_Escape);
+  EXPECT_TRUE(shown.isNull() || !shown->isVisible());
 }
 
 }  // namespace
