@@ -19,12 +19,15 @@
 
 #include "app/dataset_history.h"
 #include "app/help_topics.h"
+#include "app/import_options.h"
 #include "app/msa_editor_logic.h"
 #include "app/settings_window_logic.h"
 #include "import/file_import.h"
 #include "msa/dataset_msa.h"
 #include "msa/uni_list_editing.h"
 #include "reports/report_task.h"
+#include "spc/smp_file.h"
+#include "spc/smp_import.h"
 #include "support/bytes.h"
 #include "support/fake_platform.h"
 #include "support/sample_dataset.h"
@@ -37,11 +40,13 @@
 #include "ui/dataset_window.h"
 #include "ui/frm_main.h"
 #include "ui/histogram_window.h"
+#include "ui/mef_import_dialog.h"
 #include "ui/msa_study_editor.h"
 #include "ui/reference_book.h"
 #include "ui/report_viewer_window.h"
 #include "ui/sample_window.h"
 #include "ui/settings_window.h"
+#include "ui/smp_import_dialog.h"
 #include "ui/type1_window.h"
 #include "ui_test_app.h"
 
@@ -96,6 +101,10 @@ TEST_F(HelpKey, F1InEveryMainWindowOpensItsPage) {
   ASSERT_TRUE(msaEditor.Open(0, 1));
   msa::TUniList persons;
   const msa::ReferenceBookContext book{&persons, [](std::string_view) {}, [](TDateTime) {}, {}};
+  const SmpReadResult smp = ReadSmpBytes("PARAMETER Длина\nSAMPLE\n10\n10.02\n");
+  ASSERT_TRUE(smp.Ok());
+  const SmpImportLogic smpImport(*m_ds, *smp.file, m_dir.Path("вал.smp"));
+  ClipboardImport clipboardImport(*m_ds, 1);
   TReportTask report;
   report.document = m_dir.Path("rep.htm");
   test::WriteFileBytes(report.document, "<html><body><p>Отчет</p></body></html>");
@@ -118,6 +127,10 @@ TEST_F(HelpKey, F1InEveryMainWindowOpensItsPage) {
        "Settings"},
       {"dataset history", [&] { return new ui::DatasetHistoryWindow(history); }, "The dataset history"},
       {"file import", [&] { return new ui::FileImportDialog(*m_ds, 1, importSettings); }, "Importing data"},
+      {"clipboard import", [&] { return new ui::ClipboardImportDialog(clipboardImport, [] { return std::string(); }); },
+       "Importing data"},
+      {"exchange-file import", [&] { return new ui::ImportOptionsDialog(ImportOptions{}, {}); }, "Importing data"},
+      {"old sample file import", [&] { return new ui::SmpImportDialog(smpImport); }, "Importing data"},
       {"MSA dataset", [&] { return new ui::TfrmDatasetMSA(msa); },
        "Gauge studies in the program: the study editor, data entry and charts"},
       {"MSA editor", [&] { return new ui::TfrmMSAInspection(msaEditor); },
