@@ -1,6 +1,6 @@
 // The extended analysis over 200 000 values (one full block of 1000 samples of 200 points):
 // each normality test, the intervals and each capability method, against one sort of the same
-// values, the unit the figures in the README are given in. The values are lognormal (a
+// values, the unit the figures in docs/performance.md are given in. The values are lognormal (a
 // right-skewed runout), so every method has its work to do.
 
 #include <benchmark/benchmark.h>

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Makes the data files the load and memory figures of the README are taken on, in a folder
+# Makes the data files the load and memory figures of docs/performance.md are taken on, in a folder
 # (default /tmp/mv-load-files), with the given morvalen-cli:
 #   values-4m.mvl   4 million values of one parameter, 20 blocks x 1000 samples x 200 points
 #   values-1m-5.mvl 1 million values of one parameter, 200 blocks x 1000 samples x 5 points

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the benchmark programs (Release, in build-bench, if needed) and runs every one of them
-# with repetitions, then prints the benchmark table of the README from this one run: the median
+# with repetitions, then prints the benchmark table of docs/performance.md from this one run: the median
 # wall time of each case (and its CPU time, which a busy machine inflates less), its throughput
 # over the wall time, and its ratio to the plain pass of the same program measured in the same
 # run, headed by the machine's load before and after.

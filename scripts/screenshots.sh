@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Makes the README's pictures again: builds the widget tests and runs them offscreen with
+# Makes the pictures of README.md and the manual again: builds the widget tests and runs them offscreen with
 # MV_SCREENSHOT_DIR pointing at docs/screenshots/, where each test that shows a window worth
 # seeing saves it. The data files they show live in a folder of a fixed name, so the pictures
 # show the same paths at every run. Look at the pictures before committing them.

@@ -14,6 +14,39 @@ bool IsSwitch(const std::string& argument) {
 
 }  // namespace
 
+bool AsksForHelp(const std::vector<std::string>& arguments) {
+  return !arguments.empty() && arguments[0] == "--help";
+}
+
+std::string CommandLineHelp() {
+  return "Usage: morvalen [switches] [files...]\n"
+         "       morvalen --help\n"
+         "\n"
+         "Morvalen, statistical quality control of production: control charts, run tests, histograms,\n"
+         "capability, correlation, gauge studies and reports. Every argument that is not a switch is a\n"
+         "data file to open (.mvl, .msa, .mef, .smp). With an instance running, the files open in that\n"
+         "one and this one ends.\n"
+         "\n"
+         "Switches (\"-\", or \"/\" in an argument of at most three characters; letter case ignored):\n"
+         "  -x      start without reading the configuration (the old one is kept as mvl_prev.cfg)\n"
+         "  -y      do not reopen the datasets of the previous run\n"
+         "  -m      run beside another instance, as an additional session whose settings are not saved\n"
+         "  -d      debug mode: example datasets may be saved under their own names\n"
+         "  -rd     do not register the file types with the desktop\n"
+         "  -ic     exchange files opened in this run: show the data first\n"
+         "  -id     exchange files opened in this run: delete the file afterwards\n"
+         "  -u      first run after an update\n"
+         "  -?      stop reading the command line\n"
+         "  An argument that begins with \";\" or \"//\" is ignored.\n"
+         "\n"
+         "Files: MORVALEN_HOME when set; otherwise the program's folder when it is writable;\n"
+         "otherwise ~/.local/share/morvalen. There: mvl.cfg (settings; mvl_prev.cfg the previous\n"
+         "one), gages.ggs (gauges) and Log/ (mvl.log, mvl_sess.log, mvl_prev.log, mvl.ses).\n"
+         "\n"
+         "F1 in any window opens the user manual at that window's page. Batch commands over the same\n"
+         "computations, printing JSON: morvalen-cli --help.\n";
+}
+
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine line;
   for (const std::string& argument : arguments) {

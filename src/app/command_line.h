@@ -34,6 +34,13 @@ struct CommandLine {
 // The arguments without the program's name.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
+// Whether the program is asked for its command-line help: "--help" as the first argument.
+bool AsksForHelp(const std::vector<std::string>& arguments);
+
+// What `morvalen --help` prints: the usage, every switch and where the program keeps its files
+// (the manual page is made from it).
+std::string CommandLineHelp();
+
 // The command line as the log's "Prm:" line and the session record keep it: the arguments
 // (without the program's name) joined by blanks, each one that is empty or holds a blank in
 // double quotes, so that a file name with blanks reads as one argument.

@@ -1,93 +1,82 @@
 #include "app/help_topics.h"
 
-#include <array>
-#include <utility>
-
 namespace mv {
-namespace {
 
-// Window and page object names and the guide's sections that tell of them.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 18> kTopics{{
-    {"frmSample", "Entering samples"},
-    {"frmAltSample", "Entering samples"},
-    {"frmBlock", "The block window"},
-    {"frmDatasetSPC", "The dataset window"},
-    {"TfrmDatasetMSA", "Gauge studies in the program: the study editor, data entry and charts"},
-    {"TfrmMSAInspection", "The study editor"},
-    {"frmChart", "Chart and histogram windows"},
-    {"frmHistogram", "Chart and histogram windows"},
-    {"frmCorrMatrix", "Correlation matrix window"},
-    {"Type1Window", "Type 1 gauge study: `morvalen-cli gauge-type1`"},
-    {"frmDatasetHistory", "The dataset history"},
-    {"reportViewer", "The report viewer"},
-    {"dlgSettings", "Platform adaptations"},
-    {"frmReportSettings", "Dataset reports: \"Отчет\" in the program and `morvalen-cli report`"},
-    {"frmFileImport", "Measurements from spreadsheets, text tables and the clipboard"},
-    {"frmClipboardImport", "Measurements from spreadsheets, text tables and the clipboard"},
-    {"frmUniListView", "Reference books of measurement-system studies"},
-    {"frmMain", ""},
-}};
-
-// The level of a markdown heading line ("## x": 2), 0 for another line.
-int HeadingLevel(std::string_view line) {
-  std::size_t level = 0;
-  while (level < line.size() && line[level] == '#') ++level;
-  return level > 0 && level < line.size() && line[level] == ' ' ? static_cast<int>(level) : 0;
+const std::vector<HelpTopic>& HelpTopics() {
+  // Window and page object names and the manual pages that tell of them.
+  static const std::vector<HelpTopic> kTopics{
+      {"frmMain", "main-window.md"},
+      {"frmDatasetSPC", "dataset-window.md"},
+      {"frmSampleFilter", "dataset-window.md"},
+      {"frmFilterCondition", "dataset-window.md"},
+      {"dlgVarParameter", "dataset-window.md"},
+      {"dlgAltParameter", "dataset-window.md"},
+      {"dlgBlockEditor", "dataset-window.md"},
+      {"dlgScaleEditor", "dataset-window.md"},
+      {"dlgClassEditor", "dataset-window.md"},
+      {"frmBlock", "block-window.md"},
+      {"frmSample", "entering-samples.md"},
+      {"frmAltSample", "entering-samples.md"},
+      {"frmChart", "charts.md"},
+      {"frmHistogram", "histogram.md"},
+      {"frmCorrMatrix", "correlation.md"},
+      {"frmDatasetHistory", "dataset-history.md"},
+      {"reportViewer", "reports.md"},
+      {"frmReportSettings", "reports.md"},
+      {"dlgReportLists", "report-kinds.md"},
+      {"dlgReportKind", "report-kinds.md"},
+      {"dlgAttestKind", "report-kinds.md"},
+      {"dlgMetasymbols", "report-kinds.md"},
+      {"dlgSettings", "settings.md"},
+      {"dlgGageList", "settings.md"},
+      {"dlgGageEditor", "settings.md"},
+      {"frmFileImport", "import.md"},
+      {"frmClipboardImport", "import.md"},
+      {"frmMefImport", "import.md"},
+      {"dlgMefImportOptions", "import.md"},
+      {"frmSmpImport", "import.md"},
+      {"TfrmDatasetMSA", "msa-studies.md"},
+      {"TfrmMSAInspection", "msa-studies.md"},
+      {"frmMsaChartOptions", "msa-studies.md"},
+      {"frmMsaReportSettings", "msa-studies.md"},
+      {"frmUniListView", "msa-reference-books.md"},
+      {"Type1Window", "type1.md"},
+  };
+  return kTopics;
 }
 
-}  // namespace
-
-std::string_view HelpHeadingFor(std::string_view objectName) {
-  for (const auto& [name, heading] : kTopics) {
-    if (name == objectName) return heading;
+std::string_view HelpPageFor(std::string_view objectName) {
+  for (const HelpTopic& topic : HelpTopics()) {
+    if (topic.objectName == objectName) return topic.page;
   }
   return {};
 }
 
-std::string_view HelpHeadingFor(const std::vector<std::string>& objectNames) {
+std::string_view HelpPageFor(const std::vector<std::string>& objectNames) {
   for (const std::string& name : objectNames) {
-    if (const std::string_view heading = HelpHeadingFor(name); !heading.empty()) return heading;
+    if (const std::string_view page = HelpPageFor(name); !page.empty()) return page;
   }
-  return {};
+  return kHelpIndexPage;
 }
 
-std::string GuideSection(std::string_view guide, std::string_view heading) {
-  // Lines with their offsets; a section runs from its heading to the next one as high or higher.
-  std::size_t start = std::string_view::npos;
-  int level = 0;
-  std::size_t end = guide.size();
+std::string PageTitle(std::string_view markdown) {
   bool inCode = false;
-  for (std::size_t at = 0; at < guide.size();) {
-    std::size_t next = guide.find('\n', at);
-    if (next == std::string_view::npos) next = guide.size();
-    const std::string_view line = guide.substr(at, next - at);
+  for (std::size_t at = 0; at < markdown.size();) {
+    std::size_t next = markdown.find('\n', at);
+    if (next == std::string_view::npos) next = markdown.size();
+    std::string_view line = markdown.substr(at, next - at);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.substr(0, 3) == "```") inCode = !inCode;
-    const int h = inCode ? 0 : HeadingLevel(line);
-    if (h > 0) {
-      if (start == std::string_view::npos) {
-        if (!heading.empty() && line.substr(static_cast<std::size_t>(h) + 1) == heading) {
-          start = at;
-          level = h;
-        }
-      } else if (h <= level) {
-        end = at;
-        break;
-      }
+    std::size_t level = 0;
+    while (level < line.size() && line[level] == '#') ++level;
+    if (!inCode && level > 0 && level < line.size() && line[level] == ' ') {
+      std::string_view title = line.substr(level + 1);
+      while (!title.empty() && (title.back() == ' ' || title.back() == '#')) title.remove_suffix(1);
+      return std::string(title);
     }
     at = next + 1;
   }
-  if (start != std::string_view::npos) return std::string(guide.substr(start, end - start));
-  // The guide's beginning: up to its first second-level heading.
-  inCode = false;
-  for (std::size_t at = 0; at < guide.size();) {
-    std::size_t next = guide.find('\n', at);
-    if (next == std::string_view::npos) next = guide.size();
-    const std::string_view line = guide.substr(at, next - at);
-    if (line.substr(0, 3) == "```") inCode = !inCode;
-    if (!inCode && HeadingLevel(line) == 2) return std::string(guide.substr(0, at));
-    at = next + 1;
-  }
-  return std::string(guide);
+  return {};
 }
 
 }  // namespace mv

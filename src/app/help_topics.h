@@ -1,7 +1,8 @@
 #pragma once
-// Help on F1: the user guide's section for the window the key is pressed in. The guide is
-// markdown; a window is known by the object name of its window or page (the first of the focus
-// widget's ancestors that has a section), and a window without one gets the guide's beginning.
+// Help on F1: the manual's page for the window the key is pressed in. The manual is a set of
+// markdown pages (docs/manual, carried in the program's resources); a window is known by the
+// object name of its window or page (the first of the focus widget's ancestors that has a page),
+// and a window without one gets the contents page.
 
 #include <string>
 #include <string_view>
@@ -9,15 +10,25 @@
 
 namespace mv {
 
-// The heading of the guide's section for a window or page object name; "" when there is none.
-std::string_view HelpHeadingFor(std::string_view objectName);
+// The manual's contents page.
+inline constexpr std::string_view kHelpIndexPage = "index.md";
 
-// The first heading any of the names (innermost first) has; "" when none has one.
-std::string_view HelpHeadingFor(const std::vector<std::string>& objectNames);
+// The manual page (a file name in docs/manual) for a window or page object name; "" when none.
+std::string_view HelpPageFor(std::string_view objectName);
 
-// The section of a markdown text under `heading` (a line "## heading" of any level): from that
-// line to the next heading of the same or a higher level. With no heading, or one the text does
-// not hold, the text up to its first second-level heading.
-std::string GuideSection(std::string_view guide, std::string_view heading);
+// The page of the first of the names (innermost first) that has one; the contents page when
+// none has.
+std::string_view HelpPageFor(const std::vector<std::string>& objectNames);
+
+// Every object name that has a page, with its page, in the order of the table.
+struct HelpTopic {
+  std::string_view objectName;
+  std::string_view page;
+};
+const std::vector<HelpTopic>& HelpTopics();
+
+// The text of a markdown page's first heading of any level ("# Title" gives "Title"), outside
+// fenced code; "" when the page has none.
+std::string PageTitle(std::string_view markdown);
 
 }  // namespace mv

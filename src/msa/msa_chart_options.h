@@ -5,12 +5,16 @@
 // Layout (little-endian, offsets in bytes; every flag one byte, 0 or 1):
 //     0  1  coloured chart background               1  1  conclusion under the chart
 //     2 444 printing of the charts, at offsets within it:
-//            0 81  header (a length byte and 80 characters, Windows-1251, study metasymbols)
+//            0 81  header (a length byte and 80 characters, Windows-1251, study metasymbols;
+//                  a length above 80 reads as 80)
 //           81 81  caption, as the header
 //          162  1  print the header                 163  1  print the caption
 //          164  1  print the conclusion             165  1  reserved
-//          166 123 chart fonts, three 41-byte font records: title, axes and labels, texts
-//          289 155 reserved
+//                  (the three print flags 0/1, default 1)
+//          166 123 chart fonts, three 41-byte font records: title (Arial 12 bold), axes and
+//                  labels (Arial 8), texts (Arial 9); a font without a name or with a size
+//                  that is not positive reads as its default, a name length above 30 as 30
+//          289 155 reserved (kept as read)
 //   446  2  look of the GRR histograms (bits of msa_histogram_look)    448 4 reserved
 //   452  8  size and format of the report pictures (TGraphOutOptions)
 //   460  2  reserved

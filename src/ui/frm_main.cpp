@@ -28,6 +28,7 @@
 #include "app/dataset_outline.h"
 #include "app/dataset_history.h"
 #include "app/history_lists.h"
+#include "app/help_topics.h"
 #include "app/msa_entry_logic.h"
 #include "core/messages.h"
 #include "spc/smp_import.h"
@@ -211,14 +212,12 @@ void TfrmMain::BuildMenus() {
 
   QMenu* help = menuBar()->addMenu(QStringLiteral("Сп&равка"));
   help->setObjectName(QStringLiteral("mnuHelp"));
-  // F1 itself works in every window (help_key.h); the menu names it.
+  // The manual's contents; F1 itself works in every window (help_key.h) and opens its page.
   QAction* guide = help->addAction(QStringLiteral("&Руководство пользователя"));
   guide->setObjectName(QStringLiteral("actHelp"));
   guide->setShortcut(QKeySequence(Qt::Key_F1));
   guide->setShortcutContext(Qt::WidgetShortcut);  // shown in the menu; the key is the handler's
-  connect(guide, &QAction::triggered, this, [this] {
-    ShowHelpFor(m_pages->currentWidget() ? m_pages->currentWidget()->focusWidget() : this);
-  });
+  connect(guide, &QAction::triggered, this, [this] { ShowHelpPage(kHelpIndexPage, this); });
   QAction* about = help->addAction(QStringLiteral("&О программе..."));
   about->setObjectName(QStringLiteral("actAbout"));
   connect(about, &QAction::triggered, this, &TfrmMain::ShowAbout);

@@ -10,6 +10,7 @@
 
 #include <QStandardPaths>
 
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -80,6 +81,11 @@ bool HandOver(const std::vector<std::string>& files) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  // The command-line help needs no display: printed before the toolkit starts.
+  if (mv::AsksForHelp(std::vector<std::string>(argv + 1, argv + argc))) {
+    std::fputs(mv::CommandLineHelp().c_str(), stdout);
+    return 0;
+  }
   // Qt and the instance socket use one per-user runtime folder, the same in every run, so a
   // later instance finds the first one.
   mv::platform::SettleRuntimeFolder();

@@ -46,6 +46,7 @@ std::string FolderOf(const std::string& fileName) {
 ImportOptionsDialog::ImportOptionsDialog(const ImportOptions& options, const std::vector<std::string>& history,
                                          QWidget* parent)
     : QDialog(parent), m_options(options) {
+  setObjectName(QStringLiteral("dlgMefImportOptions"));
   setWindowTitle(QStringLiteral("Импорт данных из файла"));
   m_fileName = new QComboBox;
   m_fileName->setObjectName("fileName");
@@ -118,6 +119,7 @@ void ImportOptionsDialog::accept() {
 
 ImportDialog::ImportDialog(ImportOptions options, ImportShell& shell, std::string tempFolder, QWidget* parent)
     : QDialog(parent), m_logic(std::move(options), shell), m_tempFolder(std::move(tempFolder)) {
+  setObjectName(QStringLiteral("frmMefImport"));
   setWindowTitle(QStringLiteral("Импорт файла обмена данными"));
   m_file = new QLabel;
   m_file->setObjectName("file");

@@ -43,6 +43,7 @@ QGroupBox* WayGroup(const QString& title, QRadioButton* makeNew, QLineEdit* name
 }  // namespace
 
 SmpImportDialog::SmpImportDialog(const SmpImportLogic& logic, QWidget* parent) : QDialog(parent), m_logic(logic) {
+  setObjectName(QStringLiteral("frmSmpImport"));
   setWindowTitle(QStringLiteral("Импорт файла"));
   const SmpImportChoice initial = logic.Initial();
 

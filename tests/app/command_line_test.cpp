@@ -83,5 +83,20 @@ TEST(CommandLine, TextKeepsEveryArgumentWhole) {
   }
 }
 
+// "--help" first asks for the help; the help names every switch the parser takes.
+TEST(CommandLine, HelpIsAskedFirstAndNamesEverySwitch) {
+  EXPECT_TRUE(AsksForHelp({"--help"}));
+  EXPECT_TRUE(AsksForHelp({"--help", "вал.mvl"}));
+  EXPECT_FALSE(AsksForHelp({}));
+  EXPECT_FALSE(AsksForHelp({"вал.mvl", "--help"}));
+  EXPECT_FALSE(AsksForHelp({"-help"}));
+  const std::string help = CommandLineHelp();
+  for (const char* sw : {"-x", "-y", "-m", "-d", "-rd", "-ic", "-id", "-u", "-?"}) {
+    SCOPED_TRACE(sw);
+    EXPECT_TRUE(ParseCommandLine({sw}).errors.empty());
+    EXPECT_NE(help.find(std::string("\n  ") + sw + " "), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace mv

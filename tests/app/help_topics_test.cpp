@@ -2,60 +2,47 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 namespace mv {
 namespace {
 
-const char kGuide[] =
-    "# Program\n"
-    "Intro.\n"
-    "## First\n"
-    "One.\n"
-    "```sh\n"
-    "## not a heading inside code\n"
-    "```\n"
-    "### Sub\n"
-    "Deeper.\n"
-    "## Second\n"
-    "Two.\n";
-
-TEST(HelpTopics, ASectionRunsToTheNextHeadingAsHigh) {
+TEST(HelpTopics, PageTitleIsTheFirstHeadingOutsideCode) {
   const struct {
-    const char* heading;
-    const char* expected;
+    const char* markdown;
+    const char* title;
   } kCases[] = {
-      {"First", "## First\nOne.\n```sh\n## not a heading inside code\n```\n### Sub\nDeeper.\n"},
-      {"Sub", "### Sub\nDeeper.\n"},
-      {"Second", "## Second\nTwo.\n"},
-      {"", "# Program\nIntro.\n"},         // no section: the beginning
-      {"Missing", "# Program\nIntro.\n"},  // a heading the guide lacks: the beginning too
+      {"# The block window\nText.\n## Keys\n", "The block window"},
+      {"```sh\n# a comment, not a heading\n```\n## Second level\n", "Second level"},
+      {"#not a heading\n\n### Deeper ###\r\n", "Deeper"},
+      {"Text only.\n", ""},
+      {"", ""},
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(c.heading);
-    EXPECT_EQ(GuideSection(kGuide, c.heading), c.expected);
+    SCOPED_TRACE(c.markdown);
+    EXPECT_EQ(PageTitle(c.markdown), c.title);
   }
 }
 
-// The innermost named window or page with a section wins; every section named is in the guide the
-// program carries (the README), so F1 never shows the beginning instead by a typo.
-TEST(HelpTopics, EveryWindowsSectionIsInTheGuide) {
-  EXPECT_EQ(HelpHeadingFor(std::vector<std::string>{"edtCell", "grdPoints", "frmSample", "frmBlock"}),
-            "Entering samples");
-  EXPECT_EQ(HelpHeadingFor(std::vector<std::string>{"x", "frmMain"}), "");
-  std::ifstream in(MV_SOURCE_DIR "/README.md");
-  std::stringstream guide;
-  guide << in.rdbuf();
-  ASSERT_FALSE(guide.str().empty());
-  for (const char* window : {"frmSample", "frmBlock", "frmDatasetSPC", "TfrmDatasetMSA", "TfrmMSAInspection",
-                             "frmChart", "frmHistogram", "frmCorrMatrix", "Type1Window", "frmDatasetHistory",
-                             "reportViewer", "dlgSettings", "frmReportSettings", "frmFileImport", "frmUniListView"}) {
-    SCOPED_TRACE(window);
-    const std::string heading(HelpHeadingFor(window));
-    ASSERT_FALSE(heading.empty());
-    EXPECT_NE(GuideSection(guide.str(), heading).find("# " + heading + "\n"), std::string::npos);
+// The innermost named window or page with a page wins, the contents page when none has one;
+// every page named is a page of the manual with a title, so F1 never falls back by a typo.
+TEST(HelpTopics, EveryWindowsPageIsInTheManual) {
+  EXPECT_EQ(HelpPageFor(std::vector<std::string>{"edtCell", "grdPoints", "frmSample", "frmBlock"}),
+            "entering-samples.md");
+  EXPECT_EQ(HelpPageFor(std::vector<std::string>{"x", "", "y"}), kHelpIndexPage);
+  EXPECT_EQ(HelpPageFor("nothing"), "");
+  const std::filesystem::path manual = MV_SOURCE_DIR "/docs/manual";
+  for (const HelpTopic& topic : HelpTopics()) {
+    SCOPED_TRACE(std::string(topic.objectName));
+    std::ifstream in(manual / std::string(topic.page));
+    ASSERT_TRUE(in.good()) << topic.page;
+    std::stringstream page;
+    page << in.rdbuf();
+    EXPECT_FALSE(PageTitle(page.str()).empty());
   }
+  EXPECT_TRUE(std::filesystem::exists(manual / std::string(kHelpIndexPage)));
 }
 
 }  // namespace

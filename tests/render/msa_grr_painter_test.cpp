@@ -1,6 +1,6 @@
 // The GRR charts drawn: every model, degenerate ones included, stays inside its area; the chart
 // dispatch draws the area's text for a chart the study does not have; the report pictures are
-// the ticked charts. With MV_SCREENSHOT_DIR set the README's three chart pictures are written.
+// the ticked charts. With MV_SCREENSHOT_DIR set the manual's three chart pictures are written.
 
 #include "render/msa_grr_painter.h"
 

@@ -1,5 +1,5 @@
 // The bias, linearity, calibre and hypothesis-test charts drawn into pictures: realistic studies
-// (saved for the README with MV_SCREENSHOT_DIR set) and degenerate models, none of which may
+// (saved for the manual with MV_SCREENSHOT_DIR set) and degenerate models, none of which may
 // change a pixel outside the area it was given.
 
 #include "render/msa_kind_painters.h"

@@ -365,7 +365,7 @@ TEST_F(ChartWindowTest, PageSettingsGoToThePrinterAndBack) {
   EXPECT_EQ(back, expected);
 }
 
-// The windows of the README's pictures; with MV_SCREENSHOT_DIR set they are saved there.
+// The windows of the manual's pictures (docs/screenshots); with MV_SCREENSHOT_DIR set they are saved there.
 TEST_F(ChartWindowTest, PicturesOfTheWindows) {
   auto ds = Demo();
   ASSERT_TRUE(ds);

@@ -153,8 +153,8 @@ TEST_F(FrmMain, EveryMenuAndCommandHasItsOwnMnemonic) {
   }
 }
 
-// F1 wherever the keyboard is shows the guide's section of the window or page in front.
-TEST_F(FrmMain, F1ShowsTheGuideOfTheWindowInFront) {
+// F1 wherever the keyboard is shows the manual's page of the window or page in front.
+TEST_F(FrmMain, F1ShowsTheManualPageOfTheWindowInFront) {
   test::FakePlatform fake;
   test::TempFolder dir;
   const std::string spc = dir.Path("вал.mvl");
@@ -176,7 +176,7 @@ TEST_F(FrmMain, F1ShowsTheGuideOfTheWindowInFront) {
     return title;
   };
   test::MakeActive(&frmMain);
-  EXPECT_EQ(helpTitle(&frmMain), QStringLiteral("Справка"));
+  EXPECT_EQ(helpTitle(&frmMain), QStringLiteral("Справка - The main window"));
   fake.fileDialogs.choices = {spc};
   frmMain.findChild<QAction*>(QStringLiteral("actOpen"))->trigger();
   auto* name = frmMain.findChild<QLineEdit*>(QStringLiteral("edName"));

@@ -154,7 +154,7 @@ TEST_F(MsaChartOptionsWindow, GrrPageShowsTheRecordAndTheKeyboardReachesEveryPag
   window.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->setFocus();
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(pages->currentIndex(), 0);
-  // The README's picture shows the page as a new configuration has it.
+  // The manual's picture (docs/screenshots) shows the page as a new configuration has it.
   ui::MsaChartOptionsWindow shot(MsaChartOptions(), 1, false);
   shot.resize(shot.sizeHint());
   test::SaveScreenshot(shot, "msa_chart_options.png");

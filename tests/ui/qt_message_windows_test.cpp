@@ -227,9 +227,9 @@ TEST_F(QtMessageWindows, TheDetailsWindowPausesTheCountdown) {
   SetMessageContext(previous);
 }
 
-// The picture of an error window in the README. Its layout is checked here: the countdown, the
-// details link and the diagnostic line all lie inside the window. With MV_SCREENSHOT_DIR set the
-// picture is saved there as error_window.png.
+// The picture of an error window in the manual (docs/manual/main-window.md). Its layout is
+// checked here: the countdown, the details link and the diagnostic line all lie inside the
+// window. With MV_SCREENSHOT_DIR set the picture is saved there as error_window.png.
 TEST_F(QtMessageWindows, ErrorWindowWithCountdownAndDetails) {
   test::FakePlatform fake;
   fake.clock.Freeze(test::At(2024, 3, 5, 14, 7, 9));

@@ -92,7 +92,7 @@ inline void RunInEventLoop(const std::function<void()>& work) {
   loop.exec();
 }
 
-// Whether this run makes the README's pictures (MV_SCREENSHOT_DIR is set).
+// Whether this run makes the manual's pictures (docs/screenshots) (MV_SCREENSHOT_DIR is set).
 inline bool MakingScreenshots() { return !qEnvironmentVariableIsEmpty("MV_SCREENSHOT_DIR"); }
 
 // Where a test that makes a picture keeps its data files: a fresh temporary folder, but one of a
@@ -123,7 +123,7 @@ class PictureFolder {
   std::string m_fixed;
 };
 
-// With MV_SCREENSHOT_DIR set, saves what the widget shows there (the pictures of the README).
+// With MV_SCREENSHOT_DIR set, saves what the widget shows there (the pictures of the manual, docs/screenshots).
 inline void SaveScreenshot(QWidget& widget, const char* fileName) {
   const QString folder = qEnvironmentVariable("MV_SCREENSHOT_DIR");
   if (folder.isEmpty()) return;
