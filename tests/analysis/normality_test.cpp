@@ -139,7 +139,7 @@ TEST(Normality, VerdictTexts) {
 }
 
 TEST(Normality, WorkedExamples) {
-  // Computed by the stated rules with the coarse table (values from the worked examples).
+  // Computed by the stated rules with the coarse table: the statistic of 1..20 and of a two-valued list.
   std::vector<double> oneToTwenty(20);
   std::iota(oneToTwenty.begin(), oneToTwenty.end(), 1.0);
   TValueList spread = ListOf(oneToTwenty);
