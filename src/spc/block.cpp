@@ -2,7 +2,6 @@
 
 #include <limits>
 
-#include "analysis/capability.h"
 #include "core/date_time.h"
 #include "core/numbers.h"
 #include "core/text.h"
