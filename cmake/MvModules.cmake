@@ -14,7 +14,8 @@
 #       named after PCH; it is compiled as mv_set_test_code_options says.
 #   mv_set_test_code_options(<target>)
 #       Test code compiles for a quick build rather than a quick program: -Og -g1 in place of
-#       the build type's -O2 -g (sanitizer builds keep theirs).
+#       the build type's -O2 -g (sanitizer builds keep theirs). -DMV_QUICK_TEST_BUILD=OFF compiles
+#       the tests with the build type's flags and without precompiled headers.
 #   mv_set_warnings(<target>)
 #       The project's warning set (-Wall -Wextra ..., -Werror with MV_WARNINGS_AS_ERRORS).
 
@@ -84,7 +85,7 @@ endfunction()
 # a backtrace) cost about half the time of -O2 -g per test file. Sanitizer and fuzzing builds keep
 # their usual flags, so that their reports stay comparable; Debug builds keep theirs.
 function(mv_set_test_code_options target)
-  if(NOT MV_SANITIZE AND NOT MV_BUILD_FUZZERS)
+  if(MV_QUICK_TEST_BUILD AND NOT MV_SANITIZE AND NOT MV_BUILD_FUZZERS)
     target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-Og>
                                              $<$<CONFIG:RelWithDebInfo>:-g1>)
   endif()
@@ -106,7 +107,9 @@ function(mv_add_test_suite folder)
                                                       MV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   mv_set_warnings(${folder}_tests)
   mv_set_test_code_options(${folder}_tests)
-  target_precompile_headers(${folder}_tests PRIVATE ${MV_TEST_PCH} ${ARG_PCH})
+  if(MV_QUICK_TEST_BUILD)
+    target_precompile_headers(${folder}_tests PRIVATE ${MV_TEST_PCH} ${ARG_PCH})
+  endif()
   set(props "")
   if(ARG_ENVIRONMENT)
     set(props PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
