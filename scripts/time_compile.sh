@@ -3,6 +3,7 @@
 # each command run N times (default 3) with the compiler cache off; the medians of the wall time
 # and of the CPU time (user + system, which a busy machine inflates less) printed with the load
 # average before the first run. The object goes to a scratch file, so the build is untouched.
+# Needs python3 (to read the compile commands).
 #   scripts/time_compile.sh build tests/cli/capability_command_test.cpp tests/ui/chart_window_test.cpp
 #   MV_TIME_RUNS=5 scripts/time_compile.sh build src/cli/cli.cpp
 set -euo pipefail
@@ -34,8 +35,8 @@ PY
     start=$(date +%s.%N)
     cpu="$(CCACHE_DISABLE=1 bash -c "TIMEFORMAT=%U+%S; time ($command)" 2>&1 >/dev/null | tail -1)"
     end=$(date +%s.%N)
-    walls+=("$(echo "$end - $start" | bc)")
-    cpus+=("$(echo "$cpu" | bc)")
+    walls+=("$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')")
+    cpus+=("$(awk -v t="$cpu" 'BEGIN { split(t, p, "+"); printf "%.3f", p[1] + p[2] }')")
   done
   wall="$(printf '%s\n' "${walls[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p")"
   cpu="$(printf '%s\n' "${cpus[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p")"
