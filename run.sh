@@ -6,7 +6,7 @@ cd "$(dirname "$0")"
 . scripts/common.sh
 
 mv_install_missing
-mv_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+mv_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMV_BUILD_BENCHMARKS=OFF
 mv_runtime_dir
 # The demo dataset only when no file is named: "./run.sh other.mvl" opens just that file (in the
 # instance already running, when there is one).

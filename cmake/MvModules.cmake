@@ -2,9 +2,20 @@
 #
 #   mv_add_logic_module(<name> [DEPENDS <libs>...])
 #       Compiles src/<name>/*.cpp into the OBJECT library mv_<name>; every logic module is merged
-#       into the one static library mv_logic, so link order never matters between them.
-#   mv_add_test_suite(<folder> [LIBS <libs>...] [ENVIRONMENT <var=value>...])
+#       into the one static library mv_logic, so link order never matters between them. The
+#       modules among DEPENDS (mv_<folder>) are the folders src/<name>/ may include.
+#   mv_declare_layer(<folder> USES <folders>...)
+#       The folders src/<folder>/ may include (with what they use in turn), for the folders that
+#       are not logic modules. The test layering_follows_the_declared_order checks the includes
+#       of every folder against these declarations (cmake/CheckLayers.cmake).
+#   mv_add_test_suite(<folder> [LIBS <libs>...] [ENVIRONMENT <var=value>...] [PCH <headers>...])
 #       Builds tests/<folder>/*_test.cpp into <folder>_tests and registers each case with ctest.
+#       The suite precompiles GoogleTest, the standard headers the tests share and the headers
+#       named after PCH; it is compiled as mv_set_test_code_options says.
+#   mv_set_test_code_options(<target>)
+#       Test code compiles for a quick build rather than a quick program: -Og -g1 in place of
+#       the build type's -O2 -g (sanitizer builds keep theirs). -DMV_QUICK_TEST_BUILD=OFF compiles
+#       the tests with the build type's flags and without precompiled headers.
 #   mv_set_warnings(<target>)
 #       The project's warning set (-Wall -Wextra ..., -Werror with MV_WARNINGS_AS_ERRORS).
 
@@ -37,6 +48,13 @@ if(MV_BUILD_FUZZERS)
 endif()
 
 set_property(GLOBAL PROPERTY MV_LOGIC_MODULES "")
+set_property(GLOBAL PROPERTY MV_LAYERS "")
+
+function(mv_declare_layer folder)
+  cmake_parse_arguments(ARG "" "" "USES" ${ARGN})
+  list(JOIN ARG_USES "," uses)
+  set_property(GLOBAL APPEND PROPERTY MV_LAYERS "${folder}:${uses}")
+endfunction()
 
 function(mv_add_logic_module name)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
@@ -47,6 +65,10 @@ function(mv_add_logic_module name)
   set_target_properties(mv_${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   mv_set_warnings(mv_${name})
   set_property(GLOBAL APPEND PROPERTY MV_LOGIC_MODULES mv_${name})
+  set(uses ${ARG_DEPENDS})
+  list(FILTER uses INCLUDE REGEX "^mv_")
+  list(TRANSFORM uses REPLACE "^mv_" "")
+  mv_declare_layer(${name} USES ${uses})
 endfunction()
 
 # Called once after every logic module has been added.
@@ -58,8 +80,23 @@ function(mv_finish_logic_library)
   target_link_libraries(mv_logic PUBLIC ${modules})
 endfunction()
 
+# Test code spends its time in the compiler, not in the optimised program (the tests call the
+# product's code, which keeps the build type's level): -Og and line tables only (-g1, enough for
+# a backtrace) cost about half the time of -O2 -g per test file. Sanitizer and fuzzing builds keep
+# their usual flags, so that their reports stay comparable; Debug builds keep theirs.
+function(mv_set_test_code_options target)
+  if(MV_QUICK_TEST_BUILD AND NOT MV_SANITIZE AND NOT MV_BUILD_FUZZERS)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-Og>
+                                             $<$<CONFIG:RelWithDebInfo>:-g1>)
+  endif()
+endfunction()
+
+# What every test file includes: precompiled once a suite.
+set(MV_TEST_PCH <gtest/gtest.h> <algorithm> <cstdint> <filesystem> <fstream> <functional> <map> <memory>
+    <optional> <sstream> <string> <string_view> <vector>)
+
 function(mv_add_test_suite folder)
-  cmake_parse_arguments(ARG "" "" "LIBS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;ENVIRONMENT;PCH" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_test.cpp)
   if(NOT sources)
     return()
@@ -69,6 +106,10 @@ function(mv_add_test_suite folder)
   target_compile_definitions(${folder}_tests PRIVATE MV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
                                                       MV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   mv_set_warnings(${folder}_tests)
+  mv_set_test_code_options(${folder}_tests)
+  if(MV_QUICK_TEST_BUILD)
+    target_precompile_headers(${folder}_tests PRIVATE ${MV_TEST_PCH} ${ARG_PCH})
+  endif()
   set(props "")
   if(ARG_ENVIRONMENT)
     set(props PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")

@@ -24,11 +24,8 @@
 #include "cli/msa_command.h"
 #include "cli/smp_import_command.h"
 #include "cli/table_import_command.h"
-#ifdef MV_HAVE_PICTURE
-#include "cli/pdf_command.h"
-#include "cli/picture_command.h"
-#endif
 #include "cli/cli_support.h"
+#include "cli/drawing.h"
 #include "cli/filter_command.h"
 #include "cli/params_command.h"
 #include "cli/report_command.h"
@@ -52,14 +49,6 @@
 
 namespace mv::cli {
 namespace {
-
-struct Command {
-  std::string_view name;
-  std::string_view usage;
-  std::string_view summary;
-  int (*run)(Args args, std::ostream& out, std::ostream& err);
-  std::string_view details = {};  // further lines of --help, indented as they are
-};
 
 int RunGages(Args args, std::ostream& out, std::ostream& err) {
   if (args.size() != 1) {
@@ -209,14 +198,12 @@ int RunInfo(Args args, std::ostream& out, std::ostream& err) {
   return kExitOk;
 }
 
-#ifndef MV_HAVE_PICTURE
-// Printing a report needs the toolkit's layout, which builds without the GUI leave out.
+// Printing a report needs the toolkit's layout: the drawing add-on puts its own pdf here.
 int RunPdf(Args, std::ostream&, std::ostream& err) {
   err << "pdf: this build of morvalen-cli has no GUI and cannot print reports\n";
   return kExitFailed;
 }
 constexpr std::string_view kPdfDetails = "      Only in builds with the GUI.\n";
-#endif
 
 // --- create ---
 
@@ -770,11 +757,13 @@ const Command kCommands[] = {
      kReportDetails},
     {"pdf", "pdf <REPORT.htm> <OUT.pdf> [--page A4|Letter] [--landscape]",
      "a saved report printed to a PDF file as the report viewer prints it", RunPdf, kPdfDetails},
-#ifdef MV_HAVE_PICTURE
-    {"picture", "picture <file.mvl> --param NAME|POSITION --kind KIND --out PICTURE [options]",
-     "the chart pair drawn into a PNG, JPEG or BMP picture", RunPicture, kPictureDetails},
-#endif
 };
+
+// The commands above, then what the drawing add-on registered.
+std::vector<Command>& CommandTable() {
+  static std::vector<Command> table(std::begin(kCommands), std::end(kCommands));
+  return table;
+}
 
 bool IsHelp(std::string_view arg) { return arg == "--help" || arg == "-h"; }
 
@@ -788,13 +777,37 @@ void PrintHelp(std::ostream& out) {
          "       morvalen-cli --version | --help\n\n"
          "Batch commands of Morvalen, statistical quality control. Each prints JSON.\n\n"
          "Commands:\n";
-  for (const Command& c : kCommands) out << "  " << c.usage << "\n      " << c.summary << "\n" << c.details;
+  for (const Command& c : CommandTable()) out << "  " << c.usage << "\n      " << c.summary << "\n" << c.details;
   out << "\nExit codes: 0 done; 2 bad input: a wrong command line, or a file or table that cannot\n"
          "be used (missing, unreadable, damaged, a bad cell, more than the memory holds), with the\n"
          "reason on the error stream.\n";
 }
 
 }  // namespace
+
+void RegisterCommand(const Command& command) {
+  std::vector<Command>& table = CommandTable();
+  const auto same = std::find_if(table.begin(), table.end(), [&](const Command& c) { return c.name == command.name; });
+  if (same != table.end()) {
+    *same = command;
+  } else {
+    table.push_back(command);
+  }
+}
+
+const Command* FindCommand(std::string_view name) {
+  for (const Command& c : CommandTable()) {
+    if (c.name == name) return &c;
+  }
+  return nullptr;
+}
+
+namespace {
+const DrawingAddOn* g_drawing = nullptr;
+}  // namespace
+
+const DrawingAddOn* Drawing() { return g_drawing; }
+void InstallDrawing(const DrawingAddOn* addOn) { g_drawing = addOn; }
 
 bool NeedsDrawing(const std::vector<std::string>& args) {
   if (args.empty() || IsHelp(args[0])) return true;  // the full list names the drawing commands
@@ -817,7 +830,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     out << "morvalen-cli " << MV_VERSION << "\n";
     return kExitOk;
   }
-  for (const Command& c : kCommands) {
+  for (const Command& c : CommandTable()) {
     if (first != c.name) continue;
     const Args rest = Args(args).subspan(1);
     // "--help" or "-h" anywhere after the command asks for its usage instead of running it.

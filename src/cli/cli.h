@@ -3,7 +3,9 @@
 // success; bad input gives a one-line message on the error stream and a non-zero exit code.
 
 #include <iosfwd>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace mv::cli {
@@ -15,6 +17,22 @@ inline constexpr int kExitOk = 0;
 // program itself.
 inline constexpr int kExitFailed = 2;  // the input could not be used
 inline constexpr int kExitUsage = 2;   // the command line itself is wrong
+
+// A batch command: its name, its usage line and summary for --help and what runs it.
+struct Command {
+  std::string_view name;
+  std::string_view usage;
+  std::string_view summary;
+  int (*run)(std::span<const std::string> args, std::ostream& out, std::ostream& err);
+  std::string_view details = {};  // further lines of --help, indented as they are
+};
+
+// Adds a command to the table --help lists and RunCli runs: one of the same name is replaced
+// where it stands, another comes last. Called from main or later, before RunCli (the drawing
+// add-on does so), never while statics are made.
+void RegisterCommand(const Command& command);
+// The command of that name in the table, or null.
+const Command* FindCommand(std::string_view name);
 
 // args excludes the program name.
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

@@ -11,16 +11,13 @@
 #include "analysis/scatter_diagram.h"
 #include "cli/cli.h"
 #include "cli/cli_support.h"
+#include "cli/drawing.h"
 #include "core/json_writer.h"
 #include "core/numbers.h"
 #include "core/text.h"
 #include "platform/clock.h"
 #include "platform/services.h"
 #include "reports/correlation_report.h"
-
-#ifdef MV_HAVE_PICTURE
-#include "cli/correlation_picture.h"
-#endif
 
 namespace mv::cli {
 namespace {
@@ -101,12 +98,10 @@ bool ParseCorrelationArgs(Args args, CorrelationArgs& a, std::string& error) {
     error = "--diagram needs --report OUT.htm";
     return false;
   }
-#ifndef MV_HAVE_PICTURE
-  if (!a.diagram.empty()) {
+  if (!a.diagram.empty() && Drawing() == nullptr) {
     error = "--diagram draws a picture, which this build (without the GUI) cannot";
     return false;
   }
-#endif
   return true;
 }
 
@@ -228,21 +223,19 @@ int RunCorrelationChecked(const CorrelationArgs& a, std::ostream& out, std::ostr
     input.created = platform::Current<platform::IClock>().Now();
     input.chosen = pair;
     input.creator = ds.responsible;
-#ifdef MV_HAVE_PICTURE
     if (!a.diagram.empty()) {
       picturePath = (std::filesystem::path(a.report).parent_path() / kCorrelationPictureName).string();
       const ScatterDiagram diagram = BuildScatterDiagram(m, ds, pair.first, pair.second, settings);
       const std::string caption = SafeUtf8(ds.Parameter(m.Parameter(pair.first).position)->name) + " / " +
                                   SafeUtf8(ds.Parameter(m.Parameter(pair.second).position)->name);
       std::string pictureError;
-      if (!DrawCorrelationPicture(diagram, caption, settings.pictureWidth, settings.pictureHeight, picturePath,
-                                  pictureError)) {
+      if (!Drawing()->drawCorrelationPicture(diagram, caption, settings.pictureWidth, settings.pictureHeight,
+                                             picturePath, pictureError)) {
         err << "correlation: " << pictureError << "\n";
         return kExitFailed;
       }
       input.picture = std::string(kCorrelationPictureName);
     }
-#endif
     MessageCapture messages;  // the write failure's message, with the system's reason
     if (!BuildCorrelationReport(input).SaveToFile(a.report)) {
       err << "correlation: " << messages.First("the report could not be written to " + SafeUtf8(a.report)) << "\n";

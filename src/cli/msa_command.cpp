@@ -2,6 +2,7 @@
 
 #include "cli/cli.h"
 #include "cli/cli_support.h"
+#include "cli/drawing.h"
 
 #include <cmath>
 #include <filesystem>
@@ -25,10 +26,6 @@
 #include "platform/clock.h"
 #include "platform/services.h"
 
-#ifdef MV_HAVE_PICTURE
-#include "cli/offscreen_qt.h"
-#include "render/msa_report_pictures.h"
-#endif
 
 namespace mv::cli {
 
@@ -654,16 +651,12 @@ int RunMsaStudy(Args args, std::ostream& out, std::ostream& err) {
     }
     msa::MsaReportContext context = msa::MsaReportContextOf(*ds, s, language);
     context.anova = context.anova || anova;
-#ifdef MV_HAVE_PICTURE
     // The charts ticked in the report settings, under the default chart options.
-    {
-      const auto qt = StartOffscreenQt();
+    if (const DrawingAddOn* drawing = Drawing()) {
       std::vector<std::string> pictureErrors;
-      context.pictures = render::WriteMsaReportPictures(*ds, s, msa::MsaChartOptions{}, context.lang, folder,
-                                                        &pictureErrors);
+      context.pictures = drawing->writeMsaReportPictures(*ds, s, context.lang, folder, pictureErrors);
       for (const std::string& e : pictureErrors) err << "msa-study: " << e << "\n";
     }
-#endif
     document = msa::WriteMsaReport(*results, context, s, folder);
     if (!document) {
       err << "msa-study: " << captured.First("the report could not be written") << "\n";

@@ -1,6 +1,7 @@
 #include "cli/report_command.h"
 
 #include <filesystem>
+#include <memory>
 #include <ostream>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "cli/attest_command.h"
 #include "cli/cli.h"
 #include "cli/cli_support.h"
+#include "cli/drawing.h"
 #include "core/json_writer.h"
 #include "core/numbers.h"
 #include "platform/clock.h"
@@ -17,13 +19,6 @@
 #include "reports/report_document.h"
 #include "spc/dataset_spc.h"
 
-#ifdef MV_HAVE_PICTURE
-#include <QString>
-
-#include "cli/offscreen_qt.h"
-#include "render/report_pictures.h"
-#include "render/report_printer.h"
-#endif
 
 namespace mv::cli {
 namespace {
@@ -296,12 +291,11 @@ void WriteRunJson(std::ostream& out, const TDatasetSPC& ds, const DatasetReportR
 }
 
 int RunReportChecked(const ReportArgs& a, std::ostream& out, std::ostream& err) {
-#ifndef MV_HAVE_PICTURE
-  if (a.pdf) {
+  const DrawingAddOn* drawing = Drawing();
+  if (a.pdf && drawing == nullptr) {
     err << "report: --pdf needs a build with the GUI (this build has no printer)\n";
     return kExitFailed;
   }
-#endif
   const auto dataset = ReadDataFile("report", a.file, err);
   if (!dataset) return kExitFailed;
   const TDatasetSPC& ds = *dataset;
@@ -370,10 +364,7 @@ int RunReportChecked(const ReportArgs& a, std::ostream& out, std::ostream& err) 
     return kExitFailed;
   }
 
-#ifdef MV_HAVE_PICTURE
-  const auto qt = StartOffscreenQt();
-  render::ScopedReportPictures pictures;
-#endif
+  const std::shared_ptr<void> pictures = drawing != nullptr ? drawing->startReportPictures() : nullptr;
   DatasetReportRun run;
   {
     MessageCapture messages;
@@ -383,7 +374,6 @@ int RunReportChecked(const ReportArgs& a, std::ostream& out, std::ostream& err) 
     }
   }
   std::optional<std::string> pdf;
-#ifdef MV_HAVE_PICTURE
   if (a.pdf) {
     ReportDocument document;
     int code = 0;
@@ -392,15 +382,12 @@ int RunReportChecked(const ReportArgs& a, std::ostream& out, std::ostream& err) 
       return kExitFailed;
     }
     const std::string path = fs::path(run.document).replace_extension(".pdf").string();
-    render::PdfFacts facts;
-    if (!render::WriteReportPdf(QString::fromStdString(document.html), fs::absolute(run.document).string(), path,
-                                render::PdfPage{}, facts, error)) {
+    if (!drawing->writeReportPdf(document.html, fs::absolute(run.document).string(), path, error)) {
       err << "report: " << SafeUtf8(error) << "\n";
       return kExitFailed;
     }
     pdf = path;
   }
-#endif
   WriteRunJson(out, ds, run, pdf);
   return kExitOk;
 }
