@@ -14,8 +14,10 @@
 #include "core/messages.h"
 #include "core/numbers.h"
 #include "core/text.h"
+#include "platform/clock.h"
 #include "platform/log_sink.h"
 #include "platform/services.h"
+#include "reports/report_kinds.h"
 #include "spc/spc_file.h"
 #include "spc/value_parsers.h"
 
@@ -904,9 +906,14 @@ void BuildImportListing(ImportPlan& plan) {
 
 namespace {
 
-// The dataset a new target starts from: empty, or the template turned into a new dataset.
+// The dataset a new target starts from: empty with the report kinds every new dataset gets, or
+// the template turned into a new dataset (with the template's own report kinds).
 std::unique_ptr<TDatasetSPC> StartDataset(const ImportPlan& plan, std::string& error) {
-  if (!plan.templateRequested) return std::make_unique<TDatasetSPC>();
+  if (!plan.templateRequested) {
+    auto ds = std::make_unique<TDatasetSPC>();
+    AddDefaultReportKinds(*ds, platform::Current<platform::IClock>().Now());
+    return ds;
+  }
   std::uint64_t size = 0;
   TDateTime time = 0;
   if (!FileFacts(plan.templateName, size, time)) {

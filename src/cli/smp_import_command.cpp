@@ -13,7 +13,9 @@
 #include "core/numbers.h"
 #include "core/text.h"
 #include "platform/log_sink.h"
+#include "platform/clock.h"
 #include "platform/services.h"
+#include "reports/report_kinds.h"
 #include "spc/smp_file.h"
 #include "spc/smp_import.h"
 #include "spc/spc_file.h"
@@ -225,6 +227,7 @@ int RunSmpImport(Args args, std::ostream& out, std::ostream& err) {
     if (read.file->samples.empty()) return Fail(out, err, a, SmpEmptyText(a.in), nullptr, capture);
     dataset = BuildSmpDataset(*read.file, a.in);
     if (!dataset) return Fail(out, err, a, "cannot build a dataset of " + a.in, nullptr, capture);
+    AddDefaultReportKinds(*dataset, platform::Current<platform::IClock>().Now());
     result.parameter = 1;
     result.block = 1;
     result.newParameter = true;

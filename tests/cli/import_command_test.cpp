@@ -63,6 +63,11 @@ TEST_F(ImportCommand, RoundTripGivesTheSameFigures) {
   EXPECT_EQ(j["points"], 48);
   EXPECT_EQ(j["values"], 96);
   EXPECT_EQ(j["log"].back(), "Import OK: 2+0 new parameters, 2+0 new blocks, 0+0 existing blocks");
+  // The new dataset has the report kinds of one made by `create`.
+  const Json created = Json::parse(Cli({"info", mvl}).out);
+  const Json imported = Json::parse(Cli({"info", back}).out);
+  ASSERT_FALSE(created["reportKinds"].empty());
+  EXPECT_EQ(imported["reportKinds"].size(), created["reportKinds"].size());
   for (const std::vector<std::string>& command :
        {std::vector<std::string>{"capability", "--param", "1"}, {"capability", "--param", "2", "--block", "2"},
         {"chart", "--param", "1", "--kind", "X-R"}}) {

@@ -60,6 +60,8 @@ TEST_F(SmpImportCommand, WithoutIntoMakesANewDataFile) {
   const auto ds = Load(out);
   ASSERT_TRUE(ds);
   EXPECT_NEAR(*ds->GetValue(1, 1, 1, 1), 119.99, 1e-12);
+  // A new dataset has the report kinds every new dataset gets.
+  EXPECT_FALSE(ds->settings.reportKinds.empty());
   EXPECT_NEAR(*ds->GetValue(1, 2, 1, 1), 120.05, 1e-12);
   EXPECT_TRUE(ds->Parameter(1)->HasFlag(param_flag::kRelative));
   EXPECT_EQ(ds->Block(1)->flags, block_flag::kDates);
