@@ -87,8 +87,8 @@ std::string_view Trim(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
-std::string PluralRu(std::int64_t n, std::string_view stem, std::string_view form1,
-                     std::string_view form2to4, std::string_view form5) {
+std::string_view PluralFormRu(std::int64_t n, std::string_view form1, std::string_view form2to4,
+                              std::string_view form5) {
   // |n| in unsigned arithmetic: -INT64_MIN does not fit the signed type.
   const std::uint64_t magnitude =
       n < 0 ? 0 - static_cast<std::uint64_t>(n) : static_cast<std::uint64_t>(n);
@@ -102,6 +102,12 @@ std::string PluralRu(std::int64_t n, std::string_view stem, std::string_view for
   } else if (lastDigit >= 2 && lastDigit <= 4) {
     form = form2to4;
   }
+  return form;
+}
+
+std::string PluralRu(std::int64_t n, std::string_view stem, std::string_view form1,
+                     std::string_view form2to4, std::string_view form5) {
+  const std::string_view form = PluralFormRu(n, form1, form2to4, form5);
   char digits[24];
   const auto result = std::to_chars(digits, digits + sizeof digits, n);
   std::string out(digits, result.ptr);

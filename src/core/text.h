@@ -37,5 +37,9 @@ std::string Quoted(std::string_view text);
 //   PluralRu(3, " параметр", "", "а", "ов") == "3 параметра"
 std::string PluralRu(std::int64_t n, std::string_view stem, std::string_view form1,
                      std::string_view form2to4, std::string_view form5);
+// The form alone, by the same rule: for the words that agree with a count ("имеется 1 столбец",
+// "имеются 2 столбца").
+std::string_view PluralFormRu(std::int64_t n, std::string_view form1, std::string_view form2to4,
+                              std::string_view form5);
 
 }  // namespace mv

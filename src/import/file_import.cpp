@@ -423,16 +423,17 @@ bool FileImport::CheckFields(std::string_view sizeText, std::string_view lengthT
 
 std::string FileImport::BindingQuestion(int quantitative, bool capital) const {
   const int columns = m_binding.dataColumns;
-  const bool oneColumn = columns % 10 == 1 && columns % 100 != 11;
-  std::string text = std::string(capital ? "И" : "и") + (oneColumn ? "меется " : "меются ") +
-                     PluralRu(columns, " столб", "ец", "ца", "цов") + " данных";
+  // The verb and the participle agree with the count of columns, the dative with the parameters'.
+  std::string text = std::string(capital ? "И" : "и");
+  text += PluralFormRu(columns, "меется ", "меются ", "меются ");
+  text += PluralRu(columns, " столб", "ец", "ца", "цов") + " данных";
   if (m_binding.dateColumn >= 0) {
     text += std::string(" (кроме того, дата") + (m_binding.timeColumn >= 0 ? " и время" : "") + ")";
   }
   const int bound = m_binding.Bound();
-  const bool oneBound = bound % 10 == 1 && bound % 100 != 11;
-  text += std::string(oneColumn ? ", привязанный к " : ", привязанных к ") + Num(bound) +
-          (oneBound ? " параметру" : " параметрам");
+  text += PluralFormRu(columns, ", привязанный к ", ", привязанных к ", ", привязанных к ");
+  text += Num(bound);
+  text += PluralFormRu(bound, " параметру", " параметрам", " параметрам");
   if (bound < quantitative) text += " из " + Num(quantitative);
   return text + ".";
 }

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,6 +35,28 @@ inline CliRun Cli(const std::vector<std::string>& args) {
   const int code = cli::RunCli(args, out, err);
   ExpectLibraryLayout(out.str());
   return {code, out.str(), err.str()};
+}
+
+// The command run by two processes at the same time (two writers of one file); success when
+// both end with exit code 0.
+inline ::testing::AssertionResult CliTwiceAtOnce(const std::vector<std::string>& args) {
+  pid_t writers[2];
+  for (pid_t& writer : writers) {
+    writer = ::fork();
+    if (writer < 0) return ::testing::AssertionFailure() << "fork failed";
+    if (writer == 0) {
+      std::ostringstream out, err;
+      ::_exit(cli::RunCli(args, out, err));
+    }
+  }
+  for (const pid_t writer : writers) {
+    int status = 0;
+    if (::waitpid(writer, &status, 0) != writer) return ::testing::AssertionFailure() << "waitpid failed";
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != cli::kExitOk) {
+      return ::testing::AssertionFailure() << "a writer ended with status " << status;
+    }
+  }
+  return ::testing::AssertionSuccess();
 }
 
 // Makes `mvl` with `create` from a table (written to `csv`) of five samples of two values of

@@ -1,8 +1,6 @@
 // morvalen-cli import.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -206,20 +204,7 @@ TEST_F(ImportCommand, TwoWritersIntoOneFileLoseNoUpdate) {
                        "USE PARAMETER \"Длина\" ALIAS=L\r\nUSE BLOCK \"Б2\"\r\nADD SAMPLE\r\nADD POINT L=50\r\n");
   constexpr int kTrials = 50;
   for (int trial = 1; trial <= kTrials; ++trial) {
-    pid_t writers[2];
-    for (pid_t& writer : writers) {
-      writer = ::fork();
-      ASSERT_GE(writer, 0);
-      if (writer == 0) {
-        std::ostringstream out, err;
-        ::_exit(RunCli({"import", add, "--into", mvl, "--out", mvl}, out, err));
-      }
-    }
-    for (const pid_t writer : writers) {
-      int status = 0;
-      ASSERT_EQ(::waitpid(writer, &status, 0), writer);
-      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kExitOk) << "trial " << trial;
-    }
+    ASSERT_TRUE(test::CliTwiceAtOnce({"import", add, "--into", mvl, "--out", mvl})) << "trial " << trial;
     const CliRun capability = Cli({"capability", mvl, "--param", "2", "--block", "2"});
     ASSERT_EQ(capability.code, kExitOk) << capability.err;
     ASSERT_EQ(Json::parse(capability.out)["samplesSeen"], 6 + 2 * trial) << "trial " << trial;

@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 
@@ -133,21 +131,9 @@ TEST_F(MsaCommands, AnExistingFileIsReplacedOnlyWhenAsked) {
 TEST_F(MsaCommands, TwoAppendsIntoOneFileLoseNoStudy) {
   constexpr int kTrials = 25;
   for (int trial = 1; trial <= kTrials; ++trial) {
-    pid_t writers[2];
-    for (pid_t& writer : writers) {
-      writer = ::fork();
-      ASSERT_GE(writer, 0);
-      if (writer == 0) {
-        std::ostringstream out, err;
-        ::_exit(RunCli({"msa-create", msa, "--append", "--kind", "bias", "--from-csv", bias, "--reference", "10"},
-                       out, err));
-      }
-    }
-    for (const pid_t writer : writers) {
-      int status = 0;
-      ASSERT_EQ(::waitpid(writer, &status, 0), writer);
-      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kExitOk) << "trial " << trial;
-    }
+    ASSERT_TRUE(test::CliTwiceAtOnce(
+        {"msa-create", msa, "--append", "--kind", "bias", "--from-csv", bias, "--reference", "10"}))
+        << "trial " << trial;
     ASSERT_EQ(Info(msa)["studies"].size(), static_cast<std::size_t>(2 + 2 * trial)) << "trial " << trial;
   }
 }

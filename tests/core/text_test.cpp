@@ -96,6 +96,8 @@ TEST(Text, PluralRuFollowsTheCountingRule) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.n);
     EXPECT_EQ(PluralRu(c.n, " параметр", "", "а", "ов"), c.text);
+    // The form alone follows the same rule, for the words that agree with the count.
+    EXPECT_EQ(std::to_string(c.n) + " параметр" + std::string(PluralFormRu(c.n, "", "а", "ов")), c.text);
   }
 }
 
