@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/catalogue.h"
 #include "core/numbers.h"
 
 namespace mv {
@@ -95,22 +96,22 @@ std::string_view ChartAlias(int number) {
 }
 
 std::string_view LowerLimitTitle(LimitMode mode, Lang lang) {
-  if (mode == LimitMode::Regulation) return lang == Lang::En ? "Low Regulation Limit" : "Нижняя граница регулирования";
-  return lang == Lang::En ? "Low Control Limit" : "Нижняя контрольная граница";
+  if (mode == LimitMode::Regulation) return Tr(lang, "Нижняя граница регулирования");
+  return Tr(lang, "Нижняя контрольная граница");
 }
 
 std::string_view UpperLimitTitle(LimitMode mode, Lang lang) {
   if (mode == LimitMode::Regulation) {
-    return lang == Lang::En ? "Upper Regulation Limit" : "Верхняя граница регулирования";
+    return Tr(lang, "Верхняя граница регулирования");
   }
-  return lang == Lang::En ? "Upper Control Limit" : "Верхняя контрольная граница";
+  return Tr(lang, "Верхняя контрольная граница");
 }
 
 std::string_view LimitPairTitle(LimitMode mode, Lang lang) {
-  if (mode == LimitMode::Regulation) return lang == Lang::En ? "Regulation limits" : "Границы регулирования";
-  return lang == Lang::En ? "Control chart" : "Контрольная карта";
+  if (mode == LimitMode::Regulation) return Tr(lang, "Границы регулирования");
+  return Tr(lang, "Контрольная карта");
 }
 
-std::string_view CentralLineTitle(Lang lang) { return lang == Lang::En ? "Central Line" : "Центральная линия карты"; }
+std::string_view CentralLineTitle(Lang lang) { return Tr(lang, "Центральная линия карты"); }
 
 }  // namespace mv

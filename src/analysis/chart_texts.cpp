@@ -7,6 +7,7 @@
 
 #include "analysis/chart_kinds.h"
 #include "analysis/special_causes.h"
+#include "core/catalogue.h"
 #include "core/date_time.h"
 #include "core/numbers.h"
 #include "core/text.h"
@@ -22,7 +23,6 @@ std::string Series(std::uint32_t n) { return PluralRu(n, " сери", "я", "и"
 std::string PointsEn(std::uint32_t n) { return FormatInt(n) + (n == 1 ? " point" : " points"); }
 std::string SeriesEn(std::uint32_t n) { return FormatInt(n) + (n == 1 ? " run" : " runs"); }
 
-const char* Pick(Lang lang, const char* ru, const char* en) { return lang == Lang::En ? en : ru; }
 
 }  // namespace
 
@@ -39,43 +39,41 @@ std::string DatasetNameSuffix(const TDatasetSPC& dataset) {
 std::string ChartPairText(ChartKind upper, std::optional<ChartKind> lower, Lang lang) {
   using K = ChartKind;
   const auto is = [&](K k) { return lower && *lower == k; };
-  const auto L = [lang](const char* ru, const char* en) { return std::string(Pick(lang, ru, en)); };
   switch (upper) {
     case K::Mean:
-      if (is(K::Range)) return L("средних значений и размахов (XR-chart)", "X-bar and R (XR-chart)");
-      if (is(K::StdDev)) return L("средних значений и сигм (XS-chart)", "X-bar and S (XS-chart)");
-      if (is(K::Median)) return L("средних значений и медиан", "X-bar and medians");
-      return L("средних значений (X-chart)", "X-bar (X-chart)");
+      if (is(K::Range)) return std::string(Tr(lang, "средних значений и размахов (XR-chart)"));
+      if (is(K::StdDev)) return std::string(Tr(lang, "средних значений и сигм (XS-chart)"));
+      if (is(K::Median)) return std::string(Tr(lang, "средних значений и медиан"));
+      return std::string(Tr(lang, "средних значений (X-chart)"));
     case K::Range:
-      if (is(K::Mean)) return L("средних значений и размахов (XR-chart)", "X-bar and R (XR-chart)");
-      return L("размахов (R-chart)", "ranges (R-chart)");
+      if (is(K::Mean)) return std::string(Tr(lang, "средних значений и размахов (XR-chart)"));
+      return std::string(Tr(lang, "размахов (R-chart)"));
     case K::StdDev:
-      if (is(K::Mean)) return L("средних значений и сигм (XS-chart)", "X-bar and S (XS-chart)");
-      return L("сигм (S-chart)", "standard deviations (S-chart)");
+      if (is(K::Mean)) return std::string(Tr(lang, "средних значений и сигм (XS-chart)"));
+      return std::string(Tr(lang, "сигм (S-chart)"));
     case K::Median:
-      if (is(K::Range)) return L("медиан и размахов (MR-chart)", "medians and ranges (MR-chart)");
-      return L("медиан (M-chart)", "medians (M-chart)");
+      if (is(K::Range)) return std::string(Tr(lang, "медиан и размахов (MR-chart)"));
+      return std::string(Tr(lang, "медиан (M-chart)"));
     case K::Individuals:
     case K::MovingRange:
       if (is(K::MovingRange)) {
-        return L("индивидуальных значений и скользящих размахов (x-MR-chart)",
-                 "individuals and moving ranges (x-MR-chart)");
+        return std::string(Tr(lang, "индивидуальных значений и скользящих размахов (x-MR-chart)"));
       }
-      return L("индивидуальных значений (x-chart)", "individuals (x-chart)");
-    case K::P: return L("доли несоответствующих единиц (p-chart)", "proportion nonconforming (p-chart)");
-    case K::Np: return L("числа несоответствующих единиц (np-chart)", "number nonconforming (np-chart)");
-    case K::C: return L("числа несоответствий (c-chart)", "number of nonconformities (c-chart)");
-    case K::U: return L("числа несоответствий на единицу (u-chart)", "nonconformities per unit (u-chart)");
+      return std::string(Tr(lang, "индивидуальных значений (x-chart)"));
+    case K::P: return std::string(Tr(lang, "доли несоответствующих единиц (p-chart)"));
+    case K::Np: return std::string(Tr(lang, "числа несоответствующих единиц (np-chart)"));
+    case K::C: return std::string(Tr(lang, "числа несоответствий (c-chart)"));
+    case K::U: return std::string(Tr(lang, "числа несоответствий на единицу (u-chart)"));
   }
   return {};
 }
 
 std::string ChartWindowCaption(ChartKind upper, std::optional<ChartKind> lower, const SampleSelection& selection,
                                Lang lang) {
-  std::string text = std::string(Pick(lang, "Контрольная карта ", "Control chart ")) + ChartPairText(upper, lower, lang);
+  std::string text = std::string(Tr(lang, "Контрольная карта ")) + ChartPairText(upper, lower, lang);
   if (selection.dataset && selection.blocks.size() == 1) {
     if (const TSPCBlock* block = selection.dataset->Block(selection.blocks.front())) {
-      text += Pick(lang, " блок ", " block ") + Quoted(block->name);
+      text += Tr(lang, " блок ") + Quoted(block->name);
     }
   }
   if (selection.dataset) text += DatasetNameSuffix(*selection.dataset);
@@ -98,41 +96,40 @@ ChartConclusion ConclusionLine(const TChart& chart, int criteriaInForce, Lang la
   const CDataSet& set = current->set;
   const std::uint32_t beyond = chart.beyondCount;
   if (chart.limitMode == LimitMode::Control && chart.limitsShown) {
-    result.text = Pick(lang, "Контрольная карта", "Control chart");
+    result.text = Tr(lang, "Контрольная карта");
     if (chart.individual) result.text += " (n=" + FormatInt(chart.span) + ")";
     result.text += ": ";
     const std::uint32_t series = SeriesHitCount(set);
     if (beyond == 0 && set.signals.empty()) {
-      result.text += Pick(lang, "признаков влияния особых причин не обнаружено", "no signs of special causes found");
+      result.text += Tr(lang, "признаков влияния особых причин не обнаружено");
       result.mark = ConclusionMark::Good;
       return result;
     }
-    result.text += Pick(lang, "признаки влияния особых причин - ", "signs of special causes - ");
+    result.text += Tr(lang, "признаки влияния особых причин - ");
     std::string parts;
-    if (beyond > 0) parts = (en ? PointsEn(beyond) : Points(beyond)) + Pick(lang, " вне границ", " beyond the limits");
+    if (beyond > 0) parts = (en ? PointsEn(beyond) : Points(beyond)) + Tr(lang, " вне границ");
     if (series > 0) {
-      if (!parts.empty()) parts += Pick(lang, " и ", " and ");
+      if (!parts.empty()) parts += Tr(lang, " и ");
       parts += en ? SeriesEn(series) + " of points" : Series(series) + " точек";
     }
     result.text += parts;
-    result.text += Pick(lang, ". Обнаружено критериев - ", ". Criteria found - ") + FormatInt(CriteriaFoundCount(set)) +
-                   Pick(lang, " из ", " of ") + FormatInt(criteriaInForce) + Pick(lang, " проверенных", " tested");
+    result.text += Tr(lang, ". Обнаружено критериев - ") + FormatInt(CriteriaFoundCount(set)) +
+                   Tr(lang, " из ") + FormatInt(criteriaInForce) + Tr(lang, " проверенных");
     result.mark = ConclusionMark::Bad;
     return result;
   }
   if (chart.limitMode == LimitMode::Regulation && chart.limitsShown) {
-    result.text = Pick(lang, "Границы регулирования: ", "Regulation limits: ");
+    result.text = Tr(lang, "Границы регулирования: ");
     if (beyond > 0) {
-      result.text += (en ? PointsEn(beyond) : Points(beyond)) + Pick(lang, " вне границ", " beyond the limits");
+      result.text += (en ? PointsEn(beyond) : Points(beyond)) + Tr(lang, " вне границ");
     } else {
-      result.text += Pick(lang, "все точки внутри границ", "all points within the limits");
+      result.text += Tr(lang, "все точки внутри границ");
     }
     result.mark = beyond > 0 ? ConclusionMark::Bad : ConclusionMark::Good;
     return result;
   }
   if (chart.limitMode == LimitMode::Control && !chart.limitsComputable) {
-    result.text = Pick(lang, "Контрольные границы не рассчитываются, т.к. объемы выборок не одинаковы",
-                       "Control limits are not computed: the sample sizes differ");
+    result.text = Tr(lang, "Контрольные границы не рассчитываются, т.к. объемы выборок не одинаковы");
   }
   return result;
 }
@@ -140,7 +137,7 @@ ChartConclusion ConclusionLine(const TChart& chart, int criteriaInForce, Lang la
 // --- zones ---
 
 std::string ZoneAnalysisShort(const TZoneStat& stat, Lang lang) {
-  std::string text = Pick(lang, "Анализ зон КК: ", "Zones: ");
+  std::string text = Tr(lang, "Анализ зон КК: ");
   for (int zone = 0; zone < 4; ++zone) {
     if (zone > 0) text += ", ";
     text += std::string(zone == 0 && lang == Lang::En ? std::string_view("out") : ZoneCode(zone)) + " - " + FormatFixed(stat.cells[zone][0].percent, 0) + "%";

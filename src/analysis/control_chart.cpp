@@ -7,6 +7,7 @@
 #include "analysis/chart_limits.h"
 #include "analysis/special_causes.h"
 #include "analysis/value_list.h"
+#include "core/catalogue.h"
 #include "core/numbers.h"
 #include "spc/dataset_spc.h"
 
@@ -117,7 +118,6 @@ void AddLines(TChart& chart, const ChartSeries& s, const TSPCParameter& paramete
   const auto lsl = t.Get(ValueRange::kLower);
   const auto usl = t.Get(ValueRange::kUpper);
   const auto nominal = t.Get(ValueRange::kTarget);
-  const bool en = chart.lang == Lang::En;
   if (options.toleranceLines && chart.characteristic) {
     const std::string nom(ChartAlias(chart_alias::kNominal));
     const auto label = [&](int alias, double value) {
@@ -130,14 +130,14 @@ void AddLines(TChart& chart, const ChartSeries& s, const TSPCParameter& paramete
     if (nominal) chart.lines.push_back({nom, "", *nominal});
   }
   if (chart.kind == ChartKind::Range && options.toleranceWidth && options.toleranceLines && lsl && usl) {
-    chart.lines.push_back({"USL-LSL", en ? "Specification Interval" : "Ширина допуска", *usl - *lsl});
+    chart.lines.push_back({"USL-LSL", Tr(chart.lang, "Ширина допуска"), *usl - *lsl});
   }
   const bool qualityLimit = (chart.kind == ChartKind::P && options.pQualityLimit) ||
                             (chart.kind == ChartKind::U && options.uQualityLimit);
   if (qualityLimit) {
     if (const auto limit = parameter.Usl()) {
-      chart.lines.push_back({en ? "QL" : "ПУН",
-                             en ? "Quality Limit (for nonconformity)" : "Предельный уровень несоответствий",
+      chart.lines.push_back({Tr(chart.lang, "ПУН"),
+                             Tr(chart.lang, "Предельный уровень несоответствий"),
                              chart.scale * *limit});
     }
   }

@@ -5,6 +5,7 @@
 
 #include "analysis/chart_constants.h"
 #include "core/byte_order.h"
+#include "core/catalogue.h"
 #include "core/numbers.h"
 
 namespace mv {
@@ -92,9 +93,9 @@ std::optional<TimeWeightedKind> TimeWeightedKindOfCode(std::string_view code) {
 
 std::string_view TimeWeightedTitle(TimeWeightedKind kind, Lang lang) {
   if (kind == TimeWeightedKind::Cusum) {
-    return lang == Lang::En ? "CUSUM Chart" : "Карта кумулятивных сумм (CUSUM)";
+    return Tr(lang, "Карта кумулятивных сумм (CUSUM)");
   }
-  return lang == Lang::En ? "EWMA Chart" : "Карта экспоненциально взвешенных средних (EWMA)";
+  return Tr(lang, "Карта экспоненциально взвешенных средних (EWMA)");
 }
 
 bool EwmaSettingsValid(const EwmaSettings& s) {
@@ -407,26 +408,25 @@ ChartBuildResult BuildTimeWeightedChart(TimeWeightedChart& chart, const TChartTa
 
 std::string TimeWeightedConclusion(const TimeWeightedChart& chart) {
   const bool en = chart.lang == Lang::En;
-  const auto L = [en](const char* ru, const char* english) { return std::string(en ? english : ru); };
-  std::string text = L("Карта ", "Chart ") + std::string(TimeWeightedCode(chart.kind)) + ": ";
-  const std::string none = L("признаков сдвига среднего не обнаружено", "no shift of the mean found");
+  std::string text = std::string(Tr(chart.lang, "Карта ")) + std::string(TimeWeightedCode(chart.kind)) + ": ";
+  const std::string none = std::string(Tr(chart.lang, "признаков сдвига среднего не обнаружено"));
   if (chart.kind == TimeWeightedKind::Ewma) {
     const EwmaResult& e = chart.ewma;
     if (e.beyondCount == 0) return text + none;
     const std::string points = en ? FormatInt(e.beyondCount) + (e.beyondCount == 1 ? " point" : " points")
                                   : PluralRu(e.beyondCount, " точ", "ка", "ки", "ек");
-    return text + L("признаки сдвига среднего - ", "signs of a shift of the mean - ") + points +
-           L(" вне границ, первая - точка ", " beyond the limits, the first - point ") + FormatInt(e.firstSignal);
+    return text + std::string(Tr(chart.lang, "признаки сдвига среднего - ")) + points +
+           std::string(Tr(chart.lang, " вне границ, первая - точка ")) + FormatInt(e.firstSignal);
   }
   const CusumResult& c = chart.cusum;
   if (c.signals.empty()) return text + none;
   const CusumSignal& s = c.signals.front();
   const int decimals = chart.base.decimals + 1;
-  return text + L("сдвиг среднего ", "shift of the mean ") +
-         (s.side > 0 ? L("вверх", "upwards") : L("вниз", "downwards")) + L(" с точки ", " from point ") +
-         FormatInt(s.shiftStart) + L(" (сигнал в точке ", " (signal at point ") + FormatInt(s.index) +
-         L(", оценка нового среднего ", ", new mean estimated at ") + FormatFixed(s.newMean, decimals) +
-         L("); сигналов - ", "); signals - ") + FormatInt(static_cast<std::int64_t>(c.signals.size()));
+  return text + std::string(Tr(chart.lang, "сдвиг среднего ")) +
+         (s.side > 0 ? std::string(Tr(chart.lang, "вверх")) : std::string(Tr(chart.lang, "вниз"))) + std::string(Tr(chart.lang, " с точки ")) +
+         FormatInt(s.shiftStart) + std::string(Tr(chart.lang, " (сигнал в точке ")) + FormatInt(s.index) +
+         std::string(Tr(chart.lang, ", оценка нового среднего ")) + FormatFixed(s.newMean, decimals) +
+         std::string(Tr(chart.lang, "); сигналов - ")) + FormatInt(static_cast<std::int64_t>(c.signals.size()));
 }
 
 std::string TimeWeightedSettingsText(TimeWeightedKind kind, const TimeWeightedOptions& o, const RunLengths& arl) {

@@ -11,6 +11,7 @@
 #include "analysis/chart_constants.h"
 #include "analysis/data_set.h"
 #include "analysis/param_stat.h"
+#include "core/catalogue.h"
 #include "core/numbers.h"
 
 namespace mv {
@@ -76,10 +77,9 @@ std::string Num(double x, int decimals) { return FormatFixed(x, decimals); }
 
 std::string PText(double p) { return p < 0.001 ? "p < 0.001" : "p = " + Num(p, 3); }
 
-const char* Pick(Lang lang, const char* ru, const char* en) { return lang == Lang::En ? en : ru; }
 
 std::string Verdict(bool normal, Lang lang) {
-  return normal ? Pick(lang, "нормальное", "normal") : Pick(lang, "не явл.нормальным", "not normal");
+  return normal ? Tr(lang, "нормальное") : Tr(lang, "не явл.нормальным");
 }
 
 std::string LevelPercent(double level) { return FormatTrimmed(level * 100, 2) + " %"; }
@@ -277,7 +277,7 @@ NonNormalCapability BoxCox(std::span<const double> values, const NonNormalInputs
   r.method = CapMethod::BoxCox;
   const double shift = in.boxCoxShift;
   if (values.size() < 3) {
-    r.refusal = Pick(in.lang, "Преобразование Бокса-Кокса: мало данных", "Box-Cox transformation: too few values");
+    r.refusal = Tr(in.lang, "Преобразование Бокса-Кокса: мало данных");
     return r;
   }
   std::vector<double> logs(values.size());
@@ -285,11 +285,9 @@ NonNormalCapability BoxCox(std::span<const double> values, const NonNormalInputs
   for (std::size_t i = 0; i < values.size(); ++i) {
     const double x = values[i] + shift;
     if (!(x > 0)) {
-      r.refusal = Pick(in.lang, "Преобразование Бокса-Кокса невозможно: есть значения, не большие нуля (наименьшее ",
-                       "Box-Cox transformation impossible: some values are not above zero (the least ") +
+      r.refusal = Tr(in.lang, "Преобразование Бокса-Кокса невозможно: есть значения, не большие нуля (наименьшее ") +
                   FormatTrimmed(*std::min_element(values.begin(), values.end()), 6) +
-                  Pick(in.lang, "); задайте сдвиг, делающий все значения положительными",
-                       "); give a shift that makes every value positive");
+                  Tr(in.lang, "); задайте сдвиг, делающий все значения положительными");
       return r;
     }
     logs[i] = std::log(x);
@@ -321,8 +319,7 @@ NonNormalCapability BoxCox(std::span<const double> values, const NonNormalInputs
     ++passes;
   }
   if (!std::isfinite(fc) && !std::isfinite(fd)) {
-    r.refusal = Pick(in.lang, "Преобразование Бокса-Кокса невозможно: все значения равны",
-                     "Box-Cox transformation impossible: all values are equal");
+    r.refusal = Tr(in.lang, "Преобразование Бокса-Кокса невозможно: все значения равны");
     return r;
   }
   r.boxCox.lambda = (a + b) / 2;
@@ -352,8 +349,7 @@ NonNormalCapability Johnson(std::span<const double> values, const NonNormalInput
   r.method = CapMethod::Johnson;
   const std::vector<double> sorted = SortedCopy(values, false);
   if (sorted.size() < kAndersonDarlingMinValues) {
-    r.refusal = Pick(in.lang, "Преобразование Джонсона: мало данных (нужно не менее 8 значений)",
-                     "Johnson transformation: too few values (at least 8 are needed)");
+    r.refusal = Tr(in.lang, "Преобразование Джонсона: мало данных (нужно не менее 8 значений)");
     return r;
   }
   // The fit is chosen on at most 5000 evenly spaced order statistics: the ranking of the fits
@@ -379,8 +375,7 @@ NonNormalCapability Johnson(std::span<const double> values, const NonNormalInput
     }
   }
   if (best.family == JohnsonFamily::None || !TransformAll(sorted, best, t)) {
-    r.refusal = Pick(in.lang, "Преобразование Джонсона не найдено: ни одно семейство не описывает данные",
-                     "No Johnson transformation found: no family describes the data");
+    r.refusal = Tr(in.lang, "Преобразование Джонсона не найдено: ни одно семейство не описывает данные");
     return r;
   }
   r.johnson = best;
@@ -388,8 +383,7 @@ NonNormalCapability Johnson(std::span<const double> values, const NonNormalInput
   constexpr double kJohnsonMinP = 0.10;
   if (!(all.pValue > kJohnsonMinP)) {
     r.normality = all;
-    r.refusal = Pick(in.lang, "Преобразование Джонсона не найдено: ни одно семейство не дает p > 0.10 (наибольшее ",
-                     "No Johnson transformation found: no family gives p > 0.10 (the highest ") +
+    r.refusal = Tr(in.lang, "Преобразование Джонсона не найдено: ни одно семейство не дает p > 0.10 (наибольшее ") +
                 PText(all.pValue) + ")";
     return r;
   }
@@ -407,7 +401,7 @@ NonNormalCapability NormalMethod(std::span<const double> values, const NonNormal
   NonNormalCapability r;
   r.method = CapMethod::Normal;
   if (values.size() < 2) {
-    r.refusal = Pick(in.lang, "Мало данных", "Too few values");
+    r.refusal = Tr(in.lang, "Мало данных");
     return r;
   }
   TransformLimits(r, in.tolerance, [](double x) { return x; });
@@ -423,7 +417,7 @@ NonNormalCapability Percentile(std::span<const double> values, const NonNormalIn
   r.method = CapMethod::Percentile;
   const std::vector<double> sorted = SortedCopy(values, false);
   if (sorted.size() < 2) {
-    r.refusal = Pick(in.lang, "Процентильный метод: мало данных", "Percentile method: too few values");
+    r.refusal = Tr(in.lang, "Процентильный метод: мало данных");
     return r;
   }
   r.q00135 = Quantile(sorted, PhiExact(-3));
@@ -446,11 +440,8 @@ NonNormalCapability Percentile(std::span<const double> values, const NonNormalIn
   r.normality = AndersonDarling(sorted, true);
   // Quantiles of 0.135 % reach past the data below about 740 values; thousands are needed to
   // estimate them at all.
-  r.note = Pick(in.lang,
-                "Квантили 0.135 % и 99.865 % взяты из самих данных: для надежной оценки хвостов нужны тысячи "
-                "значений (сейчас ",
-                "The 0.135 % and 99.865 % quantiles are taken from the data themselves: a sound estimate of the tails "
-                "needs thousands of values (now ") +
+  r.note = Tr(in.lang, "Квантили 0.135 % и 99.865 % взяты из самих данных: для надежной оценки хвостов нужны тысячи "
+                "значений (сейчас ") +
            FormatInt(static_cast<std::int64_t>(sorted.size())) + ")";
   if (in.keepTransformed) r.transformed = sorted;
   r.computed = true;
@@ -584,25 +575,25 @@ NormalityTest ShapiroWilk(std::span<const double> values, bool sorted) {
 }
 
 std::string AndersonDarlingText(const NormalityTest& t, Lang lang) {
-  const std::string head = Pick(lang, "Критерий Андерсона-Дарлинга: ", "Anderson-Darling test: ");
+  const std::string head = Tr(lang, "Критерий Андерсона-Дарлинга: ");
   if (!t.computed) {
     return head + (t.count < kAndersonDarlingMinValues
-                       ? Pick(lang, "мало данных (нужно не менее 8 значений)", "too few values (at least 8 are needed)")
-                       : Pick(lang, "не рассчитан (все значения равны)", "not computed (all values are equal)"));
+                       ? Tr(lang, "мало данных (нужно не менее 8 значений)")
+                       : Tr(lang, "не рассчитан (все значения равны)"));
   }
   return head + "A² = " + Num(t.adjusted, 3) + ", " + PText(t.pValue) + " (" + Verdict(t.normal, lang) + ", α = 0.05)";
 }
 
 std::string ShapiroWilkText(const NormalityTest& t, Lang lang) {
-  const std::string head = Pick(lang, "Критерий Шапиро-Уилка: ", "Shapiro-Wilk test: ");
+  const std::string head = Tr(lang, "Критерий Шапиро-Уилка: ");
   if (!t.computed) {
     if (t.count < kShapiroWilkMinValues) {
-      return head + Pick(lang, "мало данных (нужно не менее 3 значений)", "too few values (at least 3 are needed)");
+      return head + Tr(lang, "мало данных (нужно не менее 3 значений)");
     }
     if (t.count > kShapiroWilkMaxValues) {
-      return head + Pick(lang, "не применяется к выборкам более 5000 значений", "not used above 5000 values");
+      return head + Tr(lang, "не применяется к выборкам более 5000 значений");
     }
-    return head + Pick(lang, "не рассчитан (все значения равны)", "not computed (all values are equal)");
+    return head + Tr(lang, "не рассчитан (все значения равны)");
   }
   return head + "W = " + Num(t.statistic, 4) + ", " + PText(t.pValue) + " (" + Verdict(t.normal, lang) + ", α = 0.05)";
 }
@@ -652,7 +643,7 @@ std::string IntervalText(std::string_view name, const TCapIndex& index, const In
   std::string s(name);
   s += " = " + CapIndexText(index, 2, lang, false);
   if (interval.computed) {
-    s += ", " + LevelPercent(level) + Pick(lang, " ДИ: ", " CI: ") + Num(interval.lower, 2) + " … " +
+    s += ", " + LevelPercent(level) + Tr(lang, " ДИ: ") + Num(interval.lower, 2) + " … " +
          Num(interval.upper, 2);
   }
   return s;
@@ -677,10 +668,10 @@ std::optional<CapMethod> ParseCapMethod(std::string_view key) {
 
 std::string CapMethodName(CapMethod m, Lang lang) {
   switch (m) {
-    case CapMethod::Normal: return Pick(lang, "Нормальное распределение", "Normal distribution");
-    case CapMethod::BoxCox: return Pick(lang, "Преобразование Бокса-Кокса", "Box-Cox transformation");
-    case CapMethod::Johnson: return Pick(lang, "Преобразование Джонсона", "Johnson transformation");
-    case CapMethod::Percentile: return Pick(lang, "Процентильный метод", "Percentile method");
+    case CapMethod::Normal: return Tr(lang, "Нормальное распределение");
+    case CapMethod::BoxCox: return Tr(lang, "Преобразование Бокса-Кокса");
+    case CapMethod::Johnson: return Tr(lang, "Преобразование Джонсона");
+    case CapMethod::Percentile: return Tr(lang, "Процентильный метод");
   }
   return {};
 }
@@ -769,31 +760,29 @@ MethodSuggestion SuggestMethod(std::span<const NonNormalCapability> results, std
   }
   if (!best) {
     s.method = CapMethod::Percentile;
-    s.reason = Pick(lang, "Ни один метод не дал оценки нормальности; остается процентильный метод",
-                    "No method gave a normality estimate; the percentile method remains");
+    s.reason = Tr(lang, "Ни один метод не дал оценки нормальности; остается процентильный метод");
     return s;
   }
   constexpr std::size_t kPercentileMinValues = 1000;
   if (!best->normality.normal && valueCount >= kPercentileMinValues) {
     s.method = CapMethod::Percentile;
-    s.reason = Pick(lang, "Ни одно преобразование не приводит данные к нормальному распределению (наибольшее ",
-                    "No transformation makes the data normal (the highest ") +
-               PText(best->normality.pValue) + Pick(lang, "), а значений достаточно (", "), and there are values enough (") +
+    s.reason = Tr(lang, "Ни одно преобразование не приводит данные к нормальному распределению (наибольшее ") +
+               PText(best->normality.pValue) + Tr(lang, "), а значений достаточно (") +
                FormatInt(static_cast<std::int64_t>(valueCount)) +
-               Pick(lang, ") для процентильного метода", ") for the percentile method");
+               Tr(lang, ") для процентильного метода");
     return s;
   }
   s.method = best->method;
-  s.reason = Pick(lang, "Критерий Андерсона-Дарлинга дает наибольшее ", "The Anderson-Darling test gives the highest ") +
+  s.reason = Tr(lang, "Критерий Андерсона-Дарлинга дает наибольшее ") +
              PText(best->normality.pValue);
   if (best->method != CapMethod::Normal) {
-    s.reason += Pick(lang, " после преобразования", " after the transformation");
+    s.reason += Tr(lang, " после преобразования");
     if (normal && normal->normality.computed) {
-      s.reason += Pick(lang, " (исходные данные: ", " (the data as measured: ") + PText(normal->normality.pValue) + ")";
+      s.reason += Tr(lang, " (исходные данные: ") + PText(normal->normality.pValue) + ")";
     }
   }
   if (!best->normality.normal) {
-    s.reason += Pick(lang, "; гипотеза нормальности отвергается и для него", "; normality is rejected for it too");
+    s.reason += Tr(lang, "; гипотеза нормальности отвергается и для него");
   }
   return s;
 }
@@ -803,11 +792,10 @@ std::vector<ExtendedRow> ExtendedRows(const NormalityTest* ad, const NormalityTe
                                       const MethodSuggestion* suggestion, Lang lang) {
   std::vector<ExtendedRow> rows;
   const auto strip = [](const std::string& text) { return text.substr(text.find(": ") + 2); };
-  const auto L = [lang](const char* ru, const char* en) { return std::string(Pick(lang, ru, en)); };
-  if (ad) rows.push_back({L("Критерий Андерсона-Дарлинга", "Anderson-Darling test"), strip(AndersonDarlingText(*ad, lang))});
-  if (sw) rows.push_back({L("Критерий Шапиро-Уилка", "Shapiro-Wilk test"), strip(ShapiroWilkText(*sw, lang))});
+  if (ad) rows.push_back({std::string(Tr(lang, "Критерий Андерсона-Дарлинга")), strip(AndersonDarlingText(*ad, lang))});
+  if (sw) rows.push_back({std::string(Tr(lang, "Критерий Шапиро-Уилка")), strip(ShapiroWilkText(*sw, lang))});
   if (figures && intervals) {
-    const std::string level = LevelPercent(intervals->level) + L(" ДИ", " CI");
+    const std::string level = LevelPercent(intervals->level) + std::string(Tr(lang, " ДИ"));
     const std::pair<const char*, std::pair<const TCapIndex*, const IndexInterval*>> list[] = {
         {"Cp", {&figures->cp, &intervals->cp}},   {"Cpk", {&figures->cpk, &intervals->cpk}},
         {"Pp", {&figures->pp, &intervals->pp}},   {"Ppk", {&figures->ppk, &intervals->ppk}},
@@ -815,46 +803,46 @@ std::vector<ExtendedRow> ExtendedRows(const NormalityTest* ad, const NormalityTe
     for (const auto& [name, pair] : list) {
       const IndexInterval& i = *pair.second;
       rows.push_back({std::string(name) + ", " + level,
-                      i.computed ? Num(i.lower, 2) + " … " + Num(i.upper, 2) : L("не рассчитан", "not computed")});
+                      i.computed ? Num(i.lower, 2) + " … " + Num(i.upper, 2) : std::string(Tr(lang, "не рассчитан"))});
     }
   }
   if (method) {
-    rows.push_back({L("Метод оценки пригодности", "Capability method"), CapMethodName(method->method, lang)});
+    rows.push_back({std::string(Tr(lang, "Метод оценки пригодности")), CapMethodName(method->method, lang)});
     if (!method->computed) {
-      rows.push_back({L("Результат", "Result"), method->refusal});
+      rows.push_back({std::string(Tr(lang, {"Результат", "capability"})), method->refusal});
     } else {
       if (method->method == CapMethod::BoxCox) {
-        rows.push_back({L("λ (Бокса-Кокса)", "λ (Box-Cox)"), Num(method->boxCox.lambda, 3) + L(", округлено ", ", rounded ") +
+        rows.push_back({std::string(Tr(lang, "λ (Бокса-Кокса)")), Num(method->boxCox.lambda, 3) + std::string(Tr(lang, ", округлено ")) +
                                                               FormatTrimmed(method->boxCox.lambdaRounded, 1)});
-        if (method->boxCox.shift != 0) rows.push_back({L("Сдвиг", "Shift"), FormatTrimmed(method->boxCox.shift, 6)});
+        if (method->boxCox.shift != 0) rows.push_back({std::string(Tr(lang, "Сдвиг")), FormatTrimmed(method->boxCox.shift, 6)});
       }
       if (method->method == CapMethod::Johnson) {
         const JohnsonFit& j = method->johnson;
         std::string v = std::string(JohnsonFamilyName(j.family)) + ": γ = " + Num(j.gamma, 4) + ", η = " + Num(j.eta, 4) +
                         ", ε = " + FormatTrimmed(j.epsilon, 6);
         if (j.family != JohnsonFamily::SL) v += ", λ = " + FormatTrimmed(j.lambda, 6);
-        rows.push_back({L("Семейство Джонсона", "Johnson family"), v});
+        rows.push_back({std::string(Tr(lang, "Семейство Джонсона")), v});
       }
       if (method->method != CapMethod::Percentile) {
-        rows.push_back({L("Нормальность после преобразования", "Normality after the transformation"),
+        rows.push_back({std::string(Tr(lang, "Нормальность после преобразования")),
                         strip(AndersonDarlingText(method->normality, lang))});
         for (const auto& [name, index] : {std::pair{"Cp", &method->cp}, std::pair{"Cpk", &method->cpk},
                                           std::pair{"Pp", &method->pp}, std::pair{"Ppk", &method->ppk}}) {
           rows.push_back({name, CapIndexText(*index, 2, lang, false)});
         }
       }
-      rows.push_back({L("Pp (процентильный)", "Pp (percentile)"), CapIndexText(method->percentilePp, 2, lang, false)});
-      rows.push_back({L("Ppk (процентильный)", "Ppk (percentile)"), CapIndexText(method->percentilePpk, 2, lang, false)});
+      rows.push_back({std::string(Tr(lang, "Pp (процентильный)")), CapIndexText(method->percentilePp, 2, lang, false)});
+      rows.push_back({std::string(Tr(lang, "Ppk (процентильный)")), CapIndexText(method->percentilePpk, 2, lang, false)});
       if (method->hasPercents) {
-        rows.push_back({L("Ожидаемая доля ниже LSL", "Expected share below LSL"), FormatTrimmed(method->percentBelow, 4) + " %"});
-        rows.push_back({L("Ожидаемая доля выше USL", "Expected share above USL"), FormatTrimmed(method->percentAbove, 4) + " %"});
-        rows.push_back({L("Ожидаемая доля всего", "Expected share in all"), FormatTrimmed(method->percentTotal, 4) + " %"});
+        rows.push_back({std::string(Tr(lang, "Ожидаемая доля ниже LSL")), FormatTrimmed(method->percentBelow, 4) + " %"});
+        rows.push_back({std::string(Tr(lang, "Ожидаемая доля выше USL")), FormatTrimmed(method->percentAbove, 4) + " %"});
+        rows.push_back({std::string(Tr(lang, "Ожидаемая доля всего")), FormatTrimmed(method->percentTotal, 4) + " %"});
       }
-      if (!method->note.empty()) rows.push_back({L("Примечание", "Note"), method->note});
+      if (!method->note.empty()) rows.push_back({std::string(Tr(lang, "Примечание")), method->note});
     }
   }
   if (suggestion) {
-    rows.push_back({L("Предлагаемый метод", "Suggested method"), CapMethodName(suggestion->method, lang) + ": " + suggestion->reason});
+    rows.push_back({std::string(Tr(lang, "Предлагаемый метод")), CapMethodName(suggestion->method, lang) + ": " + suggestion->reason});
   }
   return rows;
 }

@@ -5,6 +5,7 @@
 
 #include "analysis/normality.h"
 #include "analysis/param_stat.h"
+#include "core/catalogue.h"
 #include "core/numbers.h"
 #include "spc/dataset_spc.h"
 #include "spc/parameter.h"
@@ -63,7 +64,7 @@ std::string ScaleName(const TSPCParameter& parameter, const ScaleList& scales) {
   return scale ? scale->name : std::string();
 }
 
-std::string None(Lang lang) { return lang == Lang::En ? "none" : "нет"; }
+std::string None(Lang lang) { return Tr(lang, "нет"); }
 
 std::string RawValue(int column, int runningNumber, const TSPCParameter& parameter, const ScaleList& scales,
                      const TParamStat& st, const ColumnValueSettings& s) {
@@ -115,7 +116,7 @@ std::string RawValue(int column, int runningNumber, const TSPCParameter& paramet
       if (!attribute) return {};
       if (!parameter.Usl()) return None(s.lang);
       if (!figures) return {};
-      return FormatInt(st.samplesAboveQualityLimit) + (s.lang == Lang::En ? " smp." : " выб.");
+      return FormatInt(st.samplesAboveQualityLimit) + (Tr(s.lang, " выб."));
     }
     default: return {};
   }

@@ -5,6 +5,7 @@
 
 #include "analysis/chart_texts.h"
 #include "analysis/normality.h"
+#include "core/catalogue.h"
 #include "core/messages.h"
 #include "core/numbers.h"
 #include "reports/metasymbols.h"
@@ -142,7 +143,7 @@ std::string HistogramWindowLogic::Title(std::size_t i) const {
 
 std::string HistogramWindowLogic::Caption() const {
   const bool one = m_histos.size() == 1;
-  const char* head = m_lang == Lang::En ? (one ? "Histogram" : "Histograms") : (one ? "Гистограмма" : "Гистограммы");
+  const char* head = one ? Tr(m_lang, "Гистограмма") : Tr(m_lang, "Гистограммы");
   return head + DatasetNameSuffix(*m_dataset);
 }
 
@@ -180,13 +181,12 @@ std::vector<std::string> HistogramWindowLogic::TailLines(std::size_t i) const {
   // Without a limit there is no tail to estimate (and no refusal to give).
   if (!lsl && !usl) return lines;
   const TailAnalysis tail = ComputeTailAnalysis(h.capability, h.histogram.normality);
-  const bool en = m_lang == Lang::En;
   if (!tail.shown) {
-    lines.emplace_back(en ? "Tails: not estimated, the distribution is not normal" : std::string(kTailNotNormal));
+    lines.emplace_back(Tr(m_lang, kTailNotNormal.data()));
     return lines;
   }
-  if (lsl) lines.push_back((en ? "Below LSL: " : "Ниже LSL: ") + TailText(tail, tail.percentBelow, m_levelUnit));
-  if (usl) lines.push_back((en ? "Above USL: " : "Выше USL: ") + TailText(tail, tail.percentAbove, m_levelUnit));
+  if (lsl) lines.push_back((Tr(m_lang, "Ниже LSL: ")) + TailText(tail, tail.percentBelow, m_levelUnit));
+  if (usl) lines.push_back((Tr(m_lang, "Выше USL: ")) + TailText(tail, tail.percentAbove, m_levelUnit));
   return lines;
 }
 

@@ -12,6 +12,7 @@
 #include "cli/cli.h"
 #include "cli/cli_support.h"
 #include "cli/drawing.h"
+#include "core/catalogue.h"
 #include "core/json_writer.h"
 #include "core/numbers.h"
 #include "core/text.h"
@@ -301,7 +302,7 @@ int RunCorrelationChecked(const CorrelationArgs& a, std::ostream& out, std::ostr
     w.Key("report");
     w.BeginObject();
     w.Field("file", SafeUtf8(a.report));
-    w.Field("language", a.lang == Lang::En ? "en" : "ru");
+    w.Field("language", Tr(a.lang, "ru"));
     w.Key("picture");
     if (picturePath.empty()) {
       w.Null();

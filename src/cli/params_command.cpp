@@ -9,6 +9,7 @@
 #include "analysis/param_stat.h"
 #include "cli/cli.h"
 #include "cli/cli_support.h"
+#include "core/catalogue.h"
 #include "core/json_writer.h"
 #include "core/numbers.h"
 
@@ -136,7 +137,7 @@ int RunParamsChecked(const ParamsArgs& a, std::ostream& out, std::ostream& err) 
   w.BeginObject();
   w.Field("file", SafeUtf8(a.file));
   w.Field("kind", KindCode(kind));
-  w.Field("language", a.settings.lang == Lang::En ? "en" : "ru");
+  w.Field("language", Tr(a.settings.lang, "ru"));
   WriteFilterField(w, ds, kind, a.noFilter);
   w.Key("selection");
   w.BeginObject();

@@ -11,6 +11,7 @@
 #include "cli/cli.h"
 #include "cli/cli_support.h"
 #include "cli/drawing.h"
+#include "core/catalogue.h"
 #include "core/json_writer.h"
 #include "core/numbers.h"
 #include "platform/clock.h"
@@ -238,7 +239,7 @@ void WriteRunJson(std::ostream& out, const TDatasetSPC& ds, const DatasetReportR
   w.Field("document", SafeUtf8(run.document));
   w.Field("folder", SafeUtf8(run.folder));
   w.Field("title", SafeUtf8(run.title));
-  w.Field("language", run.lang == Lang::En ? "en" : "ru");
+  w.Field("language", Tr(run.lang, "ru"));
   w.Key("kind");
   w.BeginObject();
   w.Field("id", run.kind.id);

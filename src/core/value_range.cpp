@@ -1,3 +1,4 @@
+#include "core/catalogue.h"
 #include "core/value_range.h"
 
 #include <algorithm>
@@ -70,12 +71,11 @@ bool ValueRange::IsEmpty() const {
 }
 
 std::string ValueRange::BoundsText(Lang lang) const {
-  const bool en = lang == Lang::En;
   std::string text;
-  if (slots[kLower].present) text = (en ? "from " : "от ") + SlotText(slots[kLower]);
+  if (slots[kLower].present) text = (Tr(lang, "от ")) + SlotText(slots[kLower]);
   if (slots[kUpper].present) {
     // " до 11" loses its leading blank when there is no lower bound before it.
-    text += (slots[kLower].present ? (en ? " upto " : " до ") : (en ? "upto " : "до ")) +
+    text += (slots[kLower].present ? (Tr(lang, " до ")) : (Tr(lang, "до "))) +
             SlotText(slots[kUpper]);
   }
   return text.empty() ? emptyText : text;
@@ -84,7 +84,7 @@ std::string ValueRange::BoundsText(Lang lang) const {
 std::string ValueRange::Text(Lang lang) const {
   const bool hasBounds = slots[kLower].present || slots[kUpper].present;
   if (!slots[kTarget].present) return BoundsText(lang);
-  std::string text = (lang == Lang::En ? "target " : "номинал ") + SlotText(slots[kTarget]);
+  std::string text = (Tr(lang, "номинал ")) + SlotText(slots[kTarget]);
   if (hasBounds) text += ", " + BoundsText(lang);
   return text;
 }

@@ -1,5 +1,7 @@
 #include "msa/attribute_chart.h"
 
+#include "core/catalogue.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -48,12 +50,12 @@ AttributeChart BuildAttributeChart(const TDatasetMSA& dataset, const TMSAInspect
   const bool en = lang == Lang::En;
   AttributeChart c;
   c.lang = lang;
-  c.title = en ? "Effectiveness and agreement" : "Эффективность и согласованность";
+  c.title = Tr(lang, "Эффективность и согласованность");
   c.rates = options.Flag(MsaFlag::RangeMissedAndFalse);
   TMSAInspection_Range copy(study);
   const auto r = ComputeAttributeStudy(copy, dataset);
   if (!r->computed) {
-    c.areaText = en ? kAttributeNotPreparedEn : kAttributeNotPrepared;
+    c.areaText = Tr(lang, kAttributeNotPrepared);
     return c;
   }
   const bool relative = options.Flag(MsaFlag::RangeBrokenBars);
@@ -70,38 +72,37 @@ AttributeChart BuildAttributeChart(const TDatasetMSA& dataset, const TMSAInspect
     largestRate = std::max({largestRate, o.missRate, o.falseAlarmRate});
     c.operators.push_back(std::move(op));
   }
-  c.system = Bar(en ? "System Effectiveness" : "Эффективность системы", r->systemStandardAgreement);
+  c.system = Bar(Tr(lang, "Эффективность системы"), r->systemStandardAgreement);
 
-  c.effectivenessAxis = {en ? "Effectiveness, %" : "Эффективность, %", 0, 100};
+  c.effectivenessAxis = {Tr(lang, "Эффективность, %"), 0, 100};
   if (relative) {
     // The ten below the lowest bound (the class level 80 stays in view).
     const double from = std::min(70.0, std::floor(std::max(0.0, lowest) / 10) * 10 - 10);
     c.effectivenessAxis.min = std::max(0.0, from);
     c.broken = c.effectivenessAxis.min > 0;
   }
-  c.rateAxis = {en ? "Rate, %" : "Доля сигналов, %", 0, relative ? RateTop(largestRate) : 100};
+  c.rateAxis = {Tr(lang, "Доля сигналов, %"), 0, relative ? RateTop(largestRate) : 100};
   c.limits = {{"90%", 90, true}, {"80%", 80, true}};
   if (c.rates) {
-    c.limits.push_back({en ? "Miss 2%" : "Пропущенные 2%", 2, true});
-    c.limits.push_back({en ? "Miss 5%" : "Пропущенные 5%", 5, true});
-    c.limits.push_back({en ? "False alarm 5%" : "Ложные 5%", 5, true});
-    c.limits.push_back({en ? "False alarm 10%" : "Ложные 10%", 10, true});
+    c.limits.push_back({Tr(lang, "Пропущенные 2%"), 2, true});
+    c.limits.push_back({Tr(lang, "Пропущенные 5%"), 5, true});
+    c.limits.push_back({Tr(lang, "Ложные 5%"), 5, true});
+    c.limits.push_back({Tr(lang, "Ложные 10%"), 10, true});
   }
 
   const int parts = static_cast<int>(copy.parts.size());
   if (parts < kAttributeRecommendedParts) {
     c.warnings.push_back(
-        en ? "Warning: Part quantity (" + std::to_string(parts) + ") is less than recommended (" +
-                 std::to_string(kAttributeRecommendedParts) + "). Risk of wrong decision is high"
-           : "Внимание! Количество образцов (" + std::to_string(parts) + ") менее рекомендуемого (" +
-                 std::to_string(kAttributeRecommendedParts) +
-                 "), поэтому возрастает риск принятия неверного решения о свойствах ИС");
+        TrArgs(lang,
+               "Внимание! Количество образцов (%1) менее рекомендуемого (%2), поэтому возрастает риск принятия "
+               "неверного решения о свойствах ИС",
+               {std::to_string(parts), std::to_string(kAttributeRecommendedParts)}));
   }
 
   std::vector<std::string> lines;
   if (options.Flag(MsaFlag::RangeEffectiveness)) {
     const AgreementStat& s = r->systemStandardAgreement;
-    lines.push_back((en ? "System effectiveness - " : "Эффективность системы - ") +
+    lines.push_back((Tr(lang, "Эффективность системы - ")) +
                     std::string(AttributeClassText(s.pctClass, lang)) + " (" + FormatFixed(s.pct, 2) + "%)");
     if (en) {
       lines.push_back(std::string("Effectiveness of the operators ") +
@@ -118,23 +119,20 @@ AttributeChart BuildAttributeChart(const TDatasetMSA& dataset, const TMSAInspect
   }
   if (options.Flag(MsaFlag::RangeKappa)) {
     if (r->kappaOperatorsClass == 1 && r->kappaRefClass == 1) {
-      lines.push_back((en ? "Agreement of the operators with each other and with the standard "
-                          : "Согласованность контролеров между собой и с образцом ") +
+      lines.push_back((Tr(lang, "Согласованность контролеров между собой и с образцом ")) +
                       KappaPhrase(1, lang));
     } else {
-      lines.push_back((en ? "Agreement of the operators with each other " : "Согласованность контролеров между собой ") +
+      lines.push_back((Tr(lang, "Согласованность контролеров между собой ")) +
                       KappaPhrase(r->kappaOperatorsClass, lang));
-      lines.push_back((en ? "Agreement of the operators with the standard " : "Согласованность контролеров с образцом ") +
+      lines.push_back((Tr(lang, "Согласованность контролеров с образцом ")) +
                       KappaPhrase(r->kappaRefClass, lang));
       c.favourable = false;
     }
   }
   if (options.Flag(MsaFlag::Conclusion) && ConclusionHasRoom(areaWidth, areaHeight)) c.conclusion = lines;
 
-  c.tableColumns = en ? std::vector<std::string>{"Operator", "Effectiveness, %", "95% LCI", "95% UCI", "Miss Rate, %",
-                                                 "False Alarm Rate, %"}
-                      : std::vector<std::string>{"Контролер", "Эффективность, %", "95% LCI", "95% UCI",
-                                                 "Пропущенные сигналы, %", "Ложные сигналы, %"};
+  c.tableColumns = {Tr(lang, {"Контролер", "operator"}), Tr(lang, "Эффективность, %"), "95% LCI", "95% UCI",
+                    Tr(lang, "Пропущенные сигналы, %"), Tr(lang, "Ложные сигналы, %")};
   for (const AttributeChartOperator& op : c.operators) {
     c.tableRows.push_back({op.label, FormatFixed(op.effectiveness.value, 1), FormatFixed(op.effectiveness.lower, 1),
                            FormatFixed(op.effectiveness.upper, 1), FormatFixed(op.miss.value, 1),

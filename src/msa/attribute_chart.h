@@ -20,7 +20,6 @@ class TMSAInspection_Range;
 namespace mv::msa {
 
 inline constexpr const char* kAttributeNotPrepared = "Исходные данные не подготовлены к расчетам";
-inline constexpr const char* kAttributeNotPreparedEn = "The data are not ready for the computation";
 
 // The class word of a bar: 1 "good", 2 "conditional", 3 "bad"; "operator" for no class.
 std::string_view AttributeClassWord(int cls);

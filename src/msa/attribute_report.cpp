@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/catalogue.h"
 #include "core/numbers.h"
 #include "msa/attribute_study.h"
 #include "msa/dataset_msa.h"
@@ -10,7 +11,6 @@
 namespace mv::msa {
 namespace {
 
-std::string_view Pick(Lang lang, std::string_view ru, std::string_view en) { return lang == Lang::En ? en : ru; }
 
 constexpr std::string_view kTable = "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">";
 
@@ -58,7 +58,7 @@ void CrossTable(THTMLList& html, Lang L, const std::string& title, const CrossTa
   html.AddLine("  <tr>");
   html.AddCell("colspan=\"2\" rowspan=\"2\"", "&nbsp;");
   html.AddCell("colspan=\"2\" align=\"center\" class=\"caption\"", colName);
-  html.AddCell("rowspan=\"2\" class=\"caption\"", Pick(L, "Всего", "Total"));
+  html.AddCell("rowspan=\"2\" class=\"caption\"", Tr(L, "Всего"));
   html.AddLine("  </tr>");
   html.AddLine("  <tr>");
   html.AddCell("align=\"center\" class=\"caption\"", "0");
@@ -67,13 +67,13 @@ void CrossTable(THTMLList& html, Lang L, const std::string& title, const CrossTa
   const auto pair = [&](const std::string& head, int a, int b, int sum, double ea, double eb, double esum) {
     html.AddLine("  <tr>");
     html.AddCell("rowspan=\"2\" class=\"caption\"", head);
-    html.AddCell("", Pick(L, "Количество", "Count"));
+    html.AddCell("", Tr(L, "Количество"));
     html.AddCell("align=\"right\"", std::to_string(a));
     html.AddCell("align=\"right\"", std::to_string(b));
     html.AddCell("align=\"right\"", std::to_string(sum));
     html.AddLine("  </tr>");
     html.AddLine("  <tr>");
-    html.AddCell("", Pick(L, "Ожидаемое к-во", "Expected count"));
+    html.AddCell("", Tr(L, "Ожидаемое к-во"));
     html.AddCell("align=\"right\"", FormatFixed(ea, 1));
     html.AddCell("align=\"right\"", FormatFixed(eb, 1));
     html.AddCell("align=\"right\"", FormatFixed(esum, 1));
@@ -81,10 +81,10 @@ void CrossTable(THTMLList& html, Lang L, const std::string& title, const CrossTa
   };
   pair(rowName + " 0", t.rejRej, t.rejAcc, t.r0, t.e00, t.e01, t.e00 + t.e01);
   pair(rowName + " 1", t.accRej, t.accAcc, t.r1, t.e10, t.e11, t.e10 + t.e11);
-  pair(std::string(Pick(L, "Всего", "Total")), t.c0, t.c1, t.total, t.e00 + t.e10, t.e01 + t.e11,
+  pair(std::string(Tr(L, "Всего")), t.c0, t.c1, t.total, t.e00 + t.e10, t.e01 + t.e11,
        t.e00 + t.e01 + t.e10 + t.e11);
   html.AddLine("</table>");
-  html.AddParagraph("", std::string(Pick(L, "Каппа", "Cappa")) + " = " + FormatFixed(t.kappa, 2));
+  html.AddParagraph("", std::string(Tr(L, "Каппа")) + " = " + FormatFixed(t.kappa, 2));
 }
 
 }  // namespace
@@ -176,10 +176,10 @@ void AttributeResults::WriteReport(THTMLList& html, const MsaReportContext& ctx)
   WriteMsaStudyInformation(html, ctx, s, shown, {n, ops, trials});
   if (computed && n < kAttributeRecommendedParts) {
     const std::string count = std::to_string(n), rec = std::to_string(kAttributeRecommendedParts);
-    const std::string text =
-        L == Lang::En ? "WARNING! Part quantity (" + count + ") is less than recommended (" + rec + "). Risk of wrong decision is high."
-                      : "ВНИМАНИЕ! Количество образцов (" + count + ") менее рекомендуемого (" + rec +
-                            "), поэтому возрастает риск принятия неверного решения о свойствах измерительной системы.";
+    const std::string text = TrArgs(L,
+                                    "ВНИМАНИЕ! Количество образцов (%1) менее рекомендуемого (%2), поэтому возрастает "
+                                    "риск принятия неверного решения о свойствах измерительной системы.",
+                                    {count, rec});
     html.AddParagraph("style=\"color:#FF0000\"", HtmlBold(text));
   }
   // Labels of the operators: "A - name", every name escaped.
@@ -192,19 +192,19 @@ void AttributeResults::WriteReport(THTMLList& html, const MsaReportContext& ctx)
     named[static_cast<std::size_t>(i)] = std::string(1, letter) + " (" + HtmlText(name, false) + ")";
   }
 
-  html.AddElement("h2", "", std::string(Pick(L, "Таблица образцов", "Attribute Study Data Set")));
+  html.AddElement("h2", "", std::string(Tr(L, "Таблица образцов")));
   for (const std::string& picture : ctx.pictures) html.AddCenteredParagraph(HtmlImage(picture));
   html.AddLine(kTable);
   html.AddLine("  <tr>");
-  html.AddCell("class=\"caption\"", Pick(L, "Образец", "Part"));
+  html.AddCell("class=\"caption\"", Tr(L, "Образец"));
   for (int i = 0; i < ops; ++i) {
     for (int g = 1; g <= trials; ++g) {
       html.AddCell("align=\"center\" class=\"caption\"", label[static_cast<std::size_t>(i)].substr(0, 1) + std::to_string(g));
     }
   }
-  html.AddCell("class=\"caption\"", Pick(L, "Опорное решение (REF)", "Reference"));
-  if (s.refMethod == 0) html.AddCell("class=\"caption\"", Pick(L, "Опорное значение", "Ref Value"));
-  html.AddCell("class=\"caption\"", Pick(L, "Код", "Code"));
+  html.AddCell("class=\"caption\"", Tr(L, "Опорное решение (REF)"));
+  if (s.refMethod == 0) html.AddCell("class=\"caption\"", Tr(L, {"Опорное значение", "short"}));
+  html.AddCell("class=\"caption\"", Tr(L, "Код"));
   html.AddLine("  </tr>");
   for (int p = 0; p < n; ++p) {
     const RangePart& part = s.parts[static_cast<std::size_t>(p)];
@@ -223,15 +223,14 @@ void AttributeResults::WriteReport(THTMLList& html, const MsaReportContext& ctx)
     html.AddLine("  </tr>");
   }
   html.AddLine("</table>");
-  html.AddParagraph("", Pick(L, "Розовым фоном отмечены решения контролеров, не совпадающие с опорным решением по образцу (REF)",
-                             "Rose cell means that the operator's decision is different to Reference"));
+  html.AddParagraph("", Tr(L, "Розовым фоном отмечены решения контролеров, не совпадающие с опорным решением по образцу (REF)"));
   if (!computed) return;
 
-  html.AddElement("h2", "", std::string(Pick(L, "Результаты", "Results")));
-  html.AddElement("h3", "", std::string(Pick(L, "Обобщенные результаты Каппа", "Kappa Summary")));
+  html.AddElement("h2", "", std::string(Tr(L, "Результаты")));
+  html.AddElement("h3", "", std::string(Tr(L, "Обобщенные результаты Каппа")));
   html.AddLine(kTable);
   html.AddLine("  <tr>");
-  html.AddCell("class=\"caption\"", Pick(L, "Контролер", "Operator"));
+  html.AddCell("class=\"caption\"", Tr(L, {"Контролер", "operator"}));
   for (int i = 0; i < ops; ++i) html.AddCell("align=\"center\" class=\"caption\"", std::string(1, operators[static_cast<std::size_t>(i)].letter));
   html.AddCell("align=\"center\" class=\"caption\"", "REF");
   html.AddLine("  </tr>");
@@ -249,9 +248,8 @@ void AttributeResults::WriteReport(THTMLList& html, const MsaReportContext& ctx)
   if (ctx.operatorTables) {
     for (int i = 0; i < ops; ++i) {
       for (int j = i + 1; j < ops; ++j) {
-        const std::string title = L == Lang::En ? "Crosstabulation " + named[static_cast<std::size_t>(i)] + " * " + named[static_cast<std::size_t>(j)]
-                                                : "Таблица сопряженности контролеров " + named[static_cast<std::size_t>(i)] + " и " +
-                                                      named[static_cast<std::size_t>(j)];
+        const std::string title = TrArgs(L, "Таблица сопряженности контролеров %1 и %2",
+                                         {named[static_cast<std::size_t>(i)], named[static_cast<std::size_t>(j)]});
         CrossTable(html, L, title, Table(i, j), std::string(1, operators[static_cast<std::size_t>(i)].letter),
                    std::string(1, operators[static_cast<std::size_t>(j)].letter));
       }
@@ -259,25 +257,24 @@ void AttributeResults::WriteReport(THTMLList& html, const MsaReportContext& ctx)
   }
   if (ctx.referenceTables) {
     for (int i = 0; i < ops; ++i) {
-      const std::string title = L == Lang::En ? "Crosstabulation " + named[static_cast<std::size_t>(i)] + " * REF"
-                                              : "Таблица сопряженности контролера " + named[static_cast<std::size_t>(i)] +
-                                                    " с опорным решением";
+      const std::string title =
+          TrArgs(L, "Таблица сопряженности контролера %1 с опорным решением", {named[static_cast<std::size_t>(i)]});
       CrossTable(html, L, title, Table(i, i), std::string(1, operators[static_cast<std::size_t>(i)].letter), "REF");
     }
   }
 
-  html.AddElement("h3", "", std::string(Pick(L, "Таблица исследования эффективности", "Study Effectiveness Table")));
+  html.AddElement("h3", "", std::string(Tr(L, "Таблица исследования эффективности")));
   html.AddLine(kTable);
   html.AddLine("  <tr>");
-  html.AddCell("class=\"caption\"", Pick(L, "Контролер", "Operator"));
+  html.AddCell("class=\"caption\"", Tr(L, {"Контролер", "operator"}));
   const auto head = [&](std::string_view name, std::string_view good, std::string_view bad) {
     html.AddCell("align=\"center\" class=\"caption\"", std::string(name) + "<br>" + HtmlText(good) +
-                                                          std::string(Pick(L, "приемлемо", "acceptable")) + "<br>" +
-                                                          HtmlText(bad) + std::string(Pick(L, "неприемлемо", "unacceptable")));
+                                                          std::string(Tr(L, "приемлемо")) + "<br>" +
+                                                          HtmlText(bad) + std::string(Tr(L, "неприемлемо")));
   };
-  head(Pick(L, "Эффективность", "Effectiveness"), ">= 90% - ", "< 80% - ");
-  head(Pick(L, "Пропущенные сигналы", "Miss Rate"), "<= 2% - ", "> 5% - ");
-  head(Pick(L, "Ложные сигналы", "False Alarm Rate"), "<= 5% - ", "> 10% - ");
+  head(Tr(L, "Эффективность"), ">= 90% - ", "< 80% - ");
+  head(Tr(L, "Пропущенные сигналы"), "<= 2% - ", "> 5% - ");
+  head(Tr(L, "Ложные сигналы"), "<= 5% - ", "> 10% - ");
   html.AddLine("  </tr>");
   const auto judged = [&](double v, int cls) {
     html.AddCell("align=\"center\" " + Bg(cls), HtmlBold(FormatFixed(v, 2) + "%") + "<br>" + std::string(AttributeClassText(cls, L)));
@@ -293,7 +290,7 @@ void AttributeResults::WriteReport(THTMLList& html, const MsaReportContext& ctx)
   }
   html.AddLine("</table>");
 
-  html.AddElement("h3", "", std::string(Pick(L, "Обобщенные результаты исследования эффективности", "Study Effectiveness Summary")));
+  html.AddElement("h3", "", std::string(Tr(L, "Обобщенные результаты исследования эффективности")));
   html.AddLine(kTable);
   html.AddLine("  <tr>");
   html.AddCell("", "&nbsp;");
@@ -302,8 +299,8 @@ void AttributeResults::WriteReport(THTMLList& html, const MsaReportContext& ctx)
   html.AddLine("  <tr>");
   html.AddCell("", "&nbsp;");
   for (int i = 0; i < ops; ++i) {
-    html.AddCell("align=\"center\" class=\"caption\"", Pick(L, "% по контролерам", "% Appraiser"));
-    html.AddCell("align=\"center\" class=\"caption\"", Pick(L, "% по значениям", "% Score vs.Attribute"));
+    html.AddCell("align=\"center\" class=\"caption\"", Tr(L, "% по контролерам"));
+    html.AddCell("align=\"center\" class=\"caption\"", Tr(L, "% по значениям"));
   }
   html.AddLine("  </tr>");
   const auto summaryRow = [&](std::string_view caption, auto within, auto standard, bool bold) {
@@ -319,18 +316,18 @@ void AttributeResults::WriteReport(THTMLList& html, const MsaReportContext& ctx)
     return [field](const AgreementStat& a) { return std::to_string(a.*field); };
   };
   const auto none = [](const AgreementStat&) { return std::string("&nbsp;"); };
-  summaryRow(Pick(L, "Всего проверено", "Total Inspected"), count(&AgreementStat::inspected), count(&AgreementStat::inspected), false);
-  summaryRow(Pick(L, "Количество совпадающих", "# Matched"), count(&AgreementStat::matched), count(&AgreementStat::matched), false);
-  summaryRow(Pick(L, "Ложноотрицательные (контролер склоняется к отклонению)", "False Negative (appraiser biased toward rejection)"),
+  summaryRow(Tr(L, "Всего проверено"), count(&AgreementStat::inspected), count(&AgreementStat::inspected), false);
+  summaryRow(Tr(L, "Количество совпадающих"), count(&AgreementStat::matched), count(&AgreementStat::matched), false);
+  summaryRow(Tr(L, "Ложноотрицательные (контролер склоняется к отклонению)"),
              none, count(&AgreementStat::falseNegative), false);
-  summaryRow(Pick(L, "Ложноположительные (контролер склоняется к принятию)", "False Positive (appraiser biased toward acceptance)"),
+  summaryRow(Tr(L, "Ложноположительные (контролер склоняется к принятию)"),
              none, count(&AgreementStat::falsePositive), false);
-  summaryRow(Pick(L, "Смешанные значения", "Mixed"), count(&AgreementStat::mixed), count(&AgreementStat::mixed), false);
+  summaryRow(Tr(L, "Смешанные значения"), count(&AgreementStat::mixed), count(&AgreementStat::mixed), false);
   const auto upper = [](const AgreementStat& a) { return Pct1(a.upper); };
   const auto score = [](const AgreementStat& a) { return Pct1(a.pct); };
   const auto lower = [](const AgreementStat& a) { return Pct1(a.lower); };
   summaryRow("95% UCI", upper, upper, false);
-  summaryRow(Pick(L, "Подсчитанные значения эффективности", "Calculated Score"), score, score, true);
+  summaryRow(Tr(L, "Подсчитанные значения эффективности"), score, score, true);
   summaryRow("95% LCI", lower, lower, false);
   html.AddLine("</table>");
   html.AddLine("<br>");
@@ -338,9 +335,9 @@ void AttributeResults::WriteReport(THTMLList& html, const MsaReportContext& ctx)
   html.AddLine(kTable);
   html.AddLine("  <tr>");
   html.AddCell("", "&nbsp;");
-  html.AddCell("align=\"center\" class=\"caption\"", Pick(L, "% эффективности системы", "System % Effective Score"));
+  html.AddCell("align=\"center\" class=\"caption\"", Tr(L, "% эффективности системы"));
   html.AddCell("align=\"center\" class=\"caption\"",
-               Pick(L, "% эффективности системы по отношению к опорному значению", "System % Effective Score vs.Reference"));
+               Tr(L, "% эффективности системы по отношению к опорному значению"));
   html.AddLine("  </tr>");
   const auto systemRow = [&](std::string_view caption, const std::string& a, const std::string& b, bool bold) {
     html.AddLine("  <tr>");
@@ -351,10 +348,10 @@ void AttributeResults::WriteReport(THTMLList& html, const MsaReportContext& ctx)
   };
   const AgreementStat& sa = systemAgreement;
   const AgreementStat& ss = systemStandardAgreement;
-  systemRow(Pick(L, "Всего проверено", "Total Inspected"), std::to_string(sa.inspected), std::to_string(ss.inspected), false);
-  systemRow(Pick(L, "Количество согласий", "# in Agreement"), std::to_string(sa.matched), std::to_string(ss.matched), false);
+  systemRow(Tr(L, "Всего проверено"), std::to_string(sa.inspected), std::to_string(ss.inspected), false);
+  systemRow(Tr(L, "Количество согласий"), std::to_string(sa.matched), std::to_string(ss.matched), false);
   systemRow("95% UCI", Pct1(sa.upper), Pct1(ss.upper), false);
-  systemRow(Pick(L, "Подсчитанные значения эффективности", "Calculated Score"), Pct1(sa.pct), Pct1(ss.pct), true);
+  systemRow(Tr(L, "Подсчитанные значения эффективности"), Pct1(sa.pct), Pct1(ss.pct), true);
   systemRow("95% LCI", Pct1(sa.lower), Pct1(ss.lower), false);
   html.AddLine("</table>");
 }

@@ -5,6 +5,7 @@
 
 #include <specialfunctions.h>
 
+#include "core/catalogue.h"
 #include "core/numbers.h"
 #include "msa/dataset_msa.h"
 #include "msa/uni_list.h"
@@ -66,10 +67,9 @@ int FalseAlarmClass(double pct) {
 }
 
 std::string_view AttributeClassText(int cls, Lang lang) {
-  const bool en = lang == Lang::En;
-  if (cls == 1) return en ? "Acceptable" : "Приемлемо";
-  if (cls == 2) return en ? "Marginally acceptable" : "Условно приемлемо";
-  return en ? "Unacceptable" : "Неприемлемо";
+  if (cls == 1) return Tr(lang, "Приемлемо");
+  if (cls == 2) return Tr(lang, "Условно приемлемо");
+  return Tr(lang, "Неприемлемо");
 }
 
 std::string_view AttributeClassColour(int cls) {
@@ -163,14 +163,13 @@ AttributePartCheck CheckAttributePart(const TMSAInspection_Range& study, const T
 }
 
 std::string AttributeResultText(int code, bool longForm, Lang lang) {
-  const bool en = lang == Lang::En;
-  if (code == 3) return longForm ? (en ? "Measurement system is acceptable" : "Измерительная система приемлема") : (en ? "OK" : "Приемлемо");
+  if (code == 3) return longForm ? (Tr(lang, "Измерительная система приемлема")) : (Tr(lang, {"Приемлемо", "short"}));
   if (code == 5) {
-    return longForm ? (en ? "Measurement system is unacceptable" : "Измерительная система неприемлема")
-                    : (en ? "Unacceptable" : "Нуждается в улучшении");
+    return longForm ? (Tr(lang, "Измерительная система неприемлема"))
+                    : (Tr(lang, "Нуждается в улучшении"));
   }
   if (!longForm) return std::string(ResultShortText(code));
-  return std::string(en ? ResultTextEn(code) : ResultTextRu(code));
+  return std::string(ResultText(lang, code));
 }
 
 std::unique_ptr<AttributeResults> ComputeAttributeStudy(TMSAInspection_Range& study, const TDatasetMSA& dataset) {

@@ -5,6 +5,7 @@
 
 #include "analysis/data_set.h"
 #include "analysis/histogram_plot.h"
+#include "core/catalogue.h"
 #include "core/numbers.h"
 #include "msa/bias_study.h"
 #include "msa/dataset_msa.h"
@@ -14,24 +15,23 @@
 namespace mv::msa {
 
 namespace {
-const char* Pick(Lang lang, const char* ru, const char* en) { return lang == Lang::En ? en : ru; }
 }  // namespace
 
 BiasChart BuildBiasChart(const TDatasetMSA& dataset, const TMSAInspection_Bias& study, const MsaChartOptions& options,
                          Lang lang, int /*areaWidth*/, int /*areaHeight*/) {
   BiasChart c;
   c.lang = lang;
-  c.title = Pick(lang, kBiasChartTitle, "Bias chart");
+  c.title = Tr(lang, kBiasChartTitle);
   c.decimals = study.decimals;
   c.values = study.part.values;
-  c.reference = {Pick(lang, kBiasReferenceLabel, "Reference value"), study.part.reference, true};
-  c.mean.name = Pick(lang, kBiasMeanLabel, "Average");
+  c.reference = {Tr(lang, {kBiasReferenceLabel, "bias"}), study.part.reference, true};
+  c.mean.name = Tr(lang, kBiasMeanLabel);
   c.lsl.name = "LSL";
   c.usl.name = "USL";
   c.x.caption = "";
   c.y.caption = "";
   if (c.values.empty()) {
-    c.areaText = Pick(lang, kBiasChartNoData, kMsaNoChartTextEn.data());
+    c.areaText = Tr(lang, kBiasChartNoData);
     return c;
   }
 
@@ -43,7 +43,7 @@ BiasChart BuildBiasChart(const TDatasetMSA& dataset, const TMSAInspection_Bias& 
 
   CDataSet set;
   if (!set.Allocate(static_cast<std::int64_t>(c.values.size()))) {
-    c.areaText = Pick(lang, kBiasChartNoData, kMsaNoChartTextEn.data());
+    c.areaText = Tr(lang, kBiasChartNoData);
     return c;
   }
   for (std::size_t i = 0; i < c.values.size(); ++i) {
@@ -52,13 +52,13 @@ BiasChart BuildBiasChart(const TDatasetMSA& dataset, const TMSAInspection_Bias& 
   set.ComputeStatistics();
   c.histogram.Compute(set);
   if (!c.histogram.computed || !c.histogram.FiguresFinite() || !std::isfinite(study.part.reference)) {
-    c.areaText = lang == Lang::En ? kChartValuesTooLargeEn : HistogramNotFiniteText();
+    c.areaText = lang == Lang::En ? ChartValuesTooLargeText(lang) : HistogramNotFiniteText();
     return c;
   }
 
-  c.mean = {Pick(lang, kBiasMeanLabel, "Average"), set.mean, true};
+  c.mean = {Tr(lang, kBiasMeanLabel), set.mean, true};
   c.bias = set.mean - study.part.reference;
-  c.biasText = Pick(lang, "Смещение = ", "Bias = ") + FormatTrimmed(c.bias, c.decimals + 3);
+  c.biasText = Tr(lang, "Смещение = ") + FormatTrimmed(c.bias, c.decimals + 3);
 
   HistogramOptions& o = c.look;
   o.bars3d = options.Flag(MsaFlag::Bias3dColumns);
@@ -109,14 +109,14 @@ BiasChart BuildBiasChart(const TDatasetMSA& dataset, const TMSAInspection_Bias& 
     if (c.usl.exists) widen(c.usl.value);
   }
   const double margin = (span.max - span.min) * 0.04;
-  const std::string valueWord = Pick(lang, "Значение", "Value");
+  const std::string valueWord = Tr(lang, "Значение");
   c.x = {c.units.empty() ? valueWord : valueWord + ", " + c.units, span.min - margin, span.max + margin};
   const double top = HistogramDensityTop(c.histogram, o.normalCurve) * c.histogram.valueCount * c.histogram.binWidth;
   if (!MakeUsableAxis(c.x) || !std::isfinite(top)) {
-    c.areaText = lang == Lang::En ? kChartValuesTooLargeEn : HistogramNotFiniteText();
+    c.areaText = lang == Lang::En ? ChartValuesTooLargeText(lang) : HistogramNotFiniteText();
     return c;
   }
-  c.y = {Pick(lang, "Количество", "Count"), 0, top};
+  c.y = {Tr(lang, "Количество"), 0, top};
   return c;
 }
 

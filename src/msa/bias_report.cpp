@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "core/catalogue.h"
 #include "core/numbers.h"
 #include "msa/bias_study.h"
 #include "msa/msa_inspection.h"
@@ -11,7 +12,6 @@
 namespace mv::msa {
 namespace {
 
-const char* Pick(Lang lang, const char* ru, const char* en) { return lang == Lang::En ? en : ru; }
 
 constexpr const char* kTable = "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">";
 
@@ -34,17 +34,16 @@ void BiasResults::WriteReport(THTMLList& html, const MsaReportContext& ctx) cons
   WriteMsaStudyInformation(html, ctx, bias, shown, {1, 1, count});
   const std::string unitTail = units.empty() ? std::string() : " " + HtmlText(units);
   if (standard == 1) {
-    html.AddParagraph("", std::string(Pick(L, "Предполагаемое истинное значение измеряемого параметра X ист.= ",
-                                           "Reference value of the characteristic X ref = ")) +
+    html.AddParagraph("", std::string(Tr(L, "Предполагаемое истинное значение измеряемого параметра X ист.= ")) +
                               HtmlBold(FormatTrimmed(reference, decimals + 2) + unitTail));
   }
 
-  html.AddElement("h2", "", Pick(L, "Результаты измерений образца", "Bias Study Data"));
+  html.AddElement("h2", "", Tr(L, "Результаты измерений образца"));
   html.AddLine(kTable);
   html.AddLine("  <tr>");
   for (int k = 0; k < 2; ++k) {
-    html.AddBoldCenteredCell(Pick(L, "Попытка", "Trials"));
-    html.AddBoldCenteredCell(Pick(L, "Результат", "Value"));
+    html.AddBoldCenteredCell(Tr(L, "Попытка"));
+    html.AddBoldCenteredCell(Tr(L, "Результат"));
   }
   html.AddLine("  </tr>");
   const int half = (count + 1) / 2;
@@ -61,7 +60,7 @@ void BiasResults::WriteReport(THTMLList& html, const MsaReportContext& ctx) cons
   html.AddLine("</table>");
   for (const std::string& picture : ctx.pictures) html.AddCenteredParagraph(HtmlImagePx(picture, 0, 0));
 
-  html.AddElement("h2", "", Pick(L, "Расчеты", "Counts"));
+  html.AddElement("h2", "", Tr(L, "Расчеты"));
   if (!computed) {
     for (const std::string& m : messages) html.AddParagraph("", HtmlText(m));
     return;
@@ -69,27 +68,27 @@ void BiasResults::WriteReport(THTMLList& html, const MsaReportContext& ctx) cons
   const int d = decimals + 3;
   html.AddLine(kTable);
   if (standard == 1) {
-    MsaFactRow(html, Pick(L, "Среднее результатов измерений", "Average"),
+    MsaFactRow(html, Tr(L, "Среднее результатов измерений"),
                FormatTrimmed(series.mean, d) + (units.empty() ? "" : " " + units));
-    MsaFactRow(html, Pick(L, "Смещение (абсолютное)", "Bias (absolute)"),
+    MsaFactRow(html, Tr(L, "Смещение (абсолютное)"),
                FormatTrimmed(series.bias, d) + (units.empty() ? "" : " " + units));
-    MsaFactRow(html, Pick(L, "Смещение (относительное)", "Bias (relative)"), RelativeBiasText(L));
+    MsaFactRow(html, Tr(L, "Смещение (относительное)"), RelativeBiasText(L));
   } else {
-    MsaFactRow(html, Pick(L, "Опорное значение", "Reference Value"), FormatTrimmed(reference, d));
-    MsaFactRow(html, Pick(L, "Среднее значение", "Average"), FormatTrimmed(series.mean, d));
-    MsaFactRow(html, Pick(L, "Смещение", "Bias"), FormatTrimmed(series.bias, d));
-    MsaFactRow(html, Pick(L, "Ст.отклонение Sigma r (сходимость)", "Standard Deviation, Sigma r"),
+    MsaFactRow(html, Tr(L, "Опорное значение"), FormatTrimmed(reference, d));
+    MsaFactRow(html, Tr(L, "Среднее значение"), FormatTrimmed(series.mean, d));
+    MsaFactRow(html, Tr(L, "Смещение"), FormatTrimmed(series.bias, d));
+    MsaFactRow(html, Tr(L, "Ст.отклонение Sigma r (сходимость)"),
                FormatTrimmed(sigmaR, d));
-    MsaFactRow(html, Pick(L, "Ст.отклонение Sigma b (смещение)", "Standard Error of Mean, Sigma b"),
+    MsaFactRow(html, Tr(L, "Ст.отклонение Sigma b (смещение)"),
                FormatTrimmed(sigmaB, d));
     MsaFactRow(html,
                L == Lang::En ? "Total Variation (TV): " + HtmlText(approachDescriptionEn)
                              : "Полная изменчивость (TV):" + HtmlText(approachDescription),
                FormatFixed(usedTV, 3));
-    MsaFactRow(html, Pick(L, "Сходимость (%EV)", "Repeatability (%EV)"), EvText(L));
-    MsaFactRow(html, Pick(L, "t-статистика", "t statistic"), FormatFixed(t, 2));
-    MsaFactRow(html, Pick(L, "Критическое значение t", "Significant t value"), FormatFixed(tCrit, 4));
-    MsaFactRow(html, Pick(L, "Доверительный интервал смещения", "95% Confidence Interval of the Bias"),
+    MsaFactRow(html, Tr(L, "Сходимость (%EV)"), EvText(L));
+    MsaFactRow(html, Tr(L, "t-статистика"), FormatFixed(t, 2));
+    MsaFactRow(html, Tr(L, "Критическое значение t"), FormatFixed(tCrit, 4));
+    MsaFactRow(html, Tr(L, "Доверительный интервал смещения"),
                IntervalText(L));
   }
   html.AddLine("</table>");

@@ -4,6 +4,7 @@
 
 #include "analysis/data_set.h"
 #include "analysis/normal_distribution.h"
+#include "core/catalogue.h"
 #include "core/numbers.h"
 #include "core/text.h"
 #include "msa/dataset_msa.h"
@@ -21,16 +22,15 @@ constexpr std::size_t kMinBiasValues = 10;
 // A figure that is not a number passes no threshold.
 bool AtMost(double x, double limit) { return x <= limit + kMsaEps; }
 
-std::string Pick(Lang lang, const char* ru, const char* en) { return lang == Lang::En ? en : ru; }
 
 
 }  // namespace
 
 std::string MsaClassText(int cls, Lang lang) {
   switch (cls) {
-    case 1: return Pick(lang, "Приемлемо", "Acceptable");
-    case 2: return Pick(lang, "Условно приемлемо", "Marginally acceptable");
-    case 3: return Pick(lang, "Неприемлемо", "Unacceptable");
+    case 1: return Tr(lang, "Приемлемо");
+    case 2: return Tr(lang, "Условно приемлемо");
+    case 3: return Tr(lang, "Неприемлемо");
     default: return {};
   }
 }
@@ -46,16 +46,15 @@ std::string CheckBiasReadiness(std::string_view referenceText, std::size_t count
 }
 
 std::string BiasResultText(int code, bool longForm, Lang lang) {
-  const bool en = lang == Lang::En;
   if (code == 3) {
-    if (longForm) return en ? "Measurement system bias is acceptable" : "Смещение измерительной системы приемлемо";
-    return en ? "Bias acceptable" : "Смещение приемлемо";
+    if (longForm) return Tr(lang, "Смещение измерительной системы приемлемо");
+    return Tr(lang, "Смещение приемлемо");
   }
   if (code == 5) {
-    if (longForm) return en ? "Measurement system bias is unacceptable" : "Смещение измерительной системы неприемлемо";
-    return en ? "Bias unacceptable" : "Нуждается в улучшении";
+    if (longForm) return Tr(lang, "Смещение измерительной системы неприемлемо");
+    return Tr(lang, {"Нуждается в улучшении", "bias"});
   }
-  if (longForm) return std::string(en ? ResultTextEn(code) : ResultTextRu(code));
+  if (longForm) return std::string(ResultText(lang, code));
   // The short text of the code table with its first letter in upper case.
   const std::string s(ResultShortText(code));
   std::size_t first = 1;
@@ -65,23 +64,23 @@ std::string BiasResultText(int code, bool longForm, Lang lang) {
 
 std::string BiasResults::IntervalText(Lang lang) const {
   const int d = decimals + 3;
-  return CutToChars(MsaClassText(ciVerdict, lang) + " - " + (ciVerdict == 3 ? Pick(lang, "не ", "not ") : "") +
-                        Pick(lang, "включает 0  ", "include 0  ") + "( " + FormatTrimmed(ciLow, d) + " .. " +
+  return CutToChars(MsaClassText(ciVerdict, lang) + " - " + (ciVerdict == 3 ? Tr(lang, "не ") : "") +
+                        Tr(lang, "включает 0  ") + "( " + FormatTrimmed(ciLow, d) + " .. " +
                         FormatTrimmed(ciHigh, d) + " )",
                     60);
 }
 
 std::string BiasResults::EvText(Lang lang) const {
-  if (!evJudged) return Pick(lang, "не рассчитывается из-за отсутствия TV", "not counted: no total variation (TV)");
+  if (!evJudged) return Tr(lang, "не рассчитывается из-за отсутствия TV");
   return MsaClassText(evClass, lang) + "  (" + FormatFixed(pctEV, 1) + "%)";
 }
 
 std::string BiasResults::RelativeBiasText(Lang lang) const {
   if (!(toleranceWidth > 0)) {
-    return Pick(lang, "не рассчитывается из-за отсутствия допуска", "not counted: no specification defined");
+    return Tr(lang, "не рассчитывается из-за отсутствия допуска");
   }
   return FormatTrimmed(pctBiasTol, 1) + "%  (" +
-         (code == 3 ? Pick(lang, "приемлемо)", "acceptable)") : Pick(lang, "неприемлемо)", "unacceptable)"));
+         (code == 3 ? Tr(lang, "приемлемо)") : Tr(lang, "неприемлемо)"));
 }
 
 std::string BiasChartBiasText(const BiasResults& r) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "analysis/normal_distribution.h"
+#include "core/catalogue.h"
 #include "core/numbers.h"
 #include "msa/calibre_study.h"
 #include "msa/dataset_msa.h"
@@ -30,14 +31,12 @@ const std::vector<double>& CalibrePaperRulings() {
 
 namespace {
 
-const char* Pick(Lang lang, const char* ru, const char* en) { return lang == Lang::En ? en : ru; }
 
 // "приемлемо (незначимо отличается от нуля)" and the like by the side's code.
 std::string Judgement(int code, Lang lang) {
-  if (code == 5) return Pick(lang, "неприемлемо (значимо отличается от нуля)", "unacceptable (significantly different from zero)");
-  if (code == 3) return Pick(lang, "приемлемо (незначимо отличается от нуля)", "acceptable (not significantly different from zero)");
-  return Pick(lang, "не оценивается (вероятности принятия не образуют тренда)",
-              "not judged (the probabilities of acceptance show no trend)");
+  if (code == 5) return Tr(lang, "неприемлемо (значимо отличается от нуля)");
+  if (code == 3) return Tr(lang, "приемлемо (незначимо отличается от нуля)");
+  return Tr(lang, "не оценивается (вероятности принятия не образуют тренда)");
 }
 
 std::string SideLine(int sideNo, int code, Lang lang) {
@@ -56,7 +55,7 @@ std::vector<std::string> Conclusion(const std::vector<CalibreChartSide>& sides, 
     if (s.code != 5 && s.code != 3) ++unjudged;
   }
   favourable = significant == 0 && unjudged == 0;
-  if (sides.size() == 1) return {Pick(lang, "Смещение ", "Bias ") + Judgement(sides.front().code, lang)};
+  if (sides.size() == 1) return {Tr(lang, "Смещение ") + Judgement(sides.front().code, lang)};
   if (unjudged > 0) {
     std::vector<std::string> lines;
     for (const CalibreChartSide& s : sides) lines.push_back(SideLine(s.sideNo, s.code, lang));
@@ -67,7 +66,7 @@ std::vector<std::string> Conclusion(const std::vector<CalibreChartSide>& sides, 
       if (s.code == 5) return {SideLine(s.sideNo, 5, lang)};
     }
   }
-  return {Pick(lang, "Смещение по обоим пределам ", "Bias on both limits ") + Judgement(significant == 0 ? 3 : 5, lang)};
+  return {Tr(lang, "Смещение по обоим пределам ") + Judgement(significant == 0 ? 3 : 5, lang)};
 }
 
 }  // namespace
@@ -75,17 +74,16 @@ std::vector<std::string> Conclusion(const std::vector<CalibreChartSide>& sides, 
 CalibreChart BuildCalibreChart(const TDatasetMSA& dataset, const TMSAInspection_Calibr& study,
                                const MsaChartOptions& options, Lang lang, int areaWidth, int areaHeight) {
   CalibreChart c;
-  c.title = lang == Lang::En ? "Attribute Gage Performance Curve" : "Кривая пригодности калибра";
+  c.title = Tr(lang, "Кривая пригодности калибра");
   c.lang = lang;
-  c.x.caption = Pick(lang, "Размер детали", "Part size");
-  c.y = {Pick(lang, "Вероятность принятия (P)", "Probability of acceptance (P)"), CalibreScaleZ(kCalibreScaleLowP), CalibreScaleZ(kCalibreScaleHighP)};
+  c.x.caption = Tr(lang, "Размер детали");
+  c.y = {Tr(lang, "Вероятность принятия (P)"), CalibreScaleZ(kCalibreScaleLowP), CalibreScaleZ(kCalibreScaleHighP)};
   c.paper = options.Flag(MsaFlag::CalibreProbabilityPaper);
   c.grid = options.Flag(MsaFlag::CalibreGrid);
   TMSAInspection_Calibr copy(study);
   const auto r = ComputeCalibreStudy(copy, dataset);
   if (!r->computed) {
-    c.areaText = r->messages.empty() ? Pick(lang, "Нет данных ни по одному из пределов калибра",
-                                            "No data for either limit of the calibre")
+    c.areaText = r->messages.empty() ? Tr(lang, "Нет данных ни по одному из пределов калибра")
                                      : r->messages.front();
     return c;
   }
@@ -116,7 +114,7 @@ CalibreChart BuildCalibreChart(const TDatasetMSA& dataset, const TMSAInspection_
                     {"(P=50%)", o.x50, FormatTrimmed(o.x50, sizeDecimals), 0.5, 0.0},
                     {"(P=99.5%)", o.x995, FormatTrimmed(o.x995, sizeDecimals), 0.995, CalibreScaleZ(0.995)}};
       for (const CalibreChartMark& m : side.marks) widen(m.size);
-      side.biasText = Pick(lang, "Смещение = ", "Bias = ") + FormatTrimmed(o.bias, sizeDecimals);
+      side.biasText = Tr(lang, "Смещение = ") + FormatTrimmed(o.bias, sizeDecimals);
       side.evText = "EV = " + FormatTrimmed(o.repeatability, sizeDecimals);
     }
     c.sides.push_back(std::move(side));

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/catalogue.h"
 #include "core/numbers.h"
 #include "msa/calibre_study.h"
 #include "msa/msa_report.h"
@@ -9,7 +10,6 @@
 namespace mv::msa {
 namespace {
 
-std::string_view Pick(Lang lang, std::string_view ru, std::string_view en) { return lang == Lang::En ? en : ru; }
 std::string Sz(double v, int decimals) { return FormatTrimmed(v, decimals); }
 
 constexpr std::string_view kTable = "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">";
@@ -94,7 +94,7 @@ void CalibreResults::WriteReport(THTMLList& html, const MsaReportContext& ctx) c
   WriteMsaStudyInformation(html, ctx, s, shown, sizes);
   const int dec = s.decimals;
 
-  html.AddElement("h2", "", std::string(Pick(L, "Подбор образцов", "Parts")));
+  html.AddElement("h2", "", std::string(Tr(L, "Подбор образцов")));
   for (const CalibreSide& side : s.sides) {
     if (!side.active) continue;
     const int no = side.side == 2 ? 2 : 1;
@@ -104,10 +104,10 @@ void CalibreResults::WriteReport(THTMLList& html, const MsaReportContext& ctx) c
     html.AddLine(kTable);
     html.AddLine("  <tr>");
     html.AddCell("class=\"caption\"", "#");
-    html.AddCell("class=\"caption\"", Pick(L, "Опорные значения", "Reference values"));
-    html.AddCell("class=\"caption\"", Pick(L, "Принято", "Number of accepts"));
-    html.AddCell("class=\"caption\"", Pick(L, "Проверено", "Number of inspections"));
-    html.AddCell("class=\"caption\"", Pick(L, "Вероятность (P)", "Probabilities of acceptance (P)"));
+    html.AddCell("class=\"caption\"", Tr(L, "Опорные значения"));
+    html.AddCell("class=\"caption\"", Tr(L, "Принято"));
+    html.AddCell("class=\"caption\"", Tr(L, "Проверено"));
+    html.AddCell("class=\"caption\"", Tr(L, "Вероятность (P)"));
     html.AddLine("  </tr>");
     for (std::size_t k = 0; k < side.parts.size(); ++k) {
       const CalibrePart& p = side.parts[k];
@@ -147,31 +147,31 @@ void CalibreResults::WriteReport(THTMLList& html, const MsaReportContext& ctx) c
     return;
   }
 
-  html.AddElement("h2", "", std::string(Pick(L, "Расчеты", "Counts")));
+  html.AddElement("h2", "", std::string(Tr(L, "Расчеты")));
   for (const CalibreSideResult& o : sides) {
     if (!o.active) continue;
     const std::string sideCode(CalibreSideCode(o.sideNo));
     html.AddLine(kTable);
-    Row(html, std::string(Pick(L, "Граница допуска", "Specifications")) + " (" + sideCode + ")", Sz(o.limit, dec));
-    Row(html, Pick(L, "Среднее", "Average"), Sz(o.x50, dec + 2));
-    Row(html, Pick(L, "Смещение", "Bias"), Sz(o.bias, dec + 2));
-    Row(html, std::string(Pick(L, "Сходимость", "Repeatability")) + " (EV)", Sz(o.repeatability, dec + 2));
-    Row(html, Pick(L, "Сигма", "Sigma"), Sz(std::fabs(o.sigma), dec + 3));
+    Row(html, std::string(Tr(L, "Граница допуска")) + " (" + sideCode + ")", Sz(o.limit, dec));
+    Row(html, Tr(L, "Среднее"), Sz(o.x50, dec + 2));
+    Row(html, Tr(L, "Смещение"), Sz(o.bias, dec + 2));
+    Row(html, std::string(Tr(L, "Сходимость")) + " (EV)", Sz(o.repeatability, dec + 2));
+    Row(html, Tr(L, "Сигма"), Sz(std::fabs(o.sigma), dec + 3));
     std::string differs;
     if (o.degenerate) {
-      differs = std::string(L == Lang::En ? ResultTextEn(2) : ResultTextRu(2));
+      differs = std::string(ResultText(L, 2));
     } else {
-      differs = std::string(o.significant ? Pick(L, "С", "S") : Pick(L, "Нес", "Uns")) +
-                std::string(Pick(L, "ущественно", "ignificantly")) + " (t=" + Sz(o.t, 4) + (o.significant ? "&gt;" : "&lt;") +
+      differs = std::string(o.significant ? Tr(L, "С") : Tr(L, "Нес")) +
+                std::string(Tr(L, "ущественно")) + " (t=" + Sz(o.t, 4) + (o.significant ? "&gt;" : "&lt;") +
                 Sz(o.tCrit, 4) + ")";
     }
-    Row(html, Pick(L, "Отличие смещения от нуля", "Bias is different from zero"), differs);
+    Row(html, Tr(L, "Отличие смещения от нуля"), differs);
     if (extras) {
-      Row(html, Pick(L, "Предел нулевого смещения", "Zero bias limit"), Sz(o.zeroBiasLimit, dec + 2));
+      Row(html, Tr(L, "Предел нулевого смещения"), Sz(o.zeroBiasLimit, dec + 2));
       if (bothSides) {
-        Row(html, Pick(L, "%смещения от допуска (USL-LSL)", "%[USL-LSL]"),
+        Row(html, Tr(L, "%смещения от допуска (USL-LSL)"),
             CalibrePercent(o.pctBiasTol) +
-                std::string(o.inside ? Pick(L, " (внутри допуска)", " (inside)") : Pick(L, " (вне допуска)", " (outside)")));
+                std::string(o.inside ? Tr(L, " (внутри допуска)") : Tr(L, " (вне допуска)")));
       }
     }
     html.AddLine("</table>");

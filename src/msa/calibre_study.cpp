@@ -5,6 +5,7 @@
 
 #include "analysis/data_set.h"
 #include "analysis/normal_distribution.h"
+#include "core/catalogue.h"
 #include "core/numbers.h"
 #include "msa/dataset_msa.h"
 #include "msa/uni_list.h"
@@ -220,14 +221,15 @@ CalibreCheck CheckCalibreBeforeCompute(const TMSAInspection_Calibr& study) {
 }
 
 std::string CalibreResultText(const TMSAInspection_Calibr& study, bool longForm, Lang lang) {
-  const bool en = lang == Lang::En && study.standard != 1;
+  // A study by the national standard is written in Russian in either language.
+  const Lang out = study.standard != 1 ? lang : Lang::Ru;
   const int code = study.ResultCode();
   if (code == 3) {
-    if (!longForm) return en ? "Acceptable" : "Приемлемо";
-    return en ? "Attribute gage is acceptable" : "Калибр пригоден";
+    if (!longForm) return Tr(out, "Приемлемо");
+    return Tr(out, "Калибр пригоден");
   }
   if (code == 4 || code == 5) {
-    if (!longForm) return en ? "Unacceptable" : "Нуждается в улучшении";
+    if (!longForm) return Tr(out, "Нуждается в улучшении");
     std::vector<int> bad;
     if (study.standard == 1) {
       bad.push_back(study.firstSide);
@@ -238,16 +240,17 @@ std::string CalibreResultText(const TMSAInspection_Calibr& study, bool longForm,
     }
     std::string where;
     if (bad.size() == 2) {
-      where = en ? "both limits" : "обоим пределам";
+      where = Tr(out, "обоим пределам");
     } else if (bad.size() == 1) {
-      where = en ? std::string(CalibreSideEnglish(bad[0])) + " limit" : std::string(CalibreSideStem(bad[0])) + "нему пределу";
+      // The side's word takes the dative in Russian.
+      where = out == Lang::En ? std::string(CalibreSideEnglish(bad[0])) + " limit"
+                              : std::string(CalibreSideStem(bad[0])) + "нему пределу";
     }
-    return en ? "Attribute gage is unacceptable: bias on " + where + " is significantly different from zero"
-              : "Калибр непригоден: cмещение по " + where + " существенно отличается от нуля";
+    return TrArgs(out, "Калибр непригоден: cмещение по %1 существенно отличается от нуля", {where});
   }
   // The codes that judge nothing say why, as every kind's do.
   if (!longForm) return std::string(ResultShortText(code));
-  return std::string(en ? ResultTextEn(code) : ResultTextRu(code));
+  return std::string(ResultText(out, code));
 }
 
 std::unique_ptr<CalibreResults> ComputeCalibreStudy(TMSAInspection_Calibr& study, const TDatasetMSA& dataset) {

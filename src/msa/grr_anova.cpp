@@ -6,6 +6,7 @@
 
 #include <specialfunctions.h>
 
+#include "core/catalogue.h"
 #include "core/numbers.h"
 #include "msa/msa_compute.h"
 #include "msa/msa_inspection.h"
@@ -253,7 +254,7 @@ std::string SourceName(const std::string& ru, Lang lang) {
 AnovaTextTable TableText(std::string title, const std::vector<AnovaRow>& rows, Lang lang) {
   AnovaTextTable t;
   t.title = std::move(title);
-  t.headings = {lang == Lang::En ? "Source" : "Источник", "DF", "SS", "MS", "F", "P"};
+  t.headings = {Tr(lang, {"Источник", "table"}), "DF", "SS", "MS", "F", "P"};
   for (const AnovaRow& r : rows) {
     const bool total = r.source == "Итого";
     t.rows.push_back({SourceName(r.source, lang), std::to_string(r.df), Fig(r.ss, 5), total ? "" : Fig(r.ms, 6),
@@ -280,33 +281,32 @@ std::string HtmlHeading(const std::string& heading) {
 }  // namespace
 
 GrrAnovaText GrrAnovaTextOf(const GrrAnova& a, Lang lang) {
-  const bool en = lang == Lang::En;
   GrrAnovaText text;
-  text.heading = en ? "Gage R&R by ANOVA" : "Сходимость и воспроизводимость: дисперсионный анализ";
+  text.heading = Tr(lang, "Сходимость и воспроизводимость: дисперсионный анализ");
   if (!a.computed) {
     text.message = a.message;
     return text;
   }
-  text.tables.push_back(TableText(en ? "Two-way ANOVA table with interaction" : "Двухфакторный дисперсионный анализ с взаимодействием",
+  text.tables.push_back(TableText(Tr(lang, "Двухфакторный дисперсионный анализ с взаимодействием"),
                                   a.withInteraction, lang));
   if (a.pooled) {
-    text.tables.push_back(TableText((en ? "The interaction is not significant (P = " : "Взаимодействие незначимо (P = ") +
+    text.tables.push_back(TableText((Tr(lang, "Взаимодействие незначимо (P = ")) +
                                         Fig(a.interactionP, 4) + " > " + FormatTrimmed(a.alphaPool, 4) +
-                                        (en ? "): the table without it" : "): таблица без взаимодействия"),
+                                        (Tr(lang, "): таблица без взаимодействия")),
                                     a.withoutInteraction, lang));
   }
   AnovaTextTable& c = text.tables.emplace_back();
-  c.title = en ? "Variance components" : "Компоненты дисперсии";
-  c.headings = {en ? "Source" : "Источник", en ? "Variance" : "Дисперсия", en ? "% Contribution" : "% вклада", "σ",
-                FormatTrimmed(a.spreadFactor, 2) + "σ", en ? "% Study Var" : "% изменчивости"};
-  if (a.hasTolerance) c.headings.push_back(en ? "% Tolerance" : "% допуска");
+  c.title = Tr(lang, "Компоненты дисперсии");
+  c.headings = {Tr(lang, {"Источник", "table"}), Tr(lang, "Дисперсия"), Tr(lang, "% вклада"), "σ",
+                FormatTrimmed(a.spreadFactor, 2) + "σ", Tr(lang, "% изменчивости")};
+  if (a.hasTolerance) c.headings.push_back(Tr(lang, "% допуска"));
   for (const AnovaComponent& k : a.components) {
     std::vector<std::string>& row = c.rows.emplace_back();
     row = {SourceName(k.source, lang), Fig(k.variance, 6), Fig(k.pctContribution, 2), Fig(k.sigma, 6),
            Fig(k.studyVariation, 6), Fig(k.pctStudyVariation, 2)};
     if (a.hasTolerance) row.push_back(Fig(k.pctTolerance, 2));
   }
-  text.ndcLine = (en ? "Number of distinct categories: " : "Число различимых категорий: ") + std::to_string(a.ndc);
+  text.ndcLine = (Tr(lang, "Число различимых категорий: ")) + std::to_string(a.ndc);
   return text;
 }
 

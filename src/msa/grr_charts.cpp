@@ -7,6 +7,7 @@
 #include "analysis/chart_constants.h"
 #include "analysis/data_set.h"
 #include "analysis/histogram.h"
+#include "core/catalogue.h"
 #include "core/json_writer.h"
 #include "core/numbers.h"
 #include "msa/dataset_msa.h"
@@ -138,7 +139,6 @@ std::string GrrRangeConclusion(int outside, std::string_view word, Lang lang) {
 
 namespace {
 
-std::string Pick(Lang lang, std::string_view ru, std::string_view en) { return std::string(lang == Lang::En ? en : ru); }
 
 // Low and high ends of what an axis must hold.
 struct Span {
@@ -195,17 +195,15 @@ class Builder {
     for (std::size_t p : m_parts) m_c.partNumbers.push_back(static_cast<int>(p) + 1);
     m_c.resultCode = m_r.code;
     if (m_r.cells <= 15) {
-      m_c.warnings.push_back(Pick(m_c.lang,
-                                  "Количество измерений (произведение числа контролеров на число образцов) должно быть "
-                                  "более 15 (сейчас - ",
-                                  "The number of measurements (operators times parts) must be more than 15 (now - ") +
+      m_c.warnings.push_back(Tr(m_c.lang, "Количество измерений (произведение числа контролеров на число образцов) должно быть "
+                                  "более 15 (сейчас - ") +
                              std::to_string(m_r.cells) + ")");
     }
   }
 
   void ControlChart() {
     const bool average = m_c.kind == MsaChartKind::Average;
-    m_c.x = GrrChartAxis{Pick(m_c.lang, "Образцы", "Parts"), 0.5, static_cast<double>(m_parts.size()) + 0.5};
+    m_c.x = GrrChartAxis{Tr(m_c.lang, "Образцы"), 0.5, static_cast<double>(m_parts.size()) + 0.5};
     const bool zero = m_r.avgRangeIsZero || m_trials < 2;
     GrrLimits lim;
     double centre = 0;
@@ -261,8 +259,7 @@ class Builder {
       m_c.conclusionText = GrrAverageConclusion(zero, m_c.pct, m_c.outside, m_c.total, m_c.operatorWord, m_c.lang);
     } else {
       if (m_o.Flag(MsaFlag::GrrPartRangeSeries) && m_r.activeOperators > 1) {
-        m_c.series.push_back(PartSeries(Pick(m_c.lang, "Средний размах контролеров по образцам",
-                                             "Mean range of operators by parts"),
+        m_c.series.push_back(PartSeries(Tr(m_c.lang, "Средний размах контролеров по образцам"),
                                         "partRange", [&](std::size_t p) { return m_r.parts[p].avgOperatorRange; }, span));
       }
       span.Add(0);
@@ -277,7 +274,7 @@ class Builder {
     const bool wantReference = m_o.Flag(MsaFlag::GrrDeviationsFromReference);
     const bool allReferences = AllPartsHaveReferences();
     if (wantReference && !allReferences) {
-      m_c.warnings.push_back(Pick(m_c.lang, kGrrReferenceMissingWarning, kGrrReferenceMissingWarningEn));
+      m_c.warnings.push_back(Tr(m_c.lang, kGrrReferenceMissingWarning.data()));
     }
     m_c.fromReference = wantReference && allReferences;
     m_c.fullSigma = m_o.Flag(MsaFlag::GrrFullSigma);
@@ -285,9 +282,8 @@ class Builder {
     m_c.operatorCurves = m_o.Flag(MsaFlag::GrrOperatorCurves);
     m_c.sourceView = m_o.SourceView();
     m_c.x.caption = m_c.fromReference
-                        ? Pick(m_c.lang, "Опорное значение образца", "Part reference value")
-                        : Pick(m_c.lang, "Среднее значение образца (по измерениям контролеров)",
-                               "Part mean (by the operators' measurements)");
+                        ? Tr(m_c.lang, "Опорное значение образца")
+                        : Tr(m_c.lang, "Среднее значение образца (по измерениям контролеров)");
 
     double half = 0;
     double top = 0;
@@ -382,14 +378,14 @@ class Builder {
     const bool histogram = m_c.kind == MsaChartKind::Histogram;
     GrrOperatorTable& t = m_c.operatorTable;
     const Lang L = m_c.lang;
-    std::string head = m_d.operatorsArePersons ? Pick(L, "   Контролер", "   Operator") : Pick(L, "   Фактор", "   Factor");
-    if (!m_c.coinciding.empty()) head += Pick(L, " (*-данные совпадают)", " (*-data coincide)");
-    t.columns = {head, Pick(L, " Попытки", " Trials"), Pick(L, " X сред.", " X mean"), Pick(L, " R сред.", " R mean"),
-                 Pick(L, " Сигма С", " Sigma C")};
+    std::string head = m_d.operatorsArePersons ? Tr(L, "   Контролер") : Tr(L, "   Фактор");
+    if (!m_c.coinciding.empty()) head += Tr(L, " (*-данные совпадают)");
+    t.columns = {head, Tr(L, " Попытки"), Tr(L, " X сред."), Tr(L, " R сред."),
+                 Tr(L, " Сигма С")};
     if (histogram) {
-      t.columns.push_back(Pick(L, " Сигма P", " Sigma P"));
-      t.columns.push_back(Pick(L, " Сред.откл.", " Mean dev."));
-      t.columns.push_back(Pick(L, " Распределение", " Distribution"));
+      t.columns.push_back(Tr(L, " Сигма P"));
+      t.columns.push_back(Tr(L, " Сред.откл."));
+      t.columns.push_back(Tr(L, " Распределение"));
     }
     const int d2 = m_r.decimals + 2;
     for (std::size_t i = 0; i < m_ops.size(); ++i) {
@@ -415,7 +411,7 @@ class Builder {
     if (m_c.conclusionText.empty() || !m_o.Flag(MsaFlag::Conclusion)) return;
     const bool zero = m_c.kind == MsaChartKind::Average && m_zeroRange;
     if (!GrrConclusionHasRoom(m_c.kind, zero, areaWidth, areaHeight)) {
-      m_c.warnings.push_back(Pick(m_c.lang, kGrrNoRoomWarning, kGrrNoRoomWarningEn));
+      m_c.warnings.push_back(Tr(m_c.lang, kGrrNoRoomWarning.data()));
       return;
     }
     m_c.conclusion = SplitConclusionLines(m_c.conclusionText);
@@ -465,11 +461,11 @@ class Builder {
   void AverageOptions(Span& span) {
     const bool allReferences = AllPartsHaveReferences();
     if (m_o.Flag(MsaFlag::GrrReferenceSeries) && allReferences) {
-      m_c.series.push_back(PartSeries(Pick(m_c.lang, "Опорные значения образцов", "Part reference values"),
+      m_c.series.push_back(PartSeries(Tr(m_c.lang, "Опорные значения образцов"),
                                       "reference", [&](std::size_t p) { return m_d.partList[p].reference; }, span));
     }
     if (m_o.Flag(MsaFlag::GrrPartMeanSeries) && m_r.activeOperators > 1) {
-      m_c.series.push_back(PartSeries(Pick(m_c.lang, "Среднее по образцам", "Part means"), "partMean",
+      m_c.series.push_back(PartSeries(Tr(m_c.lang, "Среднее по образцам"), "partMean",
                                       [&](std::size_t p) { return m_r.parts[p].mean; }, span));
     }
     if (m_o.Flag(MsaFlag::GrrToleranceLimits)) {
@@ -519,7 +515,7 @@ class Builder {
 
   void HistogramConclusion() {
     const std::uint8_t code = m_r.code;
-    std::string text(m_c.lang == Lang::En ? ResultTextEn(code) : ResultTextRu(code));
+    std::string text(ResultText(m_c.lang, code));
     if (code == 3) text += " (GRR < 10%)";
     if (code == 4) text += " (10% <= GRR <= 30%)";
     if (code == 5) text += " (GRR > 30%)";
@@ -541,10 +537,10 @@ class Builder {
     if (!names.empty()) {
       std::string who;
       if (names.size() == m_c.histograms.size()) {
-        who = en ? "all operators" : "всех контролеров";
+        who = Tr(m_c.lang, "всех контролеров");
       } else {
-        who = std::to_string(names.size()) + (en ? " of " : " из ") + std::to_string(m_c.histograms.size()) +
-              (en ? " operators (#" : " контролеров (#");
+        who = std::to_string(names.size()) + (Tr(m_c.lang, " из ")) + std::to_string(m_c.histograms.size()) +
+              (Tr(m_c.lang, " контролеров (#"));
         for (std::size_t i = 0; i < names.size(); ++i) who += (i ? ", " : "") + names[i];
         who += ")";
       }
@@ -582,22 +578,22 @@ GrrChart BuildGrrChart(const TDatasetMSA& dataset, const TMSAInspection_GRR& stu
   c.lang = lang;
   c.subtitle = study.name;
   switch (kind) {
-    case MsaChartKind::Average: c.title = Pick(lang, "Карта средних", "Average Chart"); break;
-    case MsaChartKind::Range: c.title = Pick(lang, "Карта размахов", "Range Chart"); break;
-    case MsaChartKind::Histogram: c.title = Pick(lang, "Нормализованная гистограмма", "Normalized Histogram"); break;
+    case MsaChartKind::Average: c.title = Tr(lang, "Карта средних"); break;
+    case MsaChartKind::Range: c.title = Tr(lang, "Карта размахов"); break;
+    case MsaChartKind::Histogram: c.title = Tr(lang, "Нормализованная гистограмма"); break;
     default: c.areaText = std::string(MsaNoChartText(lang)); return c;
   }
-  c.operatorWord = study.data.operatorsArePersons ? Pick(lang, "контролер", "operator") : Pick(lang, "фактор", "factor");
+  c.operatorWord = study.data.operatorsArePersons ? Tr(lang, "контролер") : Tr(lang, "фактор");
   // The computation rewrites the study's verdicts: it runs on a copy.
   TMSAInspection_GRR copy(study);
   const auto results = ComputeGrr(copy, dataset, false);
   Builder b(dataset, copy, *results, options, c);
   if (!results->computed || !b.HasOperators()) {
-    c.areaText = Pick(lang, kGrrNoChartText, kGrrNoChartTextEn);
+    c.areaText = Tr(lang, kGrrNoChartText.data());
     return c;
   }
   if (kind == MsaChartKind::Range && b.Trials() < 2) {
-    c.areaText = Pick(lang, kGrrRangeNeedsTrialsText, kGrrRangeNeedsTrialsTextEn);
+    c.areaText = Tr(lang, kGrrRangeNeedsTrialsText.data());
     return c;
   }
   b.Common();
@@ -609,7 +605,7 @@ GrrChart BuildGrrChart(const TDatasetMSA& dataset, const TMSAInspection_GRR& stu
       failed.lang = lang;
       failed.title = c.title;
       failed.subtitle = c.subtitle;
-      failed.areaText = Pick(lang, kGrrNoMemoryText, kGrrNoMemoryTextEn);
+      failed.areaText = Tr(lang, kGrrNoMemoryText.data());
       return failed;
     }
   } else {

@@ -35,7 +35,7 @@ inline constexpr std::array<std::uint32_t, 12> kGrrOperatorPalette = {
     0xE377C2, 0xBCBD22, 0x7F7F7F, 0x003F5C, 0x6B8E23, 0x000000};
 std::uint32_t GrrOperatorColour(int operatorNumber);
 
-// The texts a chart area shows instead of a chart.
+// The texts a chart area shows instead of a chart (their English forms are in the catalogue).
 inline constexpr std::string_view kGrrNoChartText =
     "Недостаточно данных для построения графика. \r\n1. Необходимо наличие не менее 2 активных контролеров с "
     "заполненными данными. \r\n2. Количество измерений (произведение числа контролеров и числа образцов) должно "
@@ -49,17 +49,6 @@ inline constexpr std::string_view kGrrReferenceMissingWarning =
     "В настройках графиков установлен режим расчета отклонений относительно ОПОРНЫХ значений образцов, однако не "
     "по всем образцам указаны опорные значения. Установлен режим расчета отклонений относительно СРЕДНИХ значений "
     "образцов";
-// The same in English charts.
-inline constexpr std::string_view kGrrNoChartTextEn =
-    "Not enough data for the chart. \r\n1. At least 2 active operators with complete data are needed. \r\n2. The "
-    "number of measurements (operators times parts) must be more than 15";
-inline constexpr std::string_view kGrrRangeNeedsTrialsTextEn = "The range chart needs at least 2 trials";
-inline constexpr std::string_view kGrrNoMemoryTextEn = "Not enough memory";
-inline constexpr std::string_view kGrrNoRoomWarningEn =
-    "The chart area is not high enough for the conclusion - enlarge the window";
-inline constexpr std::string_view kGrrReferenceMissingWarningEn =
-    "The chart options ask for deviations from the REFERENCE values of the parts, but not every part has a reference "
-    "value. The deviations are taken from the MEAN values of the parts";
 
 // --- the rules, as functions of their inputs ---
 

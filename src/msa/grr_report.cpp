@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "core/catalogue.h"
 #include "core/numbers.h"
 #include "msa/dataset_msa.h"
 #include "msa/grr_study.h"
@@ -17,9 +18,6 @@ constexpr std::size_t kRepAvToEv = 410;  // the second display switch: the repro
 
 constexpr const char* kTable = "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">";
 
-std::string Pick(Lang lang, std::string_view ru, std::string_view en) {
-  return std::string(lang == Lang::En ? en : ru);
-}
 
 // A row of cells whose contents are already markup.
 void Row(THTMLList& html, std::initializer_list<std::string> cells, std::string_view firstAttributes = {}) {
@@ -76,17 +74,17 @@ class GrrReportWriter {
   std::string Measured(double v) const { return IsMsaEmpty(v) ? std::string("&nbsp;") : FormatFixed(v, m_r.decimals); }
 
   void DataTable() {
-    m_html.AddElement("h3", "", Pick(L, "Таблица сбора данных", "Data collection table"));
+    m_html.AddElement("h3", "", Tr(L, "Таблица сбора данных"));
     m_html.AddLine(kTable);
     m_html.AddLine("  <tr>");
-    m_html.AddBoldCell("", Pick(L, "Контролер", "Appraiser"));
-    m_html.AddBoldCell("", Pick(L, "Попытка", "Trial"));
+    m_html.AddBoldCell("", Tr(L, "Контролер"));
+    m_html.AddBoldCell("", Tr(L, {"Попытка", "one"}));
     for (std::size_t p : m_parts) {
       const std::string& name = m_d.partList[p].name;
       m_html.AddBoldCenteredCell(name.empty() ? std::to_string(p + 1) : name);
     }
-    m_html.AddBoldCenteredCell(Pick(L, "Среднее", "Average"));
-    m_html.AddBoldCenteredCell(Pick(L, "Размах", "Range"));
+    m_html.AddBoldCenteredCell(Tr(L, "Среднее"));
+    m_html.AddBoldCenteredCell(Tr(L, "Размах"));
     m_html.AddLine("  </tr>");
     const std::string xa = HtmlOverline("X") + "<sub>a</sub> = ";
     const std::string ra = HtmlOverline("R") + "<sub>a</sub> = ";
@@ -106,14 +104,14 @@ class GrrReportWriter {
       if (!o.complete) continue;
       m_html.AddLine("  <tr>");
       m_html.AddCell("", "&nbsp;");
-      m_html.AddCell("", Pick(L, "Среднее", "Average"));
+      m_html.AddCell("", Tr(L, "Среднее"));
       for (std::size_t p : m_parts) m_html.AddCell("align=\"right\"", Value(o.partMean[p], 1));
       m_html.AddCell("align=\"right\"", xa + Value(o.mean, 1));
       m_html.AddCell("", "&nbsp;");
       m_html.AddLine("  </tr>");
       m_html.AddLine("  <tr>");
       m_html.AddCell("", "&nbsp;");
-      m_html.AddCell("", Pick(L, "Размах", "Range"));
+      m_html.AddCell("", Tr(L, "Размах"));
       for (std::size_t p : m_parts) m_html.AddCell("align=\"right\"", Value(o.partRange[p], 1));
       m_html.AddCell("", "&nbsp;");
       m_html.AddCell("align=\"right\"", ra + Value(o.avgRange, 1));
@@ -121,12 +119,12 @@ class GrrReportWriter {
     }
     if (m_r.computed) {
       m_html.AddLine("  <tr>");
-      m_html.AddCell("colspan=\"2\"", Pick(L, "Размахи по образцу", "Part range"));
+      m_html.AddCell("colspan=\"2\"", Tr(L, "Размахи по образцу"));
       for (std::size_t p : m_parts) m_html.AddCell("align=\"right\"", Value(m_r.parts[p].range, 1));
       m_html.AddCell("colspan=\"2\"", "&nbsp;");
       m_html.AddLine("  </tr>");
       m_html.AddLine("  <tr>");
-      m_html.AddCell("colspan=\"2\"", Pick(L, "Среднее по образцу", "Part average"));
+      m_html.AddCell("colspan=\"2\"", Tr(L, "Среднее по образцу"));
       for (std::size_t p : m_parts) m_html.AddCell("align=\"right\"", Value(m_r.parts[p].mean, 1));
       m_html.AddCell("colspan=\"2\" align=\"right\"", "R<sub>p</sub> = " + Value(m_r.partRange, 1));
       m_html.AddLine("  </tr>");
@@ -134,11 +132,11 @@ class GrrReportWriter {
     m_html.AddLine("</table>");
     if (!m_r.averageRangeRan) return;
     m_html.AddLine(kTable);
-    Row(m_html, {Pick(L, "Размах средних значений по контролерам", "Difference of the appraiser averages"),
+    Row(m_html, {Tr(L, "Размах средних значений по контролерам"),
                  HtmlOverline("X") + "<sub>diff</sub> = " + m_r.ValueText(12)});
-    Row(m_html, {Pick(L, "Средний размах по контролерам", "Average range of the appraisers"),
+    Row(m_html, {Tr(L, "Средний размах по контролерам"),
                  HtmlOverline("R") + " = " + m_r.ValueText(11)});
-    Row(m_html, {Pick(L, "Верхняя контрольная граница размахов", "Upper control limit of the ranges"),
+    Row(m_html, {Tr(L, "Верхняя контрольная граница размахов"),
                  "UCL<sub>R</sub> = " + m_r.ValueText(13)});
     m_html.AddLine("</table>");
   }
@@ -149,59 +147,51 @@ class GrrReportWriter {
     const bool hasTol = tol >= kMsaEps;
     auto ofTol = [&](double spread) { return hasTol ? FormatTrimmed(GuardedDiv(100 * spread, tol), 2) : std::string("-"); };
     const double grrSigma = m_r.method == 1 ? s[4] : GuardedSqrt(s[0] * s[0] + s[1] * s[1]);
-    m_html.AddElement("h3", "", Pick(L, "Результаты расчетов", "Results"));
+    m_html.AddElement("h3", "", Tr(L, "Результаты расчетов"));
     m_html.AddLine(kTable);
     m_html.AddLine("  <tr>");
-    m_html.AddBoldCell("", Pick(L, "Составляющая изменчивости", "Source of variation"));
-    m_html.AddBoldCenteredCell(Pick(L, "Оценка СКО", "Standard deviation"));
-    m_html.AddBoldCenteredCell(Pick(L, "Оценка составляющей изменчивости (", "Spread (") + FormatFixed(m_r.gostFactor, 2) +
-                               Pick(L, "*СКО)", "*SD)"));
-    m_html.AddBoldCenteredCell(Pick(L, "Изменчивость относительно поля допуска", "% of tolerance"));
-    m_html.AddBoldCenteredCell(Pick(L, "Доля полной изменчивости", "% of total variation"));
+    m_html.AddBoldCell("", Tr(L, "Составляющая изменчивости"));
+    m_html.AddBoldCenteredCell(Tr(L, "Оценка СКО"));
+    m_html.AddBoldCenteredCell(Tr(L, "Оценка составляющей изменчивости (") + FormatFixed(m_r.gostFactor, 2) +
+                               Tr(L, "*СКО)"));
+    m_html.AddBoldCenteredCell(Tr(L, "Изменчивость относительно поля допуска"));
+    m_html.AddBoldCenteredCell(Tr(L, "Доля полной изменчивости"));
     m_html.AddLine("  </tr>");
-    auto row = [&](std::string_view ru, std::string_view en, double sigma, double spread, double share) {
-      Row(m_html, {Pick(L, ru, en), Value(sigma, 2), Value(spread, 2), ofTol(spread), FormatTrimmed(share, 2)});
+    auto row = [&](TextKey label, double sigma, double spread, double share) {
+      Row(m_html, {Tr(L, label), Value(sigma, 2), Value(spread, 2), ofTol(spread), FormatTrimmed(share, 2)});
     };
-    row("Сходимость (повторяемость, изменчивость ИС)", "Repeatability (equipment variation)", s[0], s[5], s[11]);
-    row("Воспроизводимость (изменчивость от контролера)", "Reproducibility (appraiser variation)", s[1], s[6], s[12]);
-    row("Сходимость и воспроизводимость", "Repeatability and reproducibility", grrSigma, s[7], s[13]);
-    row("Изменчивость параметра образца", "Part variation", s[2], s[8], s[14]);
-    row("Полная изменчивость измерительного процесса", "Total variation", GuardedDiv(s[10], m_r.gostFactor), s[10],
+    row("Сходимость (повторяемость, изменчивость ИС)", s[0], s[5], s[11]);
+    row("Воспроизводимость (изменчивость от контролера)", s[1], s[6], s[12]);
+    row("Сходимость и воспроизводимость", grrSigma, s[7], s[13]);
+    row("Изменчивость параметра образца", s[2], s[8], s[14]);
+    row("Полная изменчивость измерительного процесса", GuardedDiv(s[10], m_r.gostFactor), s[10],
         s[10] >= kMsaEps ? 100.0 : 0.0);
     m_html.AddLine("</table>");
-    m_html.AddParagraph("", HtmlBold(Pick(L, "Выводы:", "Conclusions:")));
-    m_html.AddParagraph("", HtmlText(Pick(L, "  1. Взаимодействие между контролером и образцом не рассчитывается данным методом",
-                                          "  1. Appraiser-part interaction is not computed by this method")));
-    std::string second = Pick(L, "  2. Сходимость и воспроизводимость измерительного процесса относительно допуска ",
-                              "  2. Repeatability and reproducibility relative to the tolerance ");
+    m_html.AddParagraph("", HtmlBold(Tr(L, "Выводы:")));
+    m_html.AddParagraph("", HtmlText(Tr(L, "  1. Взаимодействие между контролером и образцом не рассчитывается данным методом")));
+    std::string second = Tr(L, "  2. Сходимость и воспроизводимость измерительного процесса относительно допуска ");
     if (hasTol) {
-      second += Pick(L, "составляет ", "is ") + ofTol(s[7]) + "%";
+      second += Tr(L, "составляет ") + ofTol(s[7]) + "%";
     } else {
-      second += Pick(L, "не рассчитывается из-за отсутствия двустороннего допуска на параметр",
-                     "is not computed: the characteristic has no two-sided tolerance");
+      second += Tr(L, "не рассчитывается из-за отсутствия двустороннего допуска на параметр");
     }
     m_html.AddParagraph("", HtmlText(second));
-    m_html.AddParagraph("", HtmlText(Pick(L, "  3. Сходимость и воспроизводимость измерительного процесса относительно полной "
-                                             "изменчивости составляет ",
-                                          "  3. Repeatability and reproducibility relative to the total variation is ") +
+    m_html.AddParagraph("", HtmlText(Tr(L, "  3. Сходимость и воспроизводимость измерительного процесса относительно полной "
+                                             "изменчивости составляет ") +
                                      FormatTrimmed(s[13], 2) + "%"));
     m_html.AddElement("h3", "",
-                      Pick(L, "Рекомендации по оценке измерительного процесса по значению сходимости и воспроизводимости",
-                           "Guidelines for the measurement process by repeatability and reproducibility"));
+                      Tr(L, "Рекомендации по оценке измерительного процесса по значению сходимости и воспроизводимости"));
     m_html.AddLine(kTable);
-    Row(m_html, {Pick(L, "Менее 10 %", "Under 10 %"), Pick(L, "Измерительный процесс приемлем", "The measurement process is acceptable")});
-    Row(m_html, {Pick(L, "От 10 % до 30 %", "10 % to 30 %"),
-                 Pick(L, "Измерительный процесс может быть приемлем в зависимости от важности параметра, стоимости прибора и т.п.",
-                      "The measurement process may be acceptable depending on the importance of the characteristic, the cost of "
-                      "the gage etc.")});
-    Row(m_html, {Pick(L, "Более 30 %", "Over 30 %"),
-                 Pick(L, "Измерительный процесс нуждается в улучшении. Найдите и устраните причины высокой изменчивости",
-                      "The measurement process needs improvement. Find and remove the causes of the high variation")});
+    Row(m_html, {Tr(L, "Менее 10 %"), Tr(L, "Измерительный процесс приемлем")});
+    Row(m_html, {Tr(L, "От 10 % до 30 %"),
+                 Tr(L, "Измерительный процесс может быть приемлем в зависимости от важности параметра, стоимости прибора и т.п.")});
+    Row(m_html, {Tr(L, "Более 30 %"),
+                 Tr(L, "Измерительный процесс нуждается в улучшении. Найдите и устраните причины высокой изменчивости")});
     m_html.AddLine("</table>");
   }
 
   void RangeMethodResults() {
-    m_html.AddElement("h3", "", Pick(L, "Отчет по методу размахов", "Range method report"));
+    m_html.AddElement("h3", "", Tr(L, "Отчет по методу размахов"));
     m_html.AddLine(kTable);
     Row(m_html, {"GRR", m_r.ValueText(4)});
     Row(m_html, {"TV", m_r.ValueText(3)});
@@ -210,7 +200,7 @@ class GrrReportWriter {
   }
 
   void AverageRangeResults() {
-    m_html.AddElement("h3", "", Pick(L, "Отчет по методу средних и размахов", "Average and range method report"));
+    m_html.AddElement("h3", "", Tr(L, "Отчет по методу средних и размахов"));
     if (!m_r.averageRangeRan) {
       m_html.AddParagraph("", HtmlText(L == Lang::En ? std::string(ResultTextEn(m_r.code)) : m_r.longText));
       return;
@@ -232,7 +222,7 @@ class GrrReportWriter {
     const auto& settings = m_ctx.dataset->reportSettings;
     if (settings[kRepAvToEv] != 0) {
       // The Russian "AVС" ends in a Cyrillic letter; English has the Latin one.
-      m_html.AddParagraph("", Pick(L, "Коэффициент воспроизводимости: AVС = ", "Reproducibility ratio: AVC = ") +
+      m_html.AddParagraph("", Tr(L, "Коэффициент воспроизводимости: AVС = ") +
                                   m_r.ValueText(17));
     }
   }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/catalogue.h"
 #include "core/json_writer.h"
 #include "core/text.h"
 
@@ -31,9 +32,8 @@ struct KindChartPoint {
 
 // The area's text of a chart whose figures are too large to place on an axis.
 inline constexpr const char* kChartValuesTooLarge = "Невозможно построить график: значения слишком велики для вычислений";
-inline constexpr const char* kChartValuesTooLargeEn = "The chart cannot be drawn: the values are too large to compute";
 inline std::string ChartValuesTooLargeText(Lang lang) {
-  return lang == Lang::En ? kChartValuesTooLargeEn : kChartValuesTooLarge;
+  return Tr(lang, kChartValuesTooLarge);
 }
 
 // Makes the axis drawable: an empty one (min = max, or a span lost in the size of its values)

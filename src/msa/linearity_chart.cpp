@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/catalogue.h"
 #include "core/numbers.h"
 #include "msa/dataset_msa.h"
 #include "msa/linearity_study.h"
@@ -9,20 +10,19 @@
 namespace mv::msa {
 
 namespace {
-const char* Pick(Lang lang, const char* ru, const char* en) { return lang == Lang::En ? en : ru; }
 }  // namespace
 
 LinearityChart BuildLinearityChart(const TDatasetMSA& dataset, const TMSAInspection_Linearity& study,
                                    const MsaChartOptions& options, Lang lang, int areaWidth, int areaHeight) {
   LinearityChart c;
   c.lang = lang;
-  c.title = Pick(lang, kLinearityChartTitle, "Linearity chart");
-  c.x.caption = Pick(lang, "Опорные значения", "Reference values");
-  c.y.caption = Pick(lang, "Смещение", "Bias");
+  c.title = Tr(lang, kLinearityChartTitle);
+  c.x.caption = Tr(lang, "Опорные значения");
+  c.y.caption = Tr(lang, "Смещение");
   TMSAInspection_Linearity copy(study);
   const auto r = ComputeLinearity(copy, dataset);
   if (!r->computed || r->parts.empty()) {
-    c.areaText = Pick(lang, kLinearityNoData, "Not enough data for the linearity check");
+    c.areaText = Tr(lang, {kLinearityNoData, "chart"});
     return c;
   }
   c.subtitle = LinearityChartSubtitle(*r);
@@ -43,7 +43,7 @@ LinearityChart BuildLinearityChart(const TDatasetMSA& dataset, const TMSAInspect
     c.parts.push_back(std::move(part));
   }
   if (c.parts.empty()) {
-    c.areaText = Pick(lang, kLinearityNoData, "Not enough data for the linearity check");
+    c.areaText = Tr(lang, {kLinearityNoData, "chart"});
     return c;
   }
   std::sort(c.parts.begin(), c.parts.end(),
@@ -96,7 +96,7 @@ void WriteChartJson(JsonWriter& w, const LinearityChart& c) {
   w.Key("series");
   w.BeginArray();
   w.BeginObject();
-  w.Field("name", Pick(c.lang, "Смещение", "Bias"));
+  w.Field("name", Tr(c.lang, "Смещение"));
   w.Field("kind", "bias");
   w.Key("points");
   w.BeginArray();
@@ -114,7 +114,7 @@ void WriteChartJson(JsonWriter& w, const LinearityChart& c) {
   w.EndArray();
   w.EndObject();
   w.BeginObject();
-  w.Field("name", Pick(c.lang, "Отклонения", "Deviations"));
+  w.Field("name", Tr(c.lang, "Отклонения"));
   w.Field("kind", "deviations");
   w.Key("points");
   w.BeginArray();

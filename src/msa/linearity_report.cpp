@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/catalogue.h"
 #include "core/numbers.h"
 #include "core/text.h"
 #include "msa/linearity_study.h"
@@ -16,7 +17,6 @@ namespace {
 
 using TL = TMSAInspection_Linearity;
 
-const char* Pick(Lang lang, const char* ru, const char* en) { return lang == Lang::En ? en : ru; }
 
 constexpr const char* kTable = "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">";
 
@@ -55,18 +55,18 @@ void LinearityResults::WriteReport(THTMLList& html, const MsaReportContext& ctx)
   if (L == Lang::En) shown.longText = ResultTextEnglish(lin);
   WriteMsaStudyInformation(html, ctx, lin, shown, {partCount, 1, computed ? m : static_cast<int>(trials)});
 
-  html.AddElement("h2", "", Pick(L, "Результаты измерений образцов и расчеты", "Linearity Study Data"));
+  html.AddElement("h2", "", Tr(L, "Результаты измерений образцов и расчеты"));
   html.AddLine(kTable);
   html.AddLine("  <tr>");
-  html.AddBoldCenteredCell(Pick(L, "Попытка", "Trials"), "rowspan=\"2\"");
-  html.AddBoldCenteredCell(Pick(L, "Образцы", "Parts"), "colspan=\"" + std::to_string(std::max(partCount, 1)) + "\"");
+  html.AddBoldCenteredCell(Tr(L, "Попытка"), "rowspan=\"2\"");
+  html.AddBoldCenteredCell(Tr(L, "Образцы"), "colspan=\"" + std::to_string(std::max(partCount, 1)) + "\"");
   html.AddLine("  </tr>");
   html.AddLine("  <tr>");
   for (int k = 1; k <= partCount; ++k) html.AddBoldCenteredCell(std::to_string(k));
   html.AddLine("  </tr>");
   const int d2 = decimals + 2;
   html.AddLine("  <tr>");
-  html.AddCell("", Pick(L, "X ист.", "Reference Value"));
+  html.AddCell("", Tr(L, "X ист."));
   for (const LinearityPartResult& p : parts) html.AddCenteredCell(HtmlBold(FormatTrimmed(p.reference, d2)));
   html.AddLine("  </tr>");
   for (std::size_t t = 0; t < trials; ++t) {
@@ -78,48 +78,48 @@ void LinearityResults::WriteReport(THTMLList& html, const MsaReportContext& ctx)
     html.AddLine("  </tr>");
   }
   html.AddLine("  <tr>");
-  html.AddCell("", Pick(L, "Среднее значение", "Average"));
+  html.AddCell("", Tr(L, "Среднее значение"));
   for (const LinearityPartResult& p : parts) html.AddCenteredCell(FormatTrimmed(p.series.mean, d2));
   html.AddLine("  </tr>");
   html.AddLine("  <tr>");
-  html.AddCell("", Pick(L, "Смещение", "Avg.Bias"));
+  html.AddCell("", Tr(L, {"Смещение", "average"}));
   for (const LinearityPartResult& p : parts) html.AddCenteredCell(FormatTrimmed(p.series.bias, d2));
   html.AddLine("  </tr>");
   html.AddLine("</table>");
   if (!ctx.pictures.empty()) {
     html.AddElement("h2", "",
-                    Pick(L, "График линейности смещения измерительного процесса", "Linearity Study – Graphical Analysis"));
+                    Tr(L, "График линейности смещения измерительного процесса"));
     for (const std::string& picture : ctx.pictures) html.AddCenteredParagraph(HtmlImagePx(picture, 0, 0));
   }
 
-  html.AddElement("h2", "", Pick(L, "Расчеты", "Counts"));
+  html.AddElement("h2", "", Tr(L, "Расчеты"));
   if (!computed) {
-    html.AddParagraph("", Pick(L, "Недостаточно данных для проверки линейности", "Not enouth data for counting"));
+    html.AddParagraph("", Tr(L, "Недостаточно данных для проверки линейности"));
     return;
   }
   html.AddLine(kTable);
   if (standard == 1) {
     const bool tol = Flag(TL::kHasTolerance);
-    const std::string none = Pick(L, "Не вычисляется из-за отсутствия допуска", "Not counted: no specification defined");
-    MsaFactRow(html, Pick(L, "Коэффициент корреляции", "Correlation coefficient"), FormatTrimmed(rSquared, 4));
-    MsaFactRow(html, Pick(L, "Линейность (абсолютная)", "Linearity (absolute)"),
+    const std::string none = Tr(L, "Не вычисляется из-за отсутствия допуска");
+    MsaFactRow(html, Tr(L, "Коэффициент корреляции"), FormatTrimmed(rSquared, 4));
+    MsaFactRow(html, Tr(L, "Линейность (абсолютная)"),
                tol ? FormatTrimmed(absLinearity, d2) : none);
-    MsaFactRow(html, Pick(L, "Линейность (относительная)", "Linearity (relative)"),
+    MsaFactRow(html, Tr(L, "Линейность (относительная)"),
                tol ? FormatTrimmed(pctLinearity, 2) + " %" : none);
   } else {
     const bool band = Flag(TL::kBandHoldsZero);
-    MsaFactRow(html, Pick(L, "Линия наилучшего приближения (регрессия)", "Nearest Line Formula"), equation);
-    MsaFactRow(html, Pick(L, "\"Смещение=0\" в дов.интервале регрессии", "\"Bias=0\" line is in confidence bounds"),
-               band ? Pick(L, "Да", "Yes") : Pick(L, "Нет", "No"));
-    MsaFactRow(html, Pick(L, "Гипотеза \"Наклон=0\"", "Hypothesis \"Slope=0\""), HypothesisText(true, L));
-    MsaFactRow(html, Pick(L, "Гипотеза \"Пересечение=0\"", "Hypothesis \"Intercept=0\""), HypothesisText(false, L));
-    MsaFactRow(html, Pick(L, "Линейная связь", "Linear model"), LinearModelText(L));
-    MsaFactRow(html, Pick(L, "Станд.отклонение сходимости", "EV sigma"), FormatTrimmed(s, 4));
+    MsaFactRow(html, Tr(L, "Линия наилучшего приближения (регрессия)"), equation);
+    MsaFactRow(html, Tr(L, "\"Смещение=0\" в дов.интервале регрессии"),
+               band ? Tr(L, "Да") : Tr(L, "Нет"));
+    MsaFactRow(html, Tr(L, "Гипотеза \"Наклон=0\""), HypothesisText(true, L));
+    MsaFactRow(html, Tr(L, "Гипотеза \"Пересечение=0\""), HypothesisText(false, L));
+    MsaFactRow(html, Tr(L, "Линейная связь"), LinearModelText(L));
+    MsaFactRow(html, Tr(L, "Станд.отклонение сходимости"), FormatTrimmed(s, 4));
     MsaFactRow(html,
                L == Lang::En ? "Total Variation (TV):<br>approach to determine - " + HtmlText(approachDescriptionEn)
                              : "Полная изменчивость (TV):<br>подход к расчету - " + HtmlText(approachDescription),
                FormatTrimmed(usedTV, 4));
-    MsaFactRow(html, Pick(L, "Сходимость (%EV)", "%EV"), EvText(L));
+    MsaFactRow(html, Tr(L, {"Сходимость (%EV)", "short"}), EvText(L));
   }
   html.AddLine("</table>");
 }

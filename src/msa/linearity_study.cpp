@@ -5,6 +5,7 @@
 
 #include "analysis/data_set.h"
 #include "analysis/normal_distribution.h"
+#include "core/catalogue.h"
 #include "core/numbers.h"
 #include "core/text.h"
 #include "msa/bias_study.h"
@@ -24,7 +25,6 @@ constexpr std::size_t kMinPartValues = 10;
 bool AtLeast(double x, double limit) { return x >= limit - kMsaEps; }
 bool AtMost(double x, double limit) { return x <= limit + kMsaEps; }
 
-const char* Pick(Lang lang, const char* ru, const char* en) { return lang == Lang::En ? en : ru; }
 
 bool IsActive(const MsaPart& p) { return (p.flags & 1u) == 0; }
 
@@ -108,10 +108,10 @@ int LinearityRClass(double rSquared) {
 
 std::string LinearityRClassText(int rClass, Lang lang) {
   switch (rClass) {
-    case 3: return Pick(lang, "Сильная - изменение смещения линейно", "Good");
-    case 2: return Pick(lang, "Средняя - изменение смещения можно считать линейным", "Middle");
-    case 1: return Pick(lang, "Слабая - изменение смещения нельзя считать линейным", "Bad");
-    default: return Pick(lang, "Отсутствует - изменение смещения нелинейно", "Abcent - no linearity");
+    case 3: return Tr(lang, "Сильная - изменение смещения линейно");
+    case 2: return Tr(lang, "Средняя - изменение смещения можно считать линейным");
+    case 1: return Tr(lang, "Слабая - изменение смещения нельзя считать линейным");
+    default: return Tr(lang, "Отсутствует - изменение смещения нелинейно");
   }
 }
 
@@ -122,7 +122,7 @@ std::string LinearityEquation(double slope, double intercept) {
 
 std::string LinearityResults::HypothesisText(bool slopeTest, Lang lang) const {
   const bool accepted = Flag(slopeTest ? TL::kSlopeAccepted : TL::kInterceptAccepted);
-  return CutToChars(std::string(accepted ? Pick(lang, "Принимается", "Accepted") : Pick(lang, "Отвергается", "Rejected")) +
+  return CutToChars(std::string(accepted ? Tr(lang, "Принимается") : Tr(lang, "Отвергается")) +
                         "  (" + FormatTrimmed(slopeTest ? tSlope : tIntercept, 4) + (accepted ? "<" : ">") +
                         FormatTrimmed(tCrit, 4) + ")",
                     40);
@@ -133,7 +133,7 @@ std::string LinearityResults::LinearModelText(Lang lang) const {
 }
 
 std::string LinearityResults::EvText(Lang lang) const {
-  if (evCode == 0) return Pick(lang, "не рассчитывается из-за отсутствия TV", "not counted: no total variation (TV)");
+  if (evCode == 0) return Tr(lang, "не рассчитывается из-за отсутствия TV");
   return MsaClassText(evCode - 2, lang) + " (" + FormatTrimmed(pctEV, 1) + "%)";
 }
 

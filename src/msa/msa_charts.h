@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/catalogue.h"
 #include "core/text.h"
 #include "msa/msa_chart_kind.h"
 #include "msa/msa_chart_options.h"
@@ -20,8 +21,7 @@ namespace mv::msa {
 
 // The chart area's text of a chart that is not drawn for want of a model.
 inline constexpr std::string_view kMsaNoChartText = "Недостаточно данных для построения графика";
-inline constexpr std::string_view kMsaNoChartTextEn = "Not enough data for the chart";
-inline constexpr std::string_view MsaNoChartText(Lang lang) { return lang == Lang::En ? kMsaNoChartTextEn : kMsaNoChartText; }
+inline std::string_view MsaNoChartText(Lang lang) { return Tr(lang, kMsaNoChartText.data()); }
 
 // Whether the study's kind has chart `kind`.
 bool StudyHasChart(const TMSAInspection& study, MsaChartKind kind);

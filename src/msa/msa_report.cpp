@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "core/catalogue.h"
 #include "core/date_time.h"
 #include "core/numbers.h"
 #include "core/short_text.h"
@@ -41,7 +42,6 @@ constexpr std::size_t kRepHeader = 0, kRepAuthor = 81, kRepComment = 411, kRepOp
 constexpr std::size_t kRepExtension = 430;
 constexpr std::uint8_t kRepExtensionAnova = 1;
 
-std::string_view Pick(Lang lang, std::string_view ru, std::string_view en) { return lang == Lang::En ? en : ru; }
 
 std::string SettingsText(const TDatasetMSA& ds, std::size_t off) {
   const std::string_view block(reinterpret_cast<const char*>(ds.reportSettings.data()), ds.reportSettings.size());
@@ -85,59 +85,58 @@ void WriteMsaStudyInformation(THTMLList& html, const MsaReportContext& ctx, cons
   const TDatasetMSA& ds = *ctx.dataset;
   const TDetailParameter* param = StudyParameter(ds, study);
   if (study.standard == 1) {
-    html.AddElement("h2", "", std::string(Pick(L, "Форма по ГОСТ Р 51814.5-2005", "GOST R 51814.5-2005 form")));
+    html.AddElement("h2", "", std::string(Tr(L, "Форма по ГОСТ Р 51814.5-2005")));
     html.AddLine("<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">");
-    MsaFactRow(html, Pick(L, "Параметр", "Characteristic"), param ? param->name : std::string());
+    MsaFactRow(html, Tr(L, "Параметр"), param ? param->name : std::string());
     auto limit = [&](std::optional<double> v) {
       return v && param ? FormatFixed(*v, param->decimals) + (param->units.empty() ? "" : " " + param->units) : "";
     };
-    MsaFactRow(html, Pick(L, "Нижняя граница допуска (LSL):  ", "Lower specification limit (LSL):  "),
+    MsaFactRow(html, Tr(L, "Нижняя граница допуска (LSL):  "),
             param ? limit(param->Lsl()) : "");
-    MsaFactRow(html, Pick(L, "Верхняя граница допуска (USL):  ", "Upper specification limit (USL):  "),
+    MsaFactRow(html, Tr(L, "Верхняя граница допуска (USL):  "),
             param ? limit(param->Usl()) : "");
-    MsaFactRow(html, Pick(L, "Автомобильный компонент", "Part"), BookName(ds, 3, study.detail));
-    MsaFactRow(html, Pick(L, "Номер", "Number"), study.FieldText(24));
-    MsaFactRow(html, Pick(L, "Средство измерения", "Gage"), BookName(ds, 2, study.gauge));
-    MsaFactRow(html, Pick(L, "Номер", "Number"), study.FieldText(43));
-    MsaFactRow(html, Pick(L, "Кол-во образцов (N): ", "Number of parts (N): "), std::to_string(sizes.parts));
-    MsaFactRow(html, Pick(L, "Кол-во контролеров (M): ", "Number of appraisers (M): "), std::to_string(sizes.operators));
-    MsaFactRow(html, Pick(L, "Кол-во попыток (Q): ", "Number of trials (Q): "), std::to_string(sizes.trials));
-    MsaFactRow(html, Pick(L, "Условия отбора образцов", "Sampling conditions"), study.samplingConditions);
+    MsaFactRow(html, Tr(L, "Автомобильный компонент"), BookName(ds, 3, study.detail));
+    MsaFactRow(html, Tr(L, "Номер"), study.FieldText(24));
+    MsaFactRow(html, Tr(L, "Средство измерения"), BookName(ds, 2, study.gauge));
+    MsaFactRow(html, Tr(L, "Номер"), study.FieldText(43));
+    MsaFactRow(html, Tr(L, "Кол-во образцов (N): "), std::to_string(sizes.parts));
+    MsaFactRow(html, Tr(L, "Кол-во контролеров (M): "), std::to_string(sizes.operators));
+    MsaFactRow(html, Tr(L, "Кол-во попыток (Q): "), std::to_string(sizes.trials));
+    MsaFactRow(html, Tr(L, "Условия отбора образцов"), study.samplingConditions);
     MsaFactRow(html,
-            Pick(L, "Условия определения предполагаемых истинных значений измеряемого параметра образцов",
-                 "Conditions of the reference values of the parts"),
+            Tr(L, "Условия определения предполагаемых истинных значений измеряемого параметра образцов"),
             study.referenceConditions);
     html.AddLine("</table>");
   } else {
     html.AddLine("<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">");
-    MsaFactRow(html, Pick(L, "Источник", "Data source"), ds.fileName.substr(ds.fileName.find_last_of('/') + 1));
-    MsaFactRow(html, Pick(L, "Обследование", "Study"), study.name);
-    MsaFactRow(html, Pick(L, "Дата обследования", "Study date"), DateText(study.date));
-    MsaFactRow(html, Pick(L, "Ответственный", "Responsible"), BookName(ds, 1, study.responsible));
-    MsaFactRow(html, Pick(L, "Изделие (часть)", "Part"), BookName(ds, 3, study.detail));
-    MsaFactRow(html, Pick(L, "Параметр (характеристика)", "Characteristic"), param ? param->name : std::string());
-    MsaFactRow(html, Pick(L, "Допуск", "Specification"), param ? SpecificationText(*param, L) : std::string());
-    MsaFactRow(html, Pick(L, "Название прибора", "Gage name"), BookName(ds, 2, study.gauge));
-    MsaFactRow(html, Pick(L, "Номер прибора", "Gage number"), study.FieldText(43));
-    MsaFactRow(html, Pick(L, "Тип прибора", "Gage type"), study.FieldText(44));
-    MsaFactRow(html, Pick(L, "Основание для расчетов", "Basis"),
+    MsaFactRow(html, Tr(L, "Источник"), ds.fileName.substr(ds.fileName.find_last_of('/') + 1));
+    MsaFactRow(html, Tr(L, "Обследование"), study.name);
+    MsaFactRow(html, Tr(L, "Дата обследования"), DateText(study.date));
+    MsaFactRow(html, Tr(L, "Ответственный"), BookName(ds, 1, study.responsible));
+    MsaFactRow(html, Tr(L, "Изделие (часть)"), BookName(ds, 3, study.detail));
+    MsaFactRow(html, Tr(L, "Параметр (характеристика)"), param ? param->name : std::string());
+    MsaFactRow(html, Tr(L, "Допуск"), param ? SpecificationText(*param, L) : std::string());
+    MsaFactRow(html, Tr(L, "Название прибора"), BookName(ds, 2, study.gauge));
+    MsaFactRow(html, Tr(L, "Номер прибора"), study.FieldText(43));
+    MsaFactRow(html, Tr(L, "Тип прибора"), study.FieldText(44));
+    MsaFactRow(html, Tr(L, "Основание для расчетов"),
             EditionName(study.Edition(), L == Lang::En ? 1 : 0));
-    if (ctx.showComment) MsaFactRow(html, Pick(L, "Комментарий", "Comment"), study.comment);
-    MsaFactRow(html, Pick(L, "Составитель отчета", "Report created by"), ctx.author);
+    if (ctx.showComment) MsaFactRow(html, Tr(L, "Комментарий"), study.comment);
+    MsaFactRow(html, Tr(L, "Составитель отчета"), ctx.author);
     html.AddLine("  <tr>");
-    html.AddCell("class=\"caption\"", Pick(L, "Результат обследования", "Result"));
+    html.AddCell("class=\"caption\"", Tr(L, "Результат обследования"));
     html.AddCell("", HtmlBold(HtmlText(results.longText)));
     html.AddLine("  </tr>");
     html.AddLine("</table>");
   }
   if (!results.alert.empty()) {
-    html.AddParagraph("", HtmlBold(std::string(Pick(L, "Предупреждение", "Warning"))) + ": " + HtmlText(results.alert));
+    html.AddParagraph("", HtmlBold(std::string(Tr(L, "Предупреждение"))) + ": " + HtmlText(results.alert));
   }
 }
 
 THTMLList BuildMsaReport(const MsaStudyResults& results, const MsaReportContext& ctx, const TMSAInspection& study) {
   THTMLList html;
-  const std::string title = ctx.header.empty() ? std::string(Pick(ctx.lang, "Отчет MSA", "MSA report")) : ctx.header;
+  const std::string title = ctx.header.empty() ? std::string(Tr(ctx.lang, "Отчет MSA")) : ctx.header;
   html.BeginDocument(title, false);
   TReportFonts fonts;
   const std::string_view block(reinterpret_cast<const char*>(ctx.dataset->reportSettings.data()),

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "core/catalogue.h"
+
 namespace mv {
 namespace {
 
@@ -15,26 +17,29 @@ constexpr std::array<MsaKindInfo, 6> kKinds{{
 }};
 
 struct ResultRow {
-  const char* ru;
-  const char* en;
+  TextKey text;
   const char* shortRu;
   int cls;
 };
 
 constexpr std::array<ResultRow, kResultCodeCount> kResults{{
-    {"Расчет не производился", "Not counted", "Расчет не производился", 3},
-    {"Расчет не может быть произведен из-за недостатка данных", "Not enouth data for counting", "Недостаточно данных", 3},
-    {"Расчет не может быть произведен из-за неподходящих исходных данных", "Wrong data", "Неподходящие данные", 3},
-    {"Измерительная система приемлема", "Measurement system is acceptable", "Приемлемо", 1},
+    {"Расчет не производился",
+     "Расчет не производился", 3},
+    {"Расчет не может быть произведен из-за недостатка данных",
+     "Недостаточно данных", 3},
+    {"Расчет не может быть произведен из-за неподходящих исходных данных",
+     "Неподходящие данные", 3},
+    {"Измерительная система приемлема",
+     "Приемлемо", 1},
     {"Измерительная система может быть принята в зависимости от важности применения",
-     "Measurement system may be acceptable for some applications", "Условно приемлемо", 2},
+     "Условно приемлемо", 2},
     {"Измерительная система нуждается в улучшении. Приложите все необходимые усилия, чтобы найти причину и "
      "устранить проблему",
-     "Measurement system is unacceptable. Every effort should be made to improve the measurement system",
      "Нуждается в улучшении", 3},
-    {"Отсутствует допуск на параметр", "No specification defined", "Отсутствует допуск на параметр", 3},
-    {"Расчетная полная вариация TV меньше GRR", "Given total variation (TV) less than GRR", "Расчетная TV меньше GRR",
-     3},
+    {"Отсутствует допуск на параметр",
+     "Отсутствует допуск на параметр", 3},
+    {"Расчетная полная вариация TV меньше GRR",
+     "Расчетная TV меньше GRR", 3},
 }};
 
 const ResultRow& Result(int code) {
@@ -65,8 +70,9 @@ std::string EditionName(int edition, int form) {
   return "Руководство MSA, " + n + " изд.(" + year + ")";
 }
 
-std::string_view ResultTextRu(int code) { return Result(code).ru; }
-std::string_view ResultTextEn(int code) { return Result(code).en; }
+std::string_view ResultText(Lang lang, int code) { return Tr(lang, Result(code).text); }
+std::string_view ResultTextRu(int code) { return ResultText(Lang::Ru, code); }
+std::string_view ResultTextEn(int code) { return ResultText(Lang::En, code); }
 std::string_view ResultShortText(int code) { return Result(code).shortRu; }
 int ResultClass(int code) { return Result(code).cls; }
 

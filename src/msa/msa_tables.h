@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/text.h"
+
 namespace mv {
 
 enum class MsaKind : std::uint8_t { Grr = 1, Calibre = 2, Stability = 3, Bias = 4, Linearity = 5, Range = 6 };
@@ -31,6 +33,7 @@ inline constexpr int kResultCodeCount = 8;
 // Texts of the result codes 0..7; codes outside give the texts of code 0.
 std::string_view ResultTextRu(int code);
 std::string_view ResultTextEn(int code);
+std::string_view ResultText(Lang lang, int code);
 std::string_view ResultShortText(int code);
 // 1 good, 2 conditional, 3 bad or none.
 int ResultClass(int code);

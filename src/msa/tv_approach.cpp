@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/catalogue.h"
 #include "core/numbers.h"
 #include "core/text.h"
 
@@ -37,19 +38,18 @@ std::string TvApproachError(const TVAppr& a, const std::optional<ApproachParamet
 }
 
 std::string TvApproachDescription(const TVAppr& a, const std::optional<ApproachParameter>& parameter, bool english) {
-  if (!parameter) return english ? "No part parameter selected" : "Не выбран параметр изделия";
+  const Lang lang = english ? Lang::En : Lang::Ru;
+  if (!parameter) return Tr(lang, "Не выбран параметр изделия");
   const int mode = a.mode <= 3 ? a.mode : 0;
-  static const char* const kRu[] = {"Изменчивость анализируемого процесса", "Изменчивость заменяющего процесса",
-                                    "Целевое значение индекса Pp или Ppk", "Ширина поля допуска"};
-  static const char* const kEn[] = {"Using process variation", "Surrogate process variation",
-                                    "Pp (or Ppk) target value", "Specification tolerance"};
-  std::string text = english ? kEn[mode] : kRu[mode];
+  static constexpr TextKey kModes[] = {"Изменчивость анализируемого процесса", "Изменчивость заменяющего процесса",
+                                       "Целевое значение индекса Pp или Ppk", "Ширина поля допуска"};
+  std::string text = Tr(lang, kModes[mode]);
   if (mode == 1) {
     text += " (" + FormatFixed(a.surrogateSigma, parameter->decimals) + ")";
   } else if (mode >= 2) {
     std::string value;
     if (!parameter->twoSided) {
-      value = english ? "not 2-sided specifications" : "у параметра нет двустороннего допуска!";
+      value = Tr(lang, "у параметра нет двустороннего допуска!");
     } else {
       value = mode == 2 ? FormatFixed(a.targetIndex, 2) : FormatFixed(a.tolerance, parameter->decimals);
     }

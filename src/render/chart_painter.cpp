@@ -12,6 +12,7 @@
 #include "analysis/chart_kinds.h"
 #include "analysis/chart_texts.h"
 #include "analysis/special_causes.h"
+#include "core/catalogue.h"
 #include "core/numbers.h"
 #include "render/box_plot_painter.h"
 #include "spc/dataset_spc.h"
@@ -445,7 +446,7 @@ void DrawBlockNames(Ctx& c) {
     const int block = points[i - 1].block;
     const std::string name = block >= 1 && static_cast<std::size_t>(block) <= c.opt.blockNames.size()
                                  ? c.opt.blockNames[static_cast<std::size_t>(block - 1)]
-                                 : (c.opt.chart.language == Lang::En ? "Block " : "Блок ") + FormatInt(block);
+                                 : (Tr(c.opt.chart.language, "Блок ")) + FormatInt(block);
     const double next = k + 1 < starts.size() ? c.lay.entries.X(starts[k + 1]) - c.lay.entries.Step() / 2
                                               : c.lay.plot.right();
     const double w = std::max(0.0, next - x - 6 * c.u);

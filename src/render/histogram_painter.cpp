@@ -9,6 +9,7 @@
 
 #include "analysis/chart_kinds.h"
 #include "analysis/chart_plot.h"
+#include "core/catalogue.h"
 #include "core/numbers.h"
 #include "render/box_plot_painter.h"
 
@@ -263,7 +264,7 @@ void DrawLevelsAndLines(Ctx& c) {
   const bool centre = o.toleranceCentre && lsl && usl;
   if (centre) {
     VerticalLine(c, (*lsl + *usl) / 2, MakePen(c.p, c.pal.centre, 1.5, Qt::DotLine),
-                 c.opt.lang == Lang::En ? QStringLiteral("Centre") : QStringLiteral("Центр"), labels);
+                 QString::fromUtf8(Tr(c.opt.lang, "Центр")), labels);
   }
   if (o.mean) {
     VerticalLine(c, c.g.mean, MakePen(c.p, c.pal.mean, 2), QStringLiteral("X\u0304"), labels);

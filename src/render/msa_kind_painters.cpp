@@ -13,6 +13,7 @@
 
 #include "analysis/chart_plot.h"
 #include "analysis/histogram_window_calc.h"
+#include "core/catalogue.h"
 #include "core/numbers.h"
 #include "msa/bias_study.h"
 #include "msa/grr_charts.h"
@@ -282,12 +283,11 @@ QRectF LinearityLegend(Kit& k, const QRectF& r, Lang lang) {
   if (r.height() < h * 6) return r;
   const QColor blue = k.mono ? k.pal.text : Rgb(msa::kLinearityLineColour);
   const QColor fill = k.mono ? QColor(0xE6, 0xE6, 0xE6) : Rgb(msa::kLinearityBandFill);
-  const bool en = lang == Lang::En;
-  const QString texts[] = {en ? QStringLiteral("part bias within the band") : QStringLiteral("смещение образца в интервале"),
-                           en ? QStringLiteral("outside the band") : QStringLiteral("вне интервала"),
-                           en ? QStringLiteral("single deviations") : QStringLiteral("отдельные отклонения"),
-                           en ? QStringLiteral("regression line") : QStringLiteral("линия регрессии"),
-                           en ? QStringLiteral("confidence band (95%)") : QStringLiteral("доверительный интервал (95%)")};
+  const QString texts[] = {QString::fromUtf8(Tr(lang, "смещение образца в интервале")),
+                           QString::fromUtf8(Tr(lang, "вне интервала")),
+                           QString::fromUtf8(Tr(lang, "отдельные отклонения")),
+                           QString::fromUtf8(Tr(lang, "линия регрессии")),
+                           QString::fromUtf8(Tr(lang, "доверительный интервал (95%)"))};
   const double key = 16 * k.u, gap = 14 * k.u;
   double total = 0;
   for (const QString& t : texts) total += key + 4 * k.u + k.Width(k.small, t) + gap;
@@ -354,7 +354,7 @@ void PaintBiasChart(QPainter& painter, const QRectF& area, const msa::BiasChart&
   HistogramDrawing drawing;
   drawing.histo = &histo;
   drawing.title = chart.title;
-  if (chart.look.boxPlot) drawing.boxPlotTitle = chart.lang == Lang::En ? "Box plot" : "Усатая диаграмма";
+  if (chart.look.boxPlot) drawing.boxPlotTitle = Tr(chart.lang, "Усатая диаграмма");
   HistogramPaintOptions look;
   look.lang = chart.lang;
   look.histogram = chart.look;
@@ -437,8 +437,7 @@ void PaintLinearityChart(QPainter& painter, const QRectF& area, const msa::Linea
   if (!chart.areaText.empty() || chart.parts.empty()) {
     DrawAreaText(k, area, chart.title,
                  !chart.areaText.empty()     ? chart.areaText
-                 : chart.lang == Lang::En ? std::string("Not enough data for the linearity check")
-                                          : std::string(msa::kLinearityNoData));
+                 : std::string(Tr(chart.lang, {msa::kLinearityNoData, "chart"})));
     painter.restore();
     return;
   }
@@ -766,8 +765,7 @@ void PaintAttributeChart(QPainter& painter, const QRectF& area, const msa::Attri
   if (!chart.areaText.empty() || chart.operators.empty()) {
     DrawAreaText(k, area, chart.title,
                  !chart.areaText.empty()     ? chart.areaText
-                 : chart.lang == Lang::En ? std::string(msa::kAttributeNotPreparedEn)
-                                          : std::string(msa::kAttributeNotPrepared));
+                 : std::string(Tr(chart.lang, msa::kAttributeNotPrepared)));
     painter.restore();
     return;
   }
@@ -777,7 +775,6 @@ void PaintAttributeChart(QPainter& painter, const QRectF& area, const msa::Attri
   for (const std::string& l : chart.conclusion) footer.push_back({l, chart.favourable ? k.pal.good : k.pal.bad, false});
   rest = DrawFooter(k, rest, footer);
 
-  const bool en = chart.system.label == "System Effectiveness";
   std::vector<std::vector<BarSlot>> effectiveness;
   for (std::size_t i = 0; i < chart.operators.size(); ++i) {
     const msa::AttributeChartOperator& op = chart.operators[i];
@@ -792,7 +789,7 @@ void PaintAttributeChart(QPainter& painter, const QRectF& area, const msa::Attri
     left.setRight(left.left() + left.width() * 0.56);
     right.setLeft(left.right() + 14 * k.u);
   }
-  BarPanel(k, left, Q(chart.effectivenessAxis.caption) + (en ? QStringLiteral(" (vs REF)") : QStringLiteral(" (REF)")),
+  BarPanel(k, left, Q(chart.effectivenessAxis.caption) + QString::fromUtf8(Tr(chart.lang, " (REF)")),
            chart.effectivenessAxis, chart.broken, effectiveness, effLevels);
   if (chart.rates) {
     std::vector<std::vector<BarSlot>> rates;
@@ -804,8 +801,7 @@ void PaintAttributeChart(QPainter& painter, const QRectF& area, const msa::Attri
     }
     const std::vector<std::pair<double, QString>> rateLevels = {
         {2, QStringLiteral("2%")}, {5, QStringLiteral("5%")}, {10, QStringLiteral("10%")}};
-    const QString caption = en ? QStringLiteral("Miss / false alarm rate, %")
-                               : QStringLiteral("Пропущенные / ложные (штрих) сигналы, %");
+    const QString caption = QString::fromUtf8(Tr(chart.lang, "Пропущенные / ложные (штрих) сигналы, %"));
     BarPanel(k, right, caption, chart.rateAxis, false, rates, rateLevels);
   }
   painter.restore();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/catalogue.h"
 #include "core/numbers.h"
 
 namespace mv::render {
@@ -51,7 +52,7 @@ void PaintTimeWeightedChart(QPainter& painter, const QRectF& rect, const std::st
   }
   // The chart's title with σ and the centre.
   const int decimals = chart.base.decimals + 1;
-  std::string head = chart.title + "   μ₀ = " + FormatFixed(chart.centre, decimals) + (chart.targetGiven ? (chart.lang == Lang::En ? " (target)" : " (цель)") : "") +
+  std::string head = chart.title + "   μ₀ = " + FormatFixed(chart.centre, decimals) + (chart.targetGiven ? (Tr(chart.lang, " (цель)")) : "") +
                      "   σ = " + FormatFixed(chart.sigma, decimals + 1) + " (" + chart.sigmaText + ")";
   painter.setPen(colours.text);
   painter.drawText(QRectF(area.left(), area.top(), area.width(), line), Qt::AlignLeft | Qt::AlignVCenter, Q(head));

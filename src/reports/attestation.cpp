@@ -5,6 +5,7 @@
 
 #include "analysis/chart_kinds.h"
 #include "analysis/param_stat.h"
+#include "core/catalogue.h"
 #include "core/numbers.h"
 #include "spc/dataset_spc.h"
 
@@ -40,23 +41,22 @@ const TCapIndex& IndexOf(const TParamStat& stat, int characteristic) {
 
 void EvaluateIndex(const TDatasetSPC& ds, const TParamStat& stat, const TAttestCondition& c, Lang lang,
                    ConditionResult& r) {
-  const bool en = lang == Lang::En;
   const TAttestCharacteristic* ch = FindAttestCharacteristic(c.characteristic);
   const TCapIndex& index = IndexOf(stat, c.characteristic);
   switch (index.status) {
     case cap_status::kNotComputed:
-      r.value = en ? "Not counted" : "Не вычислялось";
+      r.value = Tr(lang, "Не вычислялось");
       break;
     case cap_status::kComputed:
       r.value = std::string(ch->shortName) + "=" + FormatTrimmed(index.value, 2);
       r.passed = index.value >= c.norm - kAttestTolerance;
       break;
     case cap_status::kSigmaZero:
-      r.value = en ? "Not countable (sigma=0)" : "Не может быть рассчитано (сигма нулевая)";
+      r.value = Tr(lang, "Не может быть рассчитано (сигма нулевая)");
       r.passed = MeanWithinTolerance(ds, stat);
       break;
     default:
-      r.value = en ? "Not exist" : "Не существует";
+      r.value = Tr(lang, "Не существует");
       break;
   }
 }
@@ -65,7 +65,7 @@ void EvaluateQ(const TDatasetSPC& ds, const TParamStat& stat, const TAttestCondi
                ConditionResult& r) {
   // No analysed value: there is no level to judge, as with an index that was not computed.
   if (!stat.computed || stat.samplesUsed == 0) {
-    r.value = lang == Lang::En ? "Not counted" : "Не вычислялось";
+    r.value = Tr(lang, "Не вычислялось");
     return;
   }
   double ppm = stat.percentTotal * kPpmPerPercent;
@@ -75,14 +75,13 @@ void EvaluateQ(const TDatasetSPC& ds, const TParamStat& stat, const TAttestCondi
 }
 
 std::string KindResultText(const StabilityKindResult& k, Lang lang) {
-  const bool en = lang == Lang::En;
-  if (!k.done) return en ? "not counted" : "не проверялось";
+  if (!k.done) return Tr(lang, "не проверялось");
   if (k.stable) return "Ok";
   std::string text;
-  if (k.beyondCount > 0) text = en ? "points out of CL" : "точки за КГ";
+  if (k.beyondCount > 0) text = Tr(lang, "точки за КГ");
   if (k.seriesCount > 0) {
-    if (!text.empty()) text += en ? " & " : " и ";
-    text += en ? "series" : "серии";
+    if (!text.empty()) text += Tr(lang, {" и ", "conditions"});
+    text += Tr(lang, "серии");
   }
   return text;
 }
@@ -125,7 +124,7 @@ AttestationResult EvaluateConditions(const TDatasetSPC& ds, const AttestationSet
     const int position = PositionOfId(ds, c.paramId);
     c.position = static_cast<std::uint16_t>(position);
     if (position == 0) {
-      r.value = lang == Lang::En ? "Parameter not found" : "Параметр не найден";
+      r.value = Tr(lang, "Параметр не найден");
     } else if (c.Valid() && c.kind == attest::kStability) {
       EvaluateStability(ds, setup, position, c, lang, r);
     } else if (c.Valid()) {

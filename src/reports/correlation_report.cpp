@@ -2,6 +2,7 @@
 
 #include "analysis/chart_texts.h"
 #include "analysis/correlation_window_logic.h"
+#include "core/catalogue.h"
 #include "core/numbers.h"
 #include "reports/report_folders.h"
 #include "reports/report_fonts.h"
@@ -30,12 +31,24 @@ struct Words {
   const char* created;
 };
 
-constexpr Words kRu{"Отчет о корреляции", "Источник", "Процесс", "Комментарий", "Блок", "выборки ",
-                    "Количество точек", "  (неактивных - ", "Фильтр", "Крит.коэффициент", "  (авто)",
-                    "Составитель отчета", "Корреляционная матрица", "Параметр", "Допуск", "Отчет создан"};
-constexpr Words kEn{"Correlation Report", "Data source", "Process", "Comment for process", "Data block", "samples ",
-                    "Number of points", "  (inactive - ", "Filter", "Critical coefficient", "  (auto)",
-                    "Report created by", "Correlation matrix", "Parameter", "Interval", "Report is created"};
+Words WordsOf(Lang lang) {
+  return {Tr(lang, "Отчет о корреляции"),
+          Tr(lang, "Источник"),
+          Tr(lang, "Процесс"),
+          Tr(lang, {"Комментарий", "correlation"}),
+          Tr(lang, "Блок"),
+          Tr(lang, "выборки "),
+          Tr(lang, "Количество точек"),
+          Tr(lang, "  (неактивных - "),
+          Tr(lang, "Фильтр"),
+          Tr(lang, "Крит.коэффициент"),
+          Tr(lang, "  (авто)"),
+          Tr(lang, "Составитель отчета"),
+          Tr(lang, "Корреляционная матрица"),
+          Tr(lang, {"Параметр", "correlation"}),
+          Tr(lang, {"Допуск", "correlation"}),
+          Tr(lang, "Отчет создан")};
+}
 
 std::string BlocksText(const TDatasetSPC& ds, const SampleSelection& selection, const Words& w) {
   std::string text;
@@ -71,7 +84,7 @@ std::string CorrelationReportFileName(TDateTime created) {
 
 THTMLList BuildCorrelationReport(const CorrelationReportInput& in) {
   THTMLList list;
-  const Words& w = in.lang == Lang::En ? kEn : kRu;
+  const Words w = WordsOf(in.lang);
   const TDatasetSPC& ds = *in.dataset;
   const CorrelationMatrix& m = *in.matrix;
   TReportFonts fonts;

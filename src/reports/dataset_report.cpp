@@ -7,6 +7,7 @@
 #include "analysis/control_chart.h"
 #include "analysis/histogram_data.h"
 #include "analysis/param_columns.h"
+#include "core/catalogue.h"
 #include "core/file_error.h"
 #include "core/file_routines.h"
 #include "core/messages.h"
@@ -53,19 +54,37 @@ struct Words {
   const char* with;
 };
 
-constexpr Words kRu{"Источник", "Процесс", "Комментарий", "Блок", "Примечание", "Выборки", "Период", "Фильтр",
-                    "Составитель отчета", " (все выборки блока)", "Характеристики параметров",
-                    "расчет проведен по формулам для карт индивидуальных значений (свойство блока данных) для n=2",
-                    "Аттестация", "Параметр", "Условие", "Фактическое значение", "Выполнение", "<не существует>", "Да",
-                    "Нет", "Исходные данные", "Замер", "Объем выборки", "Выборка ", " (неактивна)", "Примечание: ",
-                    "Событие: ", "Отчет создан", " системой "};
-constexpr Words kEn{"Data source", "Process", "Comment for process", "Data block", "Notes", "Samples", "Period", "Filter",
-                    "This report was created by", " (all samples of block)", "Parameters Data",
-                    "counted as individuals with n=2", "Attestation", "Parameter", "Conditions", "Value", "Matching",
-                    "<none>", "Yes", "No", "Data Sheet", "# Point", "Sample size", "Sample ", " (inactive)", "Notes: ",
-                    "Event: ", "Report is created", " with "};
-
-const Words& WordsOf(Lang lang) { return lang == Lang::En ? kEn : kRu; }
+Words WordsOf(Lang lang) {
+  return {Tr(lang, "Источник"),
+          Tr(lang, "Процесс"),
+          Tr(lang, {"Комментарий", "dataset"}),
+          Tr(lang, "Блок"),
+          Tr(lang, {"Примечание", "dataset"}),
+          Tr(lang, "Выборки"),
+          Tr(lang, "Период"),
+          Tr(lang, "Фильтр"),
+          Tr(lang, {"Составитель отчета", "dataset"}),
+          Tr(lang, " (все выборки блока)"),
+          Tr(lang, "Характеристики параметров"),
+          Tr(lang, "расчет проведен по формулам для карт индивидуальных значений (свойство блока данных) для n=2"),
+          Tr(lang, "Аттестация"),
+          Tr(lang, {"Параметр", "dataset"}),
+          Tr(lang, "Условие"),
+          Tr(lang, "Фактическое значение"),
+          Tr(lang, "Выполнение"),
+          Tr(lang, "<не существует>"),
+          Tr(lang, "Да"),
+          Tr(lang, "Нет"),
+          Tr(lang, "Исходные данные"),
+          Tr(lang, "Замер"),
+          Tr(lang, "Объем выборки"),
+          Tr(lang, "Выборка "),
+          Tr(lang, " (неактивна)"),
+          Tr(lang, "Примечание: "),
+          Tr(lang, "Событие: "),
+          Tr(lang, "Отчет создан"),
+          Tr(lang, " системой ")};
+}
 
 constexpr const char* kTableOpening = "<table class=\"tab\" width=\"98%\" border=\"1\" cellspacing=\"0\" cellpadding=\"4\">";
 
@@ -121,7 +140,7 @@ void WriteExtendedRows(THTMLList& list, const DatasetReportContent& c) {
     if (c.extended[i].empty()) continue;
     const TSPCParameter* p = c.dataset->Parameter(c.parameters[i]);
     list.AddParagraph("class=\"text\"",
-                      HtmlBold(HtmlText((c.lang == Lang::En ? "Extended analysis: " : "Расширенный анализ: ") +
+                      HtmlBold(HtmlText((Tr(c.lang, "Расширенный анализ: ")) +
                                         (p ? p->name : std::string()))));
     list.AddLine(kTableOpening);
     for (const ExtendedRow& row : c.extended[i]) {
@@ -287,7 +306,7 @@ std::string_view IconBytes(const unsigned char* data, std::size_t size) {
 
 }  // namespace
 
-std::string_view DefaultReportTitle(Lang lang) { return lang == Lang::En ? "Report" : "Отчет"; }
+std::string_view DefaultReportTitle(Lang lang) { return Tr(lang, "Отчет"); }
 
 std::string ReportSamplesText(const TSPCBlock& block, int first, int last, Lang lang) {
   std::string text = FormatInt(first);
@@ -401,7 +420,7 @@ IReportPictures& ReportPictures() { return g_pictures ? *g_pictures : g_headless
 
 THTMLList WriteDatasetReport(const DatasetReportContent& c) {
   THTMLList list;
-  const Words& w = WordsOf(c.lang);
+  const Words w = WordsOf(c.lang);
   const TReportKind& kind = *c.kind;
   list.BeginDocument(c.title, false);
   list.AddLine(ReportStyleSheet(kind.fonts));

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "analysis/chart_texts.h"
+#include "core/catalogue.h"
 #include "core/numbers.h"
 #include "reports/report_folders.h"
 #include "reports/report_fonts.h"
@@ -27,32 +28,21 @@ struct Words {
   const char* created;
 };
 
-constexpr Words kRu{"Исследование средства измерений (тип 1)",
-                    "Источник",
-                    "Процесс",
-                    "Блок",
-                    "Параметр",
-                    "Допуск",
-                    "Опорное значение",
-                    "K, L",
-                    "Результаты",
-                    "Показатель",
-                    "Значение",
-                    "Заключение",
-                    "Отчет создан"};
-constexpr Words kEn{"Type 1 Gauge Study",
-                    "Data source",
-                    "Process",
-                    "Data block",
-                    "Parameter",
-                    "Interval",
-                    "Reference value",
-                    "K, L",
-                    "Results",
-                    "Figure",
-                    "Value",
-                    "Conclusion",
-                    "Report is created"};
+Words WordsOf(Lang lang) {
+  return {Tr(lang, "Исследование средства измерений (тип 1)"),
+          Tr(lang, "Источник"),
+          Tr(lang, "Процесс"),
+          Tr(lang, "Блок"),
+          Tr(lang, {"Параметр", "type1"}),
+          Tr(lang, {"Допуск", "type1"}),
+          Tr(lang, {"Опорное значение", "type1"}),
+          Tr(lang, "K, L"),
+          Tr(lang, "Результаты"),
+          Tr(lang, "Показатель"),
+          Tr(lang, "Значение"),
+          Tr(lang, "Заключение"),
+          Tr(lang, "Отчет создан")};
+}
 
 void FactRow(THTMLList& list, std::string_view label, std::string_view value) {
   if (value.empty()) return;
@@ -78,7 +68,7 @@ std::string Type1ReportFileName(TDateTime created) {
 
 THTMLList BuildType1Report(const Type1ReportInput& in) {
   THTMLList list;
-  const Words& w = in.lang == Lang::En ? kEn : kRu;
+  const Words w = WordsOf(in.lang);
   const TDatasetSPC& ds = *in.dataset;
   const Type1Study& s = *in.study;
   const TSPCParameter* param = ds.Parameter(in.parameter);
