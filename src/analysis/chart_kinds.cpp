@@ -8,25 +8,20 @@
 namespace mv {
 namespace {
 
-struct KindRow {
-  std::string_view code;
-  std::string_view titleRu;
-  std::string_view titleEn;
+constexpr std::array<std::string_view, kChartKindTableCount> kCodes{"X", "R", "S", "M", "x", "MR", "p", "np", "c", "u",
+                                                                   "n"};  // "n": in the table, without a chart
+constexpr std::array<TextKey, kChartKindCount> kTitles{
+    "Карта средних значений",
+    TextKey{"Карта размахов", "spc"},
+    "Карта стандартных отклонений (сигм)",
+    "Карта медиан",
+    "Карта индивидуальных значений",
+    "Карта скользящих размахов",
+    "Карта доли несоответствующих единиц",
+    "Карта числа несоответствующих единиц",
+    "Карта числа несоответствий",
+    "Карта числа несоответствий на единицу",
 };
-
-constexpr std::array<KindRow, kChartKindTableCount> kKinds{{
-    {"X", "Карта средних значений", "X-bar Chart"},
-    {"R", "Карта размахов", "R Chart"},
-    {"S", "Карта стандартных отклонений (сигм)", "S Chart"},
-    {"M", "Карта медиан", "M Chart"},
-    {"x", "Карта индивидуальных значений", "Individuals"},
-    {"MR", "Карта скользящих размахов", "MR Chart"},
-    {"p", "Карта доли несоответствующих единиц", "p-chart"},
-    {"np", "Карта числа несоответствующих единиц", "np-chart"},
-    {"c", "Карта числа несоответствий", "c-chart"},
-    {"u", "Карта числа несоответствий на единицу", "u-chart"},
-    {"n", "", ""},  // in the table, without a chart
-}};
 
 constexpr std::array<std::string_view, 6> kAliases{"USL", "LSL", "Nom", "UCL", "LCL", "CL"};
 
@@ -39,19 +34,18 @@ std::optional<ChartKind> ChartKindOf(int number) {
 
 std::string_view ChartKindCode(int number) {
   if (number < 1 || number > kChartKindTableCount) return "???";
-  return kKinds[static_cast<std::size_t>(number - 1)].code;
+  return kCodes[static_cast<std::size_t>(number - 1)];
 }
 
 std::optional<ChartKind> ChartKindOfCode(std::string_view code) {
   for (int i = 1; i <= kChartKindCount; ++i) {
-    if (kKinds[static_cast<std::size_t>(i - 1)].code == code) return static_cast<ChartKind>(i);
+    if (kCodes[static_cast<std::size_t>(i - 1)] == code) return static_cast<ChartKind>(i);
   }
   return std::nullopt;
 }
 
 std::string ChartKindTitle(ChartKind kind, Lang lang, int span) {
-  const KindRow& row = kKinds[static_cast<std::size_t>(ChartKindNumber(kind) - 1)];
-  std::string title(lang == Lang::En ? row.titleEn : row.titleRu);
+  std::string title(Tr(lang, kTitles[static_cast<std::size_t>(ChartKindNumber(kind) - 1)]));
   if (kind == ChartKind::MovingRange) title += " (n=" + FormatInt(span) + ")";
   return title;
 }

@@ -24,7 +24,7 @@ BiasChart BuildBiasChart(const TDatasetMSA& dataset, const TMSAInspection_Bias& 
   c.title = Tr(lang, kBiasChartTitle);
   c.decimals = study.decimals;
   c.values = study.part.values;
-  c.reference = {Tr(lang, {kBiasReferenceLabel, "bias"}), study.part.reference, true};
+  c.reference = {Tr(lang, {kBiasReferenceLabel, "value"}), study.part.reference, true};
   c.mean.name = Tr(lang, kBiasMeanLabel);
   c.lsl.name = "LSL";
   c.usl.name = "USL";

@@ -12,45 +12,7 @@
 namespace mv {
 namespace {
 
-struct Words {
-  const char* title;
-  const char* source;
-  const char* process;
-  const char* comment;
-  const char* block;
-  const char* samples;
-  const char* points;
-  const char* inactive;
-  const char* filter;
-  const char* critical;
-  const char* automatic;
-  const char* creator;
-  const char* matrix;
-  const char* parameter;
-  const char* tolerance;
-  const char* created;
-};
-
-Words WordsOf(Lang lang) {
-  return {Tr(lang, "Отчет о корреляции"),
-          Tr(lang, "Источник"),
-          Tr(lang, "Процесс"),
-          Tr(lang, {"Комментарий", "correlation"}),
-          Tr(lang, "Блок"),
-          Tr(lang, "выборки "),
-          Tr(lang, "Количество точек"),
-          Tr(lang, "  (неактивных - "),
-          Tr(lang, "Фильтр"),
-          Tr(lang, "Крит.коэффициент"),
-          Tr(lang, "  (авто)"),
-          Tr(lang, "Составитель отчета"),
-          Tr(lang, "Корреляционная матрица"),
-          Tr(lang, {"Параметр", "correlation"}),
-          Tr(lang, {"Допуск", "correlation"}),
-          Tr(lang, "Отчет создан")};
-}
-
-std::string BlocksText(const TDatasetSPC& ds, const SampleSelection& selection, const Words& w) {
+std::string BlocksText(const TDatasetSPC& ds, const SampleSelection& selection, Lang lang) {
   std::string text;
   for (const int b : selection.blocks) {
     const TSPCBlock* block = ds.Block(b);
@@ -59,18 +21,10 @@ std::string BlocksText(const TDatasetSPC& ds, const SampleSelection& selection, 
     text += block->name;
   }
   if (!selection.wholeBlocks && selection.blocks.size() == 1) {
-    text += std::string(", ") + w.samples + FormatInt(selection.from);
+    text += std::string(", ") + Tr(lang, "выборки ") + FormatInt(selection.from);
     if (selection.to != selection.from) text += "-" + FormatInt(selection.to);
   }
   return text;
-}
-
-void FactRow(THTMLList& list, std::string_view label, std::string_view value) {
-  if (value.empty()) return;
-  list.AddLine(" <tr>");
-  list.AddCell("", HtmlText(label));
-  list.AddCell("", HtmlText(value));
-  list.AddLine(" </tr>");
 }
 
 std::string HexColour(std::uint32_t rgb) { return "#" + HexUpper(rgb, 6); }
@@ -84,46 +38,40 @@ std::string CorrelationReportFileName(TDateTime created) {
 
 THTMLList BuildCorrelationReport(const CorrelationReportInput& in) {
   THTMLList list;
-  const Words w = WordsOf(in.lang);
+  const Lang lang = in.lang;
   const TDatasetSPC& ds = *in.dataset;
   const CorrelationMatrix& m = *in.matrix;
   TReportFonts fonts;
   fonts.fonts = in.settings.reportFonts;
 
-  list.BeginDocument(w.title, false);
+  list.BeginDocument(Tr(lang, "Отчет о корреляции"), false);
   list.AddLine(ReportStyleSheet(fonts));
   list.EndHead();
-  list.AddElement("h1", "align=\"center\" class=\"mainhdr\"", HtmlText(w.title));
+  list.AddElement("h1", "align=\"center\" class=\"mainhdr\"", HtmlText(Tr(lang, "Отчет о корреляции")));
 
   // The facts.
-  list.AddLine("<table class=\"text\" border=\"0\" width=\"100%\">");
-  list.AddLine(" <colgroup>");
-  list.AddLine("   <col width=\"180px\" style=\"font-weight:bold\">");
-  list.AddLine("   <col >");
-  list.AddLine(" </colgroup>");
-  list.AddLine(" <tbody style=\"vertical-align:top\">");
-  FactRow(list, w.source, ds.fileName.empty() ? DatasetDisplayName(ds) : ds.fileName);
-  FactRow(list, w.process, ds.processName);
-  FactRow(list, w.comment, ds.comment);
-  if (in.selection) FactRow(list, w.block, BlocksText(ds, *in.selection, w));
+  list.BeginFactTable();
+  list.AddFactRow(Tr(lang, "Источник"), ds.fileName.empty() ? DatasetDisplayName(ds) : ds.fileName);
+  list.AddFactRow(Tr(lang, "Процесс"), ds.processName);
+  list.AddFactRow(Tr(lang, {"Комментарий", "process"}), ds.comment);
+  if (in.selection) list.AddFactRow(Tr(lang, "Блок"), BlocksText(ds, *in.selection, lang));
   std::string points = FormatInt(m.ActiveRowCount());
-  if (m.RowCount() > m.ActiveRowCount()) points += w.inactive + FormatInt(m.RowCount() - m.ActiveRowCount()) + ")";
-  FactRow(list, w.points, points);
-  if (m.FilterInForce()) FactRow(list, w.filter, FilterName(ReadFilter(ds, DataKind::Var)));
-  FactRow(list, w.critical, FormatTrimmed(m.Critical(), 4) + (m.ManualCritical() ? "" : w.automatic));
-  FactRow(list, w.creator, in.creator);
-  list.AddLine(" </tbody>");
-  list.AddLine("</table>");
+  if (m.RowCount() > m.ActiveRowCount()) points += Tr(lang, "  (неактивных - ") + FormatInt(m.RowCount() - m.ActiveRowCount()) + ")";
+  list.AddFactRow(Tr(lang, "Количество точек"), points);
+  if (m.FilterInForce()) list.AddFactRow(Tr(lang, "Фильтр"), FilterName(ReadFilter(ds, DataKind::Var)));
+  list.AddFactRow(Tr(lang, "Крит.коэффициент"), FormatTrimmed(m.Critical(), 4) + (m.ManualCritical() ? "" : Tr(lang, "  (авто)")));
+  list.AddFactRow(Tr(lang, "Составитель отчета"), in.creator);
+  list.EndFactTable();
 
   // The matrix.
   const bool picture = !in.picture.empty();
   list.AddLine("");
-  list.AddElement("h2", "align=\"center\" class=\"secthdr\"", HtmlText(w.matrix));
+  list.AddElement("h2", "align=\"center\" class=\"secthdr\"", HtmlText(Tr(lang, "Корреляционная матрица")));
   list.AddLine("");
   list.AddLine("<table class=\"tab\" border=\"1\" cellspacing=\"0\" cellpadding=\"4\">");
   list.AddLine(" <tr>");
-  list.AddBoldCenteredCell(w.parameter);
-  if (in.settings.reportTolerance) list.AddBoldCenteredCell(w.tolerance);
+  list.AddBoldCenteredCell(Tr(lang, {"Параметр", "spc"}));
+  if (in.settings.reportTolerance) list.AddBoldCenteredCell(Tr(lang, {"Допуск", "interval"}));
   for (std::size_t j = 0; j < m.ParameterCount(); ++j) list.AddBoldCenteredCell(FormatInt(static_cast<std::int64_t>(j) + 1));
   list.AddLine(" </tr>");
   for (std::size_t i = 0; i < m.ParameterCount(); ++i) {
@@ -155,7 +103,7 @@ THTMLList BuildCorrelationReport(const CorrelationReportInput& in) {
     list.AddParagraph("align=\"center\"",
                       HtmlImagePx(in.picture, in.settings.pictureWidth, in.settings.pictureHeight));
   }
-  list.AddParagraph("class=\"small\" style=\"margin-top:30\"", HtmlText(std::string(w.created) + " " + DateTimeText(in.created)));
+  list.AddParagraph("class=\"small\" style=\"margin-top:30\"", HtmlText(std::string(Tr(lang, "Отчет создан")) + " " + DateTimeText(in.created)));
   list.EndDocument();
   return list;
 }

@@ -22,79 +22,7 @@
 namespace mv {
 namespace {
 
-struct Words {
-  const char* source;
-  const char* process;
-  const char* comment;
-  const char* block;
-  const char* notes;
-  const char* samples;
-  const char* period;
-  const char* filter;
-  const char* creator;
-  const char* allSamples;
-  const char* paramData;
-  const char* individualsNote;
-  const char* attestation;
-  const char* parameter;
-  const char* conditions;
-  const char* value;
-  const char* matching;
-  const char* noParameter;
-  const char* yes;
-  const char* no;
-  const char* dataSheet;
-  const char* point;
-  const char* sampleSize;
-  const char* sample;
-  const char* inactive;
-  const char* sampleNote;
-  const char* event;
-  const char* created;
-  const char* with;
-};
-
-Words WordsOf(Lang lang) {
-  return {Tr(lang, "Источник"),
-          Tr(lang, "Процесс"),
-          Tr(lang, {"Комментарий", "dataset"}),
-          Tr(lang, "Блок"),
-          Tr(lang, {"Примечание", "dataset"}),
-          Tr(lang, "Выборки"),
-          Tr(lang, "Период"),
-          Tr(lang, "Фильтр"),
-          Tr(lang, {"Составитель отчета", "dataset"}),
-          Tr(lang, " (все выборки блока)"),
-          Tr(lang, "Характеристики параметров"),
-          Tr(lang, "расчет проведен по формулам для карт индивидуальных значений (свойство блока данных) для n=2"),
-          Tr(lang, "Аттестация"),
-          Tr(lang, {"Параметр", "dataset"}),
-          Tr(lang, "Условие"),
-          Tr(lang, "Фактическое значение"),
-          Tr(lang, "Выполнение"),
-          Tr(lang, "<не существует>"),
-          Tr(lang, "Да"),
-          Tr(lang, "Нет"),
-          Tr(lang, "Исходные данные"),
-          Tr(lang, "Замер"),
-          Tr(lang, "Объем выборки"),
-          Tr(lang, "Выборка "),
-          Tr(lang, " (неактивна)"),
-          Tr(lang, "Примечание: "),
-          Tr(lang, "Событие: "),
-          Tr(lang, "Отчет создан"),
-          Tr(lang, " системой ")};
-}
-
 constexpr const char* kTableOpening = "<table class=\"tab\" width=\"98%\" border=\"1\" cellspacing=\"0\" cellpadding=\"4\">";
-
-void HeaderRow(THTMLList& list, std::string_view label, std::string_view value) {
-  if (value.empty()) return;
-  list.AddLine(" <tr>");
-  list.AddCell("", HtmlText(label));
-  list.AddCell("", HtmlText(value));
-  list.AddLine(" </tr>");
-}
 
 void SectionHeading(THTMLList& list, std::string_view text) {
   list.AddLine("");
@@ -111,27 +39,21 @@ int PositionOfId(const TDatasetSPC& ds, std::int32_t id) {
   return 0;
 }
 
-void WriteHeaderTable(THTMLList& list, const DatasetReportContent& c, const Words& w) {
+void WriteHeaderTable(THTMLList& list, const DatasetReportContent& c) {
   const TDatasetSPC& ds = *c.dataset;
   const TSPCBlock& block = *ds.Block(c.block);
-  list.AddLine("<table class=\"text\" border=\"0\" width=\"100%\">");
-  list.AddLine(" <colgroup>");
-  list.AddLine("   <col width=\"180px\" style=\"font-weight:bold\">");
-  list.AddLine("   <col >");
-  list.AddLine(" </colgroup>");
-  list.AddLine(" <tbody style=\"vertical-align:top\">");
-  HeaderRow(list, w.source, DataSourceText(ds));
-  HeaderRow(list, w.process, ds.processName);
-  HeaderRow(list, w.comment, ds.comment);
-  HeaderRow(list, w.block, block.name);
-  HeaderRow(list, w.notes, block.note);
-  HeaderRow(list, w.samples, ReportSamplesText(block, c.firstSample, c.lastSample, c.lang));
-  HeaderRow(list, w.period, block.PeriodText(c.firstSample, c.lastSample));
+  list.BeginFactTable();
+  list.AddFactRow(Tr(c.lang, "Источник"), DataSourceText(ds));
+  list.AddFactRow(Tr(c.lang, "Процесс"), ds.processName);
+  list.AddFactRow(Tr(c.lang, {"Комментарий", "process"}), ds.comment);
+  list.AddFactRow(Tr(c.lang, "Блок"), block.name);
+  list.AddFactRow(Tr(c.lang, {"Примечание", "block"}), block.note);
+  list.AddFactRow(Tr(c.lang, "Выборки"), ReportSamplesText(block, c.firstSample, c.lastSample, c.lang));
+  list.AddFactRow(Tr(c.lang, "Период"), block.PeriodText(c.firstSample, c.lastSample));
   const SampleFilter filter = ReadFilter(ds, block.kind);
-  if (filter.InForce()) HeaderRow(list, w.filter, FilterDescription(filter));
-  HeaderRow(list, w.creator, c.creator);
-  list.AddLine(" </tbody>");
-  list.AddLine("</table>");
+  if (filter.InForce()) list.AddFactRow(Tr(c.lang, "Фильтр"), FilterDescription(filter));
+  list.AddFactRow(Tr(c.lang, {"Составитель отчета", "spc"}), c.creator);
+  list.EndFactTable();
 }
 
 // The extended analysis: one two-column table per parameter that has rows, under its name.
@@ -153,10 +75,10 @@ void WriteExtendedRows(THTMLList& list, const DatasetReportContent& c) {
   }
 }
 
-void WriteParameterTable(THTMLList& list, const DatasetReportContent& c, const Words& w) {
+void WriteParameterTable(THTMLList& list, const DatasetReportContent& c) {
   const TDatasetSPC& ds = *c.dataset;
   const TReportKind& kind = *c.kind;
-  SectionHeading(list, w.paramData);
+  SectionHeading(list, Tr(c.lang, "Характеристики параметров"));
   ColumnValueSettings settings;
   settings.lang = c.lang;
   settings.valueScale = static_cast<AttrScale>(std::min<std::uint8_t>(kind.valueScale, kMaxValueScale));
@@ -181,19 +103,19 @@ void WriteParameterTable(THTMLList& list, const DatasetReportContent& c, const W
     list.AddLine(" </tr>");
   }
   list.AddLine("</table>");
-  if (individuals) list.AddParagraph("class=\"text\"", HtmlText(std::string("* - ") + w.individualsNote));
+  if (individuals) list.AddParagraph("class=\"text\"", HtmlText(std::string("* - ") + Tr(c.lang, "расчет проведен по формулам для карт индивидуальных значений (свойство блока данных) для n=2")));
   WriteExtendedRows(list, c);
 }
 
 std::string VerdictIcon(bool passed) { return HtmlImagePx(passed ? "yes.gif" : "no.gif", 0, 0) + " "; }
 
-void WriteAttestation(THTMLList& list, const DatasetReportContent& c, const Words& w) {
+void WriteAttestation(THTMLList& list, const DatasetReportContent& c) {
   const TDatasetSPC& ds = *c.dataset;
   const bool icons = c.kind->attestIcons;
-  SectionHeading(list, w.attestation);
+  SectionHeading(list, Tr(c.lang, "Аттестация"));
   list.AddLine(kTableOpening);
   list.AddLine(" <tr style=\"text-align:center; font-weight:bold\">");
-  for (const char* caption : {"#", w.parameter, w.conditions, w.value, w.matching}) list.AddCell("", HtmlText(caption));
+  for (const char* caption : {"#", Tr(c.lang, {"Параметр", "spc"}), Tr(c.lang, "Условие"), Tr(c.lang, "Фактическое значение"), Tr(c.lang, "Выполнение")}) list.AddCell("", HtmlText(caption));
   list.AddLine(" </tr>");
   const std::size_t n = std::min(c.attestKind->conditions.size(), c.attestation->conditions.size());
   for (std::size_t i = 0; i < n; ++i) {
@@ -202,10 +124,10 @@ void WriteAttestation(THTMLList& list, const DatasetReportContent& c, const Word
     const int position = PositionOfId(ds, condition.paramId);
     list.AddLine(" <tr>");
     list.AddCenteredCell(FormatInt(static_cast<std::int64_t>(i) + 1));
-    list.AddCenteredCell(HtmlText(position != 0 ? ds.Parameter(position)->name : std::string(w.noParameter)));
+    list.AddCenteredCell(HtmlText(position != 0 ? ds.Parameter(position)->name : std::string(Tr(c.lang, "<не существует>"))));
     list.AddCenteredCell(HtmlText(ConditionText(condition, c.lang)));
     list.AddCenteredCell(HtmlText(result.value));
-    list.AddCenteredCell((icons ? VerdictIcon(result.passed) : std::string()) + (result.passed ? w.yes : w.no));
+    list.AddCenteredCell((icons ? VerdictIcon(result.passed) : std::string()) + (result.passed ? Tr(c.lang, "Да") : Tr(c.lang, "Нет")));
     list.AddLine(" </tr>");
   }
   list.AddLine("</table>");
@@ -214,19 +136,19 @@ void WriteAttestation(THTMLList& list, const DatasetReportContent& c, const Word
                                           HtmlText(AttestationVerdictText(approved, c.lang)) + "</b>");
 }
 
-void WriteSourceData(THTMLList& list, const DatasetReportContent& c, const Words& w) {
+void WriteSourceData(THTMLList& list, const DatasetReportContent& c) {
   const TDatasetSPC& ds = *c.dataset;
   const TSPCBlock& block = *ds.Block(c.block);
   const bool attr = block.kind == DataKind::Attr;
   const bool filtered = ReadFilter(ds, block.kind).InForce();
   const std::size_t count = c.parameters.size();
-  SectionHeading(list, w.dataSheet);
+  SectionHeading(list, Tr(c.lang, "Исходные данные"));
   const char* width = count == 1 ? "40%" : count == 2 ? "70%" : "98%";
   list.AddLine(std::string("<table class=\"tab\" style=\"text-align:center\" width=\"") + width +
                "\" border=\"1\" cellspacing=\"0\" cellpadding=\"3\">");
   list.AddLine(" <col width=\"70px\">");
   list.AddLine(" <thead style=\"font-weight:bold\">\r\n <tr>");
-  list.AddCell("", HtmlText(attr ? w.sampleSize : w.point));
+  list.AddCell("", HtmlText(attr ? Tr(c.lang, "Объем выборки") : Tr(c.lang, "Замер")));
   for (const int p : c.parameters) {
     const TSPCParameter& param = *ds.Parameter(p);
     list.AddCell("", HtmlText(param.name) + "<br>" + HtmlText(param.unit));
@@ -237,13 +159,13 @@ void WriteSourceData(THTMLList& list, const DatasetReportContent& c, const Words
   for (int s = c.firstSample; s <= c.lastSample; ++s) {
     const TSPCSample* sample = block.Sample(s);
     if (!sample) break;
-    line = " <tr>\r\n   <td colspan=\"" + colspan + "\" style=\"text-align:left\"><b>" + w.sample + FormatInt(s);
-    if (!sample->IsActive()) line += w.inactive;
+    line = " <tr>\r\n   <td colspan=\"" + colspan + "\" style=\"text-align:left\"><b>" + Tr(c.lang, "Выборка ") + FormatInt(s);
+    if (!sample->IsActive()) line += Tr(c.lang, " (неактивна)");
     line += "</b>";
     const std::string when = sample->Text();
     if (!when.empty()) line += ": " + when;
-    if (!sample->Note().empty()) line += std::string("<br>") + w.sampleNote + HtmlText(sample->Note());
-    if (!sample->Event().empty()) line += std::string("<br><b>") + w.event + HtmlText(sample->Event()) + "</b>";
+    if (!sample->Note().empty()) line += std::string("<br>") + Tr(c.lang, "Примечание: ") + HtmlText(sample->Note());
+    if (!sample->Event().empty()) line += std::string("<br><b>") + Tr(c.lang, "Событие: ") + HtmlText(sample->Event()) + "</b>";
     line += " </td>\r\n </tr>";
     list.AddLine(line);
     for (int i = 1; i <= sample->PointCount(); ++i) {
@@ -265,13 +187,13 @@ void WriteSourceData(THTMLList& list, const DatasetReportContent& c, const Words
   list.AddLine("</table>");
 }
 
-void WriteFooter(THTMLList& list, const DatasetReportContent& c, const Words& w) {
+void WriteFooter(THTMLList& list, const DatasetReportContent& c) {
   const TReportKind& kind = *c.kind;
   if (!kind.creationTime && !kind.application) return;
-  std::string text = HtmlText(w.created);
+  std::string text = HtmlText(Tr(c.lang, "Отчет создан"));
   if (kind.creationTime) text += " " + HtmlText(DateTimeText(c.created));
   if (kind.application) {
-    text += HtmlText(w.with, false) + HtmlText(kReportGenerator);
+    text += HtmlText(Tr(c.lang, " системой "), false) + HtmlText(kReportGenerator);
     if (!kProductWebAddress.empty()) text += ", " + HtmlLink(kProductWebAddress, HtmlText(kProductWebAddress));
   }
   list.AddParagraph("class=\"small\" style=\"margin-top:30\"", text);
@@ -311,7 +233,7 @@ std::string_view DefaultReportTitle(Lang lang) { return Tr(lang, "Отчет"); 
 std::string ReportSamplesText(const TSPCBlock& block, int first, int last, Lang lang) {
   std::string text = FormatInt(first);
   if (last != first) text += "-" + FormatInt(last);
-  if (first == 1 && last == block.SampleCount()) text += WordsOf(lang).allSamples;
+  if (first == 1 && last == block.SampleCount()) text += Tr(lang, " (все выборки блока)");
   int inactive = 0;
   for (int s = first; s <= last; ++s) {
     const TSPCSample* sample = block.Sample(s);
@@ -420,7 +342,6 @@ IReportPictures& ReportPictures() { return g_pictures ? *g_pictures : g_headless
 
 THTMLList WriteDatasetReport(const DatasetReportContent& c) {
   THTMLList list;
-  const Words w = WordsOf(c.lang);
   const TReportKind& kind = *c.kind;
   list.BeginDocument(c.title, false);
   list.AddLine(ReportStyleSheet(kind.fonts));
@@ -429,7 +350,7 @@ THTMLList WriteDatasetReport(const DatasetReportContent& c) {
 
   const bool picture = !c.processPicture.empty();
   if (picture) list.AddLine("<table border=\"0\" width=\"99%\"><tr><td valign=\"top\">");
-  WriteHeaderTable(list, c, w);
+  WriteHeaderTable(list, c);
   if (picture) {
     list.AddLine("</td>");
     list.AddElement("td", "valign=\"top\"",
@@ -437,14 +358,14 @@ THTMLList WriteDatasetReport(const DatasetReportContent& c) {
                                 static_cast<std::uint16_t>(std::clamp(c.processHeight, 0, 65535))));
     list.AddLine("</tr></table>");
   }
-  if (kind.paramTable) WriteParameterTable(list, c, w);
-  if (c.attestation && c.attestKind && c.dataset->Block(c.block)->kind == DataKind::Var) WriteAttestation(list, c, w);
+  if (kind.paramTable) WriteParameterTable(list, c);
+  if (c.attestation && c.attestKind && c.dataset->Block(c.block)->kind == DataKind::Var) WriteAttestation(list, c);
   for (const std::string& file : c.pictures) {
     list.AddLine("");
     list.AddParagraph(kind.graph.Centred() ? "align=\"center\"" : "", HtmlImagePx(file, 0, 0));
   }
-  if (kind.sourceData) WriteSourceData(list, c, w);
-  WriteFooter(list, c, w);
+  if (kind.sourceData) WriteSourceData(list, c);
+  WriteFooter(list, c);
   list.EndDocument();
   return list;
 }

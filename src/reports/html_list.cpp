@@ -195,6 +195,28 @@ void THTMLList::AddCenteredCell(std::string_view content, std::string_view extra
   AddCell("align=\"center\" " + std::string(extraAttributes), content);
 }
 
+void THTMLList::BeginFactTable() {
+  AddLine("<table class=\"text\" border=\"0\" width=\"100%\">");
+  AddLine(" <colgroup>");
+  AddLine("   <col width=\"180px\" style=\"font-weight:bold\">");
+  AddLine("   <col >");
+  AddLine(" </colgroup>");
+  AddLine(" <tbody style=\"vertical-align:top\">");
+}
+
+void THTMLList::AddFactRow(std::string_view label, std::string_view value) {
+  if (value.empty()) return;
+  AddLine(" <tr>");
+  AddCell("", HtmlText(label));
+  AddCell("", HtmlText(value));
+  AddLine(" </tr>");
+}
+
+void THTMLList::EndFactTable() {
+  AddLine(" </tbody>");
+  AddLine("</table>");
+}
+
 void THTMLList::EndDocument() {
   m_lines.emplace_back("</body>");
   m_lines.emplace_back("</html>");

@@ -81,6 +81,11 @@ class THTMLList {
   void AddBoldCell(std::string_view attributes, std::string_view text);
   void AddBoldCenteredCell(std::string_view text, std::string_view extraAttributes = {});
   void AddCenteredCell(std::string_view content, std::string_view extraAttributes = {});
+  // The table of facts at the head of a report: a bold caption column 180 px wide and the values.
+  void BeginFactTable();
+  // A row of it, the label and the value both escaped; no row for an empty value.
+  void AddFactRow(std::string_view label, std::string_view value);
+  void EndFactTable();
   // "</body>", "</html>".
   void EndDocument();
 

@@ -12,46 +12,6 @@
 namespace mv {
 namespace {
 
-struct Words {
-  const char* title;
-  const char* source;
-  const char* process;
-  const char* block;
-  const char* parameter;
-  const char* tolerance;
-  const char* reference;
-  const char* conventions;
-  const char* figures;
-  const char* figure;
-  const char* value;
-  const char* conclusion;
-  const char* created;
-};
-
-Words WordsOf(Lang lang) {
-  return {Tr(lang, "Исследование средства измерений (тип 1)"),
-          Tr(lang, "Источник"),
-          Tr(lang, "Процесс"),
-          Tr(lang, "Блок"),
-          Tr(lang, {"Параметр", "type1"}),
-          Tr(lang, {"Допуск", "type1"}),
-          Tr(lang, {"Опорное значение", "type1"}),
-          Tr(lang, "K, L"),
-          Tr(lang, "Результаты"),
-          Tr(lang, "Показатель"),
-          Tr(lang, "Значение"),
-          Tr(lang, "Заключение"),
-          Tr(lang, "Отчет создан")};
-}
-
-void FactRow(THTMLList& list, std::string_view label, std::string_view value) {
-  if (value.empty()) return;
-  list.AddLine(" <tr>");
-  list.AddCell("", HtmlText(label));
-  list.AddCell("", HtmlText(value));
-  list.AddLine(" </tr>");
-}
-
 void FigureRow(THTMLList& list, std::string_view label, std::string_view value) {
   list.AddLine(" <tr>");
   list.AddCell("", HtmlText(label));
@@ -68,43 +28,37 @@ std::string Type1ReportFileName(TDateTime created) {
 
 THTMLList BuildType1Report(const Type1ReportInput& in) {
   THTMLList list;
-  const Words w = WordsOf(in.lang);
+  const Lang lang = in.lang;
   const TDatasetSPC& ds = *in.dataset;
   const Type1Study& s = *in.study;
   const TSPCParameter* param = ds.Parameter(in.parameter);
   const TSPCBlock* block = ds.Block(in.block);
   const int decimals = param ? param->decimals : 0;
   const std::string unit = param && !param->unit.empty() ? " " + param->unit : std::string();
-  list.BeginDocument(w.title, false);
+  list.BeginDocument(Tr(lang, "Исследование средства измерений (тип 1)"), false);
   list.AddLine(ReportStyleSheet(TReportFonts()));
   list.EndHead();
-  list.AddElement("h1", "align=\"center\" class=\"mainhdr\"", HtmlText(w.title));
+  list.AddElement("h1", "align=\"center\" class=\"mainhdr\"", HtmlText(Tr(lang, "Исследование средства измерений (тип 1)")));
 
-  list.AddLine("<table class=\"text\" border=\"0\" width=\"100%\">");
-  list.AddLine(" <colgroup>");
-  list.AddLine("   <col width=\"180px\" style=\"font-weight:bold\">");
-  list.AddLine("   <col >");
-  list.AddLine(" </colgroup>");
-  list.AddLine(" <tbody style=\"vertical-align:top\">");
-  FactRow(list, w.source, ds.fileName.empty() ? DatasetDisplayName(ds) : ds.fileName);
-  FactRow(list, w.process, ds.processName);
-  if (block) FactRow(list, w.block, block->name);
+  list.BeginFactTable();
+  list.AddFactRow(Tr(lang, "Источник"), ds.fileName.empty() ? DatasetDisplayName(ds) : ds.fileName);
+  list.AddFactRow(Tr(lang, "Процесс"), ds.processName);
+  if (block) list.AddFactRow(Tr(lang, "Блок"), block->name);
   if (param) {
-    FactRow(list, w.parameter, param->name + (param->unit.empty() ? "" : ", " + param->unit));
-    FactRow(list, w.tolerance, param->ToleranceText(in.lang));
+    list.AddFactRow(Tr(lang, {"Параметр", "spc"}), param->name + (param->unit.empty() ? "" : ", " + param->unit));
+    list.AddFactRow(Tr(lang, {"Допуск", "interval"}), param->ToleranceText(in.lang));
   }
-  FactRow(list, w.reference, FormatFixed(s.settings.reference, decimals) + unit);
-  FactRow(list, w.conventions, FormatTrimmed(s.settings.k, 4) + " %, " + FormatTrimmed(s.settings.l, 4));
-  list.AddLine(" </tbody>");
-  list.AddLine("</table>");
+  list.AddFactRow(Tr(lang, {"Опорное значение", "value"}), FormatFixed(s.settings.reference, decimals) + unit);
+  list.AddFactRow(Tr(lang, "K, L"), FormatTrimmed(s.settings.k, 4) + " %, " + FormatTrimmed(s.settings.l, 4));
+  list.EndFactTable();
 
   list.AddLine("");
-  list.AddElement("h2", "align=\"center\" class=\"secthdr\"", HtmlText(w.figures));
+  list.AddElement("h2", "align=\"center\" class=\"secthdr\"", HtmlText(Tr(lang, "Результаты")));
   list.AddLine("");
   list.AddLine("<table class=\"tab\" border=\"1\" cellspacing=\"0\" cellpadding=\"4\">");
   list.AddLine(" <tr>");
-  list.AddBoldCenteredCell(w.figure);
-  list.AddBoldCenteredCell(w.value);
+  list.AddBoldCenteredCell(Tr(lang, "Показатель"));
+  list.AddBoldCenteredCell(Tr(lang, "Значение"));
   list.AddLine(" </tr>");
   for (const Type1FigureRow& row : Type1FigureRows(s, decimals, param ? param->unit : std::string(), in.lang)) {
     FigureRow(list, row.label, row.value);
@@ -112,13 +66,13 @@ THTMLList BuildType1Report(const Type1ReportInput& in) {
   list.AddLine("</table>");
 
   list.AddLine("");
-  list.AddElement("h2", "align=\"center\" class=\"secthdr\"", HtmlText(w.conclusion));
+  list.AddElement("h2", "align=\"center\" class=\"secthdr\"", HtmlText(Tr(lang, "Заключение")));
   list.AddParagraph("class=\"text\"", HtmlText(Type1BiasText(s, in.lang)));
   const std::string warning = Type1CountWarning(s, in.lang);
   if (!warning.empty()) list.AddParagraph("class=\"text\"", HtmlText(warning));
   list.AddParagraph("class=\"text\"", HtmlBold(HtmlText(Type1VerdictText(s, in.lang))));
   list.AddParagraph("class=\"small\" style=\"margin-top:30\"",
-                    HtmlText(std::string(w.created) + " " + DateTimeText(in.created)));
+                    HtmlText(std::string(Tr(lang, "Отчет создан")) + " " + DateTimeText(in.created)));
   list.EndDocument();
   return list;
 }
