@@ -23,7 +23,6 @@ std::string Series(std::uint32_t n) { return PluralRu(n, " сери", "я", "и"
 std::string PointsEn(std::uint32_t n) { return FormatInt(n) + (n == 1 ? " point" : " points"); }
 std::string SeriesEn(std::uint32_t n) { return FormatInt(n) + (n == 1 ? " run" : " runs"); }
 
-
 }  // namespace
 
 std::string DatasetDisplayName(const TDatasetSPC& dataset) {

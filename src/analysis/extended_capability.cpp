@@ -77,7 +77,6 @@ std::string Num(double x, int decimals) { return FormatFixed(x, decimals); }
 
 std::string PText(double p) { return p < 0.001 ? "p < 0.001" : "p = " + Num(p, 3); }
 
-
 std::string Verdict(bool normal, Lang lang) {
   return normal ? Tr(lang, "нормальное") : Tr(lang, "не явл.нормальным");
 }

@@ -11,7 +11,6 @@
 namespace mv::msa {
 namespace {
 
-
 constexpr std::string_view kTable = "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">";
 
 std::string Bg(int cls) { return "bgcolor=\"" + std::string(AttributeClassColour(cls)) + "\""; }

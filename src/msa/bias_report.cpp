@@ -12,7 +12,6 @@
 namespace mv::msa {
 namespace {
 
-
 constexpr const char* kTable = "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">";
 
 // The common figures of the results (the results themselves own a copy of the study and are

@@ -31,7 +31,6 @@ const std::vector<double>& CalibrePaperRulings() {
 
 namespace {
 
-
 // "приемлемо (незначимо отличается от нуля)" and the like by the side's code.
 std::string Judgement(int code, Lang lang) {
   if (code == 5) return Tr(lang, "неприемлемо (значимо отличается от нуля)");

@@ -139,7 +139,6 @@ std::string GrrRangeConclusion(int outside, std::string_view word, Lang lang) {
 
 namespace {
 
-
 // Low and high ends of what an axis must hold.
 struct Span {
   double lo = std::numeric_limits<double>::infinity();

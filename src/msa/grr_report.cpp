@@ -18,7 +18,6 @@ constexpr std::size_t kRepAvToEv = 410;  // the second display switch: the repro
 
 constexpr const char* kTable = "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">";
 
-
 // A row of cells whose contents are already markup.
 void Row(THTMLList& html, std::initializer_list<std::string> cells, std::string_view firstAttributes = {}) {
   html.AddLine("  <tr>");

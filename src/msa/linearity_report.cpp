@@ -17,7 +17,6 @@ namespace {
 
 using TL = TMSAInspection_Linearity;
 
-
 constexpr const char* kTable = "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">";
 
 // The common figures of the results (the results themselves own a copy of the study and are
@@ -29,19 +28,6 @@ class ShownResults final : public MsaStudyResults {
   void WriteReport(THTMLList&, const MsaReportContext&) const override {}
 };
 
-// The study's long result text in English (the study keeps its Russian one).
-std::string ResultTextEnglish(const TL& lin) {
-  const int c = lin.ResultCode();
-  if (c != 3 && c != 5) return std::string(ResultTextEn(c));
-  std::string s = c == 3 ? "Linearity of the measurement system is acceptable"
-                         : "The measurement system has a linearity problem";
-  if (lin.evCode == 4 || lin.evCode == 5) {
-    s += lin.evCode == 4 ? ". Repeatability is marginally acceptable" : ". Repeatability is unacceptable";
-    s += " (" + FormatTrimmed(lin.pctEV, 1) + "%)";
-  }
-  return s;
-}
-
 }  // namespace
 
 void LinearityResults::WriteReport(THTMLList& html, const MsaReportContext& ctx) const {
@@ -52,7 +38,7 @@ void LinearityResults::WriteReport(THTMLList& html, const MsaReportContext& ctx)
   std::size_t trials = 0;
   for (const MsaPart& p : lin.parts) trials = std::max(trials, p.values.size());
   ShownResults shown(*this);
-  if (L == Lang::En) shown.longText = ResultTextEnglish(lin);
+  if (L == Lang::En) shown.longText = LinearityResultText(lin, true, L);
   WriteMsaStudyInformation(html, ctx, lin, shown, {partCount, 1, computed ? m : static_cast<int>(trials)});
 
   html.AddElement("h2", "", Tr(L, "Результаты измерений образцов и расчеты"));

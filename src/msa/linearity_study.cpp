@@ -25,9 +25,7 @@ constexpr std::size_t kMinPartValues = 10;
 bool AtLeast(double x, double limit) { return x >= limit - kMsaEps; }
 bool AtMost(double x, double limit) { return x <= limit + kMsaEps; }
 
-
 bool IsActive(const MsaPart& p) { return (p.flags & 1u) == 0; }
-
 
 std::string F4(double x) { return FormatFixed(x, 4); }
 
@@ -450,13 +448,18 @@ std::uint8_t TMSAInspection_Linearity::ResultCode() const {
 }
 
 std::string TMSAInspection_Linearity::ResultText(bool longForm) const {
-  const int c = ResultCode();
-  if (c != 3 && c != 5) return std::string(longForm ? ResultTextRu(c) : ResultShortText(c));
+  return msa::LinearityResultText(*this, longForm, Lang::Ru);
+}
+
+std::string msa::LinearityResultText(const TMSAInspection_Linearity& study, bool longForm, Lang lang) {
+  const int c = study.ResultCode();
+  if (c != 3 && c != 5) return std::string(longForm ? ResultText(lang, c) : ResultShortText(c));
   if (!longForm) return c == 3 ? "Линейность приемлема" : "Линейность неприемлема";
-  std::string s = c == 3 ? "Линейность измерительной системы приемлема" : "Измерительная система имеет проблему линейности";
-  if (evCode == 4 || evCode == 5) {
-    s += evCode == 4 ? ". Сходимость условно приемлема" : ". Сходимость неприемлема";
-    s += " (" + FormatTrimmed(pctEV, 1) + "%)";
+  std::string s = c == 3 ? Tr(lang, "Линейность измерительной системы приемлема")
+                         : Tr(lang, "Измерительная система имеет проблему линейности");
+  if (study.evCode == 4 || study.evCode == 5) {
+    s += study.evCode == 4 ? Tr(lang, ". Сходимость условно приемлема") : Tr(lang, ". Сходимость неприемлема");
+    s += " (" + FormatTrimmed(study.pctEV, 1) + "%)";
   }
   return s;
 }

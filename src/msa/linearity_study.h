@@ -57,6 +57,9 @@ struct LinearityPartResult {
 int LinearityRClass(double rSquared);
 // "Отсутствует - изменение смещения нелинейно" ... / "Abcent - no linearity" ...
 std::string LinearityRClassText(int rClass, Lang lang = Lang::Ru);
+
+// The study's result text in the language (the study's own ResultText is the Russian one).
+std::string LinearityResultText(const TMSAInspection_Linearity& study, bool longForm, Lang lang);
 // "Y=" + a + "X" + ("+") + b, 4 decimals trimmed, at most 30 characters.
 std::string LinearityEquation(double slope, double intercept);
 

@@ -42,7 +42,6 @@ constexpr std::size_t kRepHeader = 0, kRepAuthor = 81, kRepComment = 411, kRepOp
 constexpr std::size_t kRepExtension = 430;
 constexpr std::uint8_t kRepExtensionAnova = 1;
 
-
 std::string SettingsText(const TDatasetMSA& ds, std::size_t off) {
   const std::string_view block(reinterpret_cast<const char*>(ds.reportSettings.data()), ds.reportSettings.size());
   return std::string(Trim(GetShortText(block, off, 80)));
