@@ -1,9 +1,10 @@
 # Fails when a source folder includes a folder the declared order does not let it use.
-#   cmake -DSOURCE_DIR=<src> "-DLAYERS=<folder>:<uses,...>|..." -P CheckLayers.cmake
+#   cmake -DSOURCE_DIR=<src> "-DLAYERS=<folder>:<uses,...>|..." [-DLOGIC_HOME=<folder>] -P CheckLayers.cmake
 # LAYERS holds each folder of SOURCE_DIR with the folders it uses directly (mv_declare_layer
 # and the DEPENDS of mv_add_logic_module); a folder may include itself and what those use in
 # turn. Every #include "<folder>/..." (or <...>) naming one of these folders is checked, and
-# each forbidden one is reported with its file and line.
+# each forbidden one is reported with its file and line. With LOGIC_HOME, the logic of windows,
+# editors and dialogs (the files named *_logic.h / *_logic.cpp) lives in that folder alone.
 cmake_minimum_required(VERSION 3.25)
 
 string(REPLACE "|" ";" layers "${LAYERS}")
@@ -26,6 +27,16 @@ foreach(child IN LISTS children)
     list(APPEND failures "src/${child}/: a folder without its place in the order (mv_declare_layer)")
   endif()
 endforeach()
+
+if(LOGIC_HOME)
+  file(GLOB_RECURSE logic_files RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*_logic.h" "${SOURCE_DIR}/*_logic.cpp")
+  list(SORT logic_files)
+  foreach(file IN LISTS logic_files)
+    if(NOT file MATCHES "^${LOGIC_HOME}/")
+      list(APPEND failures "src/${file}: window and editor logic lives in src/${LOGIC_HOME}/")
+    endif()
+  endforeach()
+endif()
 
 foreach(folder IN LISTS folders)
   foreach(used IN LISTS uses_${folder})
