@@ -1,8 +1,8 @@
 # Fails when a source folder includes a folder the declared order does not let it use.
-#   cmake -DSOURCE_DIR=<src> "-DLAYERS=<folder>:<uses,...>|..." [-DLOGIC_HOME=<folder>] -P CheckLayers.cmake
+#   cmake -DSOURCE_DIR=<src> "-DLAYERS=<folder>:<uses,...>[:<avoids,...>]|..." [-DLOGIC_HOME=<folder>] -P CheckLayers.cmake
 # LAYERS holds each folder of SOURCE_DIR with the folders it uses directly (mv_declare_layer
 # and the DEPENDS of mv_add_logic_module); a folder may include itself and what those use in
-# turn. Every #include "<folder>/..." (or <...>) naming one of these folders is checked, and
+# turn, less the folders it avoids (those it may reach only through another). Every #include "<folder>/..." (or <...>) naming one of these folders is checked, and
 # each forbidden one is reported with its file and line. With LOGIC_HOME, the logic of windows,
 # editors and dialogs (the files named *_logic.h / *_logic.cpp) lives in that folder alone.
 cmake_minimum_required(VERSION 3.25)
@@ -10,13 +10,22 @@ cmake_minimum_required(VERSION 3.25)
 string(REPLACE "|" ";" layers "${LAYERS}")
 set(folders "")
 foreach(entry IN LISTS layers)
-  string(FIND "${entry}" ":" colon)
-  string(SUBSTRING "${entry}" 0 ${colon} folder)
-  math(EXPR start "${colon} + 1")
-  string(SUBSTRING "${entry}" ${start} -1 uses)
-  string(REPLACE "," ";" uses "${uses}")
+  string(REPLACE ":" ";" parts "${entry}")
+  list(GET parts 0 folder)
+  list(LENGTH parts count)
+  set(uses "")
+  set(avoids "")
+  if(count GREATER 1)
+    list(GET parts 1 uses)
+    string(REPLACE "," ";" uses "${uses}")
+  endif()
+  if(count GREATER 2)
+    list(GET parts 2 avoids)
+    string(REPLACE "," ";" avoids "${avoids}")
+  endif()
   list(APPEND folders ${folder})
   set(uses_${folder} ${uses})
+  set(avoids_${folder} ${avoids})
 endforeach()
 
 # Every folder of SOURCE_DIR has its place in the order.
@@ -44,6 +53,11 @@ foreach(folder IN LISTS folders)
       list(APPEND failures "src/${folder}/ declares that it uses ${used}, which is not a folder of the order")
     endif()
   endforeach()
+  foreach(avoided IN LISTS avoids_${folder})
+    if(NOT avoided IN_LIST folders)
+      list(APPEND failures "src/${folder}/ declares that it avoids ${avoided}, which is not a folder of the order")
+    endif()
+  endforeach()
   set(allowed ${folder})
   set(queue ${uses_${folder}})
   while(queue)
@@ -53,6 +67,9 @@ foreach(folder IN LISTS folders)
       list(APPEND queue ${uses_${used}})
     endif()
   endwhile()
+  if(avoids_${folder})
+    list(REMOVE_ITEM allowed ${avoids_${folder}})
+  endif()
 
   file(GLOB_RECURSE sources "${SOURCE_DIR}/${folder}/*.h" "${SOURCE_DIR}/${folder}/*.cpp")
   list(SORT sources)

@@ -555,7 +555,7 @@ FileImportDialog::FileImportDialog(TDatasetSPC& ds, int position, FileImportSett
   // A block of a fixed sample size offers its size as the split.
   FileImportSettings shown = settings;
   if (const TSPCBlock* block = ds.Block(position)) FitSplitToBlock(shown, *block);
-  m_mode->setCurrentIndex(shown.splitMode);
+  m_mode->setCurrentIndex(static_cast<int>(shown.splitMode));
   m_size = new QLineEdit(QString::number(shown.sampleSize));
   m_size->setObjectName(QStringLiteral("size"));
   m_length = new QLineEdit(ToQ(TimeText(settings.periodLength)));
@@ -775,7 +775,7 @@ void FileImportDialog::ColumnChosen(int position, int index) {
 void FileImportDialog::accept() {
   FileImportSettings s = m_settings;
   s.tag = FromQ(m_tag->text());
-  s.splitMode = static_cast<std::uint8_t>(m_mode->currentIndex());
+  s.splitMode = ImportSplitOf(m_mode->currentIndex()).value_or(ImportSplit::None);
   s.writePeriod = m_writePeriod->isChecked();
   s.stopOnBad = m_stopOnBad->isChecked();
   const char separators[] = {';', ',', '\t', '\0'};
