@@ -169,7 +169,7 @@ ClipboardImportDialog::ClipboardImportDialog(ClipboardImport& logic, std::functi
   m_insert->setObjectName(QStringLiteral("insert"));
   m_add = new QRadioButton(QStringLiteral("&Добавить выборки"));
   m_add->setObjectName(QStringLiteral("add"));
-  (m_logic.Settings().samplesMode == 0 ? m_insert : m_add)->setChecked(true);
+  (m_logic.Settings().samplesMode == PasteTarget::ExistingSamples ? m_insert : m_add)->setChecked(true);
   auto* merging = new QLabel(ToQ(MergingSummary(m_logic.Settings().merging)));
   merging->setObjectName(QStringLiteral("merging"));
   auto* refresh = Button("refresh", QStringLiteral("О&бновить данные"));
@@ -184,7 +184,9 @@ ClipboardImportDialog::ClipboardImportDialog(ClipboardImport& logic, std::functi
     m_logic.SetRelative(on);
     ShowData();
   });
-  connect(m_add, &QRadioButton::toggled, this, [this](bool on) { m_logic.Settings().samplesMode = on ? 1 : 0; });
+  connect(m_add, &QRadioButton::toggled, this, [this](bool on) {
+    m_logic.Settings().samplesMode = on ? PasteTarget::NewSamples : PasteTarget::ExistingSamples;
+  });
   connect(m_table->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
     ShowCell();
     m_table->viewport()->update();
