@@ -1,21 +1,31 @@
 # Fails when a source folder includes a folder the declared order does not let it use.
-#   cmake -DSOURCE_DIR=<src> "-DLAYERS=<folder>:<uses,...>|..." -P CheckLayers.cmake
+#   cmake -DSOURCE_DIR=<src> "-DLAYERS=<folder>:<uses,...>[:<avoids,...>]|..." [-DLOGIC_HOME=<folder>] -P CheckLayers.cmake
 # LAYERS holds each folder of SOURCE_DIR with the folders it uses directly (mv_declare_layer
 # and the DEPENDS of mv_add_logic_module); a folder may include itself and what those use in
-# turn. Every #include "<folder>/..." (or <...>) naming one of these folders is checked, and
-# each forbidden one is reported with its file and line.
+# turn, less the folders it avoids (those it may reach only through another). Every #include "<folder>/..." (or <...>) naming one of these folders is checked, and
+# each forbidden one is reported with its file and line. With LOGIC_HOME, the logic of windows,
+# editors and dialogs (the files named *_logic.h / *_logic.cpp) lives in that folder alone.
 cmake_minimum_required(VERSION 3.25)
 
 string(REPLACE "|" ";" layers "${LAYERS}")
 set(folders "")
 foreach(entry IN LISTS layers)
-  string(FIND "${entry}" ":" colon)
-  string(SUBSTRING "${entry}" 0 ${colon} folder)
-  math(EXPR start "${colon} + 1")
-  string(SUBSTRING "${entry}" ${start} -1 uses)
-  string(REPLACE "," ";" uses "${uses}")
+  string(REPLACE ":" ";" parts "${entry}")
+  list(GET parts 0 folder)
+  list(LENGTH parts count)
+  set(uses "")
+  set(avoids "")
+  if(count GREATER 1)
+    list(GET parts 1 uses)
+    string(REPLACE "," ";" uses "${uses}")
+  endif()
+  if(count GREATER 2)
+    list(GET parts 2 avoids)
+    string(REPLACE "," ";" avoids "${avoids}")
+  endif()
   list(APPEND folders ${folder})
   set(uses_${folder} ${uses})
+  set(avoids_${folder} ${avoids})
 endforeach()
 
 # Every folder of SOURCE_DIR has its place in the order.
@@ -27,10 +37,25 @@ foreach(child IN LISTS children)
   endif()
 endforeach()
 
+if(LOGIC_HOME)
+  file(GLOB_RECURSE logic_files RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*_logic.h" "${SOURCE_DIR}/*_logic.cpp")
+  list(SORT logic_files)
+  foreach(file IN LISTS logic_files)
+    if(NOT file MATCHES "^${LOGIC_HOME}/")
+      list(APPEND failures "src/${file}: window and editor logic lives in src/${LOGIC_HOME}/")
+    endif()
+  endforeach()
+endif()
+
 foreach(folder IN LISTS folders)
   foreach(used IN LISTS uses_${folder})
     if(NOT used IN_LIST folders)
       list(APPEND failures "src/${folder}/ declares that it uses ${used}, which is not a folder of the order")
+    endif()
+  endforeach()
+  foreach(avoided IN LISTS avoids_${folder})
+    if(NOT avoided IN_LIST folders)
+      list(APPEND failures "src/${folder}/ declares that it avoids ${avoided}, which is not a folder of the order")
     endif()
   endforeach()
   set(allowed ${folder})
@@ -42,6 +67,9 @@ foreach(folder IN LISTS folders)
       list(APPEND queue ${uses_${used}})
     endif()
   endwhile()
+  if(avoids_${folder})
+    list(REMOVE_ITEM allowed ${avoids_${folder}})
+  endif()
 
   file(GLOB_RECURSE sources "${SOURCE_DIR}/${folder}/*.h" "${SOURCE_DIR}/${folder}/*.cpp")
   list(SORT sources)

@@ -4,9 +4,10 @@
 #       Compiles src/<name>/*.cpp into the OBJECT library mv_<name>; every logic module is merged
 #       into the one static library mv_logic, so link order never matters between them. The
 #       modules among DEPENDS (mv_<folder>) are the folders src/<name>/ may include.
-#   mv_declare_layer(<folder> USES <folders>...)
+#   mv_declare_layer(<folder> USES <folders>... [AVOIDS <folders>...])
 #       The folders src/<folder>/ may include (with what they use in turn), for the folders that
-#       are not logic modules. The test layering_follows_the_declared_order checks the includes
+#       are not logic modules; AVOIDS names folders below them that src/<folder>/ must still not
+#       include itself (it reaches them only through the ones it uses). The test layering_follows_the_declared_order checks the includes
 #       of every folder against these declarations (cmake/CheckLayers.cmake).
 #   mv_add_test_suite(<folder> [LIBS <libs>...] [ENVIRONMENT <var=value>...] [PCH <headers>...])
 #       Builds tests/<folder>/*_test.cpp into <folder>_tests and registers each case with ctest.
@@ -51,9 +52,10 @@ set_property(GLOBAL PROPERTY MV_LOGIC_MODULES "")
 set_property(GLOBAL PROPERTY MV_LAYERS "")
 
 function(mv_declare_layer folder)
-  cmake_parse_arguments(ARG "" "" "USES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "USES;AVOIDS" ${ARGN})
   list(JOIN ARG_USES "," uses)
-  set_property(GLOBAL APPEND PROPERTY MV_LAYERS "${folder}:${uses}")
+  list(JOIN ARG_AVOIDS "," avoids)
+  set_property(GLOBAL APPEND PROPERTY MV_LAYERS "${folder}:${uses}:${avoids}")
 endfunction()
 
 function(mv_add_logic_module name)

@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int i = 0; i < data[1] % 4; ++i) ds.Block(1)->AddSample("", "", true, 45000);
 
   mv::ClipboardImportSettings s;
-  s.samplesMode = data[0] & 2 ? 0 : 1;
+  s.samplesMode = data[0] & 2 ? mv::PasteTarget::ExistingSamples : mv::PasteTarget::NewSamples;
   s.swap = (data[0] & 4) != 0;
   s.relative = (data[0] & 8) != 0;
   s.merging.mode = static_cast<mv::MergeMode>((data[0] >> 4) % 4);

@@ -77,7 +77,7 @@ void Build(std::string_view bytes, const mv::TableDatasetOptions& options) {
 }
 
 // The text-file import into a block of a dataset whose two parameters take tag T (D1 and D2).
-void ImportIntoBlock(std::string_view bytes, std::uint8_t mode, bool stopOnBad) {
+void ImportIntoBlock(std::string_view bytes, mv::ImportSplit mode, bool stopOnBad) {
   QuietLog log;
   QuietWindows windows;
   YesPrompts prompts;
@@ -138,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(!table.NextRow(row));
 
   Build(bytes, {});
-  ImportIntoBlock(bytes, static_cast<std::uint8_t>(size % 3), size % 2 == 0);
+  ImportIntoBlock(bytes, mv::ImportSplitOf(static_cast<int>(size % 3)).value_or(mv::ImportSplit::None), size % 2 == 0);
   const std::vector<std::string> names = DataHeadings(bytes);
   if (names.empty()) return 0;
   mv::TableDatasetOptions individual;

@@ -246,6 +246,53 @@ AxisSpan ChartAxis(double lo, double hi, bool absoluteScale) {
   return axis;
 }
 
+namespace {
+
+// The names of the dataset's blocks, by position - 1.
+std::vector<std::string> BlockNames(const TDatasetSPC& dataset) {
+  std::vector<std::string> names;
+  for (int b = 1; const TSPCBlock* block = dataset.Block(b); ++b) names.push_back(block->name);
+  return names;
+}
+
+std::vector<std::uint8_t> EntryRemarks(const TChart& chart, const TDatasetSPC& dataset) {
+  std::vector<std::uint8_t> remarks(chart.data.points.size(), 0);
+  for (std::size_t i = 0; i < remarks.size(); ++i) {
+    const TChartPoint& e = chart.data.points[i];
+    // Only the first entry of a sample carries its remarks (individuals charts have several).
+    if (i > 0 && chart.data.points[i - 1].block == e.block && chart.data.points[i - 1].sample == e.sample) continue;
+    const TSPCBlock* b = dataset.Block(e.block);
+    const TSPCSample* s = b != nullptr ? b->Sample(e.sample) : nullptr;
+    if (s == nullptr) continue;
+    remarks[i] = static_cast<std::uint8_t>((s->Note().empty() ? 0 : entry_remark::kNote) |
+                                           (s->Event().empty() ? 0 : entry_remark::kEvent));
+  }
+  return remarks;
+}
+
+EntrySampleValues SampleValuesOf(const TChart& chart, const TDatasetSPC& dataset) {
+  EntrySampleValues out;
+  const ChartSeries* s = chart.Current();
+  if (s == nullptr || (chart.kind != ChartKind::Mean && chart.kind != ChartKind::Median)) return out;
+  const auto& points = chart.data.points;
+  out.start.reserve(points.size() + 1);
+  out.start.push_back(0);
+  for (std::uint32_t i = 1; i <= points.size(); ++i) {
+    const TChartPoint& e = points[i - 1];
+    const TSPCBlock* b = dataset.Block(e.block);
+    const TSPCSample* sample = b != nullptr ? b->Sample(e.sample) : nullptr;
+    if (sample != nullptr && s->set.IsAnalysed(i)) {
+      for (const TFileSmpPoint& p : sample->Points()) {
+        if (p.Counts() && p.HasValue(s->parameter)) out.values.push_back(p.Value(s->parameter));
+      }
+    }
+    out.start.push_back(static_cast<std::uint32_t>(out.values.size()));
+  }
+  return out;
+}
+
+}  // namespace
+
 ChartBuildResult BuildChart(TChart& chart, const TChartTask& task, ChartKind kind, const TChartOptions& options,
                             std::size_t pointLimit) {
   chart = TChart{};
@@ -340,6 +387,9 @@ ChartBuildResult BuildChart(TChart& chart, const TChartTask& task, ChartKind kin
   if (options.boxPlot && chart.characteristic && !ChartBoxPlot(chart, s, selection)) {
     return {false, "Out of memory: Chart init", {}};
   }
+  chart.blockNames = BlockNames(ds);
+  chart.remarks = EntryRemarks(chart, ds);
+  if (options.dataRange) chart.sampleValues = SampleValuesOf(chart, ds);
   return {true, {}, {}};
 }
 

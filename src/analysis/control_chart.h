@@ -1,8 +1,9 @@
 #pragma once
 // One control chart built from a chart task: its point list, one data set per parameter,
 // R̄ and n̄, the limits of the current parameter with the beyond marks, the tests for special
-// causes, the extra lines and the span of the value axis. The chart window draws it; the
-// batch command prints it.
+// causes, the extra lines and the span of the value axis, with what the drawing needs of the
+// dataset (block names, the samples' remarks and measured values). The chart window draws it;
+// the batch command prints it.
 
 #include <cstdint>
 #include <string>
@@ -59,6 +60,21 @@ struct ChartSeries {
   TNormality normality;
 };
 
+// What a sample entry carries besides its value, for the events option.
+namespace entry_remark {
+inline constexpr std::uint8_t kNote = 1;
+inline constexpr std::uint8_t kEvent = 2;
+}  // namespace entry_remark
+
+// The measured values of each entry's sample, for the data-range band of the X and M charts and
+// its dots: entry i's values are values[start[i - 1]] .. values[start[i] - 1]. Empty: no band.
+struct EntrySampleValues {
+  std::vector<std::uint32_t> start;  // one more than the entries
+  std::vector<double> values;
+
+  std::uint32_t Entries() const { return start.empty() ? 0 : static_cast<std::uint32_t>(start.size() - 1); }
+};
+
 class TChart {
  public:
   ChartKind kind = ChartKind::Mean;
@@ -100,6 +116,16 @@ class TChart {
   // individual value of the current parameter on the chart's samples (not computed otherwise).
   TBoxPlot boxPlot;
 
+  // Read from the dataset as the chart is built, so that the drawing needs nothing beside the
+  // chart. The block names by block position - 1, written at the block boundaries.
+  std::vector<std::string> blockNames;
+  // entry_remark bits per entry (index - 1), for the events option; empty: the entries' note
+  // flags alone.
+  std::vector<std::uint8_t> remarks;
+  // With the data-range option, on the X and M charts: the active measured values of the
+  // current parameter in each analysed entry's sample, which the data-range band spans.
+  EntrySampleValues sampleValues;
+
   const ChartSeries* Current() const { return current < series.size() ? &series[current] : nullptr; }
 };
 
@@ -114,7 +140,8 @@ struct ChartBuildResult {
 // system's message below two active entries), the MR span check, the data sets, the limits of
 // the current parameter, the beyond marks and, with control limits shown, the tests of the
 // options' criteria, then with their options the histogram of the plotted values and the box
-// plot of the individual values. Messages are returned, not shown. A chart whose figures (statistics,
+// plot of the individual values, and the block names, the entries' remarks and (with the
+// data-range option) the samples' values. Messages are returned, not shown. A chart whose figures (statistics,
 // limits, axis) are not finite numbers is refused too. The chart holds the selection's first
 // `pointLimit` entries (a window's 1000).
 ChartBuildResult BuildChart(TChart& chart, const TChartTask& task, ChartKind kind, const TChartOptions& options,

@@ -532,4 +532,14 @@ std::string CorrelationMatrix::PointsLine(std::size_t i, std::size_t j) const {
   return PointsLineText(c.active, c.Inactive(), m_filterInForce, c.filtered);
 }
 
+std::optional<std::uint32_t> CorrelationCellColour(const CorrelationMatrix& matrix, std::size_t i, std::size_t j) {
+  if (i >= matrix.ParameterCount() || j >= matrix.ParameterCount()) return std::nullopt;
+  if (i == j) return kCorrDiagonalColour;
+  switch (matrix.Pair(i, j).significance) {
+    case CorrSignificance::Positive: return kCorrPositiveColour;
+    case CorrSignificance::Negative: return kCorrNegativeColour;
+    default: return std::nullopt;
+  }
+}
+
 }  // namespace mv

@@ -13,6 +13,7 @@
 // one parameter drops out of that parameter's pairs and no other.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -212,5 +213,12 @@ class CorrelationMatrix {
   std::vector<double> m_centredSum, m_centredSquares;
   std::vector<CorrPair> m_pairs;
 };
+
+// The report's colours of significant cells and of the diagonal (0xRRGGBB).
+inline constexpr std::uint32_t kCorrPositiveColour = 0xFFC0FF;
+inline constexpr std::uint32_t kCorrNegativeColour = 0xC0FFFF;
+inline constexpr std::uint32_t kCorrDiagonalColour = 0x808080;
+// The colour of a cell of the pair (i, j): the diagonal's, a significant r's, or none.
+std::optional<std::uint32_t> CorrelationCellColour(const CorrelationMatrix& matrix, std::size_t i, std::size_t j);
 
 }  // namespace mv

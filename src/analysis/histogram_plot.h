@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "analysis/histogram.h"
+#include "analysis/histogram_calc.h"
 #include "analysis/histogram_options.h"
-#include "analysis/histogram_window_calc.h"
 
 namespace mv {
 

@@ -55,12 +55,13 @@ CapTolerance ToleranceOf(const TSPCParameter& parameter) { return ToleranceOf(pa
 namespace {
 
 // The stability check over the statistics' block and samples, into the slots of the kinds.
-void CheckStabilityOf(TParamStat& st, const TDatasetSPC& dataset, std::span<const int> kinds) {
+void CheckStabilityOf(TParamStat& st, const TDatasetSPC& dataset, std::span<const ChartKind> kinds) {
   if (kinds.empty() || st.block == 0) return;
   const StabilityCheck check = CheckStability(dataset, st.block, st.firstSample, st.lastSample, st.parameter, kinds);
   for (const StabilityKindResult& r : check.kinds) {
-    if (r.kind < 1 || static_cast<std::size_t>(r.kind) >= kStabilitySlots) continue;
-    StabilitySlot& slot = st.stability[static_cast<std::size_t>(r.kind)];
+    const auto at = static_cast<std::size_t>(r.kind);
+    if (at >= kStabilitySlots) continue;
+    StabilitySlot& slot = st.stability[at];
     slot.checked = true;
     slot.result = r;
   }
@@ -213,7 +214,7 @@ TParamStat ComputeParamStatOnly(const TDatasetSPC& dataset, int parameter, std::
 }  // namespace
 
 TParamStat ComputeParamStat(const TDatasetSPC& dataset, int parameter, std::span<const int> blocks, int firstSample,
-                            int lastSample, std::span<const int> stabilityKinds) {
+                            int lastSample, std::span<const ChartKind> stabilityKinds) {
   TParamStat st = ComputeParamStatOnly(dataset, parameter, blocks, firstSample, lastSample);
   if (st.computed) CheckStabilityOf(st, dataset, stabilityKinds);
   return st;

@@ -86,10 +86,10 @@ struct TParamStat {
 // status 0. An invalid parameter gives a result that is not computed.
 //
 // With one block, the stability check of the chart kinds in `stabilityKinds` runs over the
-// same samples and fills their slots (kinds outside 1..11 have none); with several blocks the
+// same samples and fills their slots; with several blocks the
 // slots stay unchecked, the check being one block's.
 TParamStat ComputeParamStat(const TDatasetSPC& dataset, int parameter, std::span<const int> blocks, int firstSample,
-                            int lastSample, std::span<const int> stabilityKinds = {});
+                            int lastSample, std::span<const ChartKind> stabilityKinds = {});
 
 // "Невозможно рассчитать статистику параметра: значения параметра слишком велики для
 // вычислений", for statistics that are not finite.

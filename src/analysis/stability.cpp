@@ -16,12 +16,15 @@ namespace {
 constexpr int kStabilitySpan = 2;
 constexpr int kStabilityCriteriaSet = 2;
 
-bool Checkable(int kind) { return kind == 1 || kind == 2 || kind == 3 || kind == 5 || kind == 6; }
+bool Checkable(ChartKind kind) {
+  return kind == ChartKind::Mean || kind == ChartKind::Range || kind == ChartKind::StdDev ||
+         kind == ChartKind::Individuals || kind == ChartKind::MovingRange;
+}
 
 // False only when the memory for the points could not be had.
 bool CheckOneChart(const TDatasetSPC& ds, const TSPCBlock& block, int b, int from, int to, int parameter,
                    StabilityKindResult& result) {
-  const bool perPoint = result.kind == 5 || result.kind == 6;
+  const bool perPoint = result.kind == ChartKind::Individuals || result.kind == ChartKind::MovingRange;
   CDataSet set;
   double sumRanges = 0;
   double totalPoints = 0;
@@ -41,16 +44,16 @@ bool CheckOneChart(const TDatasetSPC& ds, const TSPCBlock& block, int b, int fro
       if (!sample.IsActive() || sample.countedPoints == 0) continue;
       const SampleStats st = sample.Stats(parameter);
       if (st.n == 0) continue;  // no value of the parameter in analysis
-      const double value = result.kind == 1 ? st.mean : result.kind == 2 ? st.range : st.stdDev;
+      const double value = result.kind == ChartKind::Mean ? st.mean : result.kind == ChartKind::Range ? st.range : st.stdDev;
       set.AddPoint(0, static_cast<std::uint16_t>(b), static_cast<std::uint16_t>(s), 1, true, true, value);
       sumRanges += st.range;
       totalPoints += st.n;
     }
   }
-  if (result.kind == 6) {
+  if (result.kind == ChartKind::MovingRange) {
     set.ToMovingRanges(kStabilitySpan);  // with the statistics of the ranges
   } else {
-    set.ComputeStatistics(result.kind == 5 ? kStabilitySpan : 0);
+    set.ComputeStatistics(result.kind == ChartKind::Individuals ? kStabilitySpan : 0);
   }
   if (set.activeCount == 0) return true;  // nothing to judge: not done
 
@@ -58,10 +61,10 @@ bool CheckOneChart(const TDatasetSPC& ds, const TSPCBlock& block, int b, int fro
   const int n = static_cast<int>(RoundHalfEven(totalPoints / points));
   const double rBar = sumRanges / points;
   switch (result.kind) {
-    case 1: SetMeanLimits(set, n, false, rBar); break;
-    case 2: SetRangeLimits(set, n); break;
-    case 3: SetStdDevLimits(set, n); break;
-    case 5: SetIndividualsLimits(set, kStabilitySpan, set.averageMovingRange); break;
+    case ChartKind::Mean: SetMeanLimits(set, n, false, rBar); break;
+    case ChartKind::Range: SetRangeLimits(set, n); break;
+    case ChartKind::StdDev: SetStdDevLimits(set, n); break;
+    case ChartKind::Individuals: SetIndividualsLimits(set, kStabilitySpan, set.averageMovingRange); break;
     default: SetMovingRangeLimits(set, kStabilitySpan); break;
   }
   // As on the chart, limits that are not shown (none, or UCL = LCL) run no tests: the kind
@@ -86,15 +89,14 @@ bool CheckOneChart(const TDatasetSPC& ds, const TSPCBlock& block, int b, int fro
 }  // namespace
 
 StabilityCheck CheckStability(const TDatasetSPC& dataset, int block, int from, int to, int parameter,
-                              std::span<const int> kinds) {
+                              std::span<const ChartKind> kinds) {
   StabilityCheck check;
   check.ok = true;
   const TSPCBlock* b = dataset.Block(block);
   const bool validParameter = dataset.Parameter(parameter) != nullptr;
   const int first = std::max(from, 1);
   const int last = b ? std::min(to, b->SampleCount()) : 0;
-  for (const int kind : kinds) {
-    if (kind == 0) continue;
+  for (const ChartKind kind : kinds) {
     const bool seen = std::any_of(check.kinds.begin(), check.kinds.end(),
                                   [kind](const StabilityKindResult& r) { return r.kind == kind; });
     if (seen) continue;

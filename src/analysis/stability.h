@@ -7,12 +7,14 @@
 #include <span>
 #include <vector>
 
+#include "analysis/chart_data.h"
+
 namespace mv {
 
 class TDatasetSPC;
 
 struct StabilityKindResult {
-  int kind = 0;
+  ChartKind kind = ChartKind::Mean;
   // Limits were computed and are shown. A kind without limits (fewer than two points per
   // sample, no analysed value), with UCL = LCL or with figures that are not finite numbers is
   // not done, and the check fails: it cannot say the process is stable.
@@ -32,8 +34,8 @@ struct StabilityCheck {
   std::vector<StabilityKindResult> kinds;  // in the order asked, each kind once
 };
 
-// Samples from..to (1-based, cut to the block) of block `block`, parameter `parameter`. Kinds
-// 0 are skipped and repeated kinds checked once; a kind other than 1, 2, 3, 5, 6 is not done.
+// Samples from..to (1-based, cut to the block) of block `block`, parameter `parameter`. Repeated
+// kinds are checked once; a kind other than X, R, S, x and MR is not done.
 // Points come from the active samples with points in analysis: X, R and S take the sample's
 // mean, range or standard deviation over its points in analysis and n̄ from their numbers;
 // x and MR take every measured value, the points out of analysis keeping their place without
@@ -41,6 +43,6 @@ struct StabilityCheck {
 // limits, so that a full list of C1 hits cannot hide them. "Out of memory: CheckOneChart" when
 // the points cannot be held.
 StabilityCheck CheckStability(const TDatasetSPC& dataset, int block, int from, int to, int parameter,
-                              std::span<const int> kinds);
+                              std::span<const ChartKind> kinds);
 
 }  // namespace mv

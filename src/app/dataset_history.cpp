@@ -47,9 +47,6 @@ constexpr std::size_t kStudies = 122;
 static_assert(kSummary + kCounts + 16 <= 878);
 }  // namespace rec
 
-constexpr std::uint8_t kSpc = 1;
-constexpr std::uint8_t kMsa = 2;
-
 // The most a dataset can hold: 20 parameters, 200 blocks of at most 1000 samples of at most
 // 200 points.
 constexpr std::int32_t kMaxCounts[4] = {20, 200, 200 * 1000, 200 * 1000 * 200};
@@ -125,8 +122,8 @@ std::string DatasetHistory::EncodeEntry(const DatasetHistoryEntry& e) {
   PutU8(r, rec::kUsed, 1);
   PutU16(r, rec::kFlags, e.flags);
   PutI32(r, rec::kId, e.id);
-  PutU8(r, rec::kType, e.type);
-  PutU8(r, rec::kStorage, e.storage);
+  PutU8(r, rec::kType, e.type ? static_cast<std::uint8_t>(*e.type) : 0);
+  PutU8(r, rec::kStorage, e.storage ? static_cast<std::uint8_t>(*e.storage) : 0);
   PutU8(r, rec::kDatabase, e.inDatabase ? 1 : 0);
   PutShortText(r, rec::kName, e.name, DatasetHistoryEntry::kNameMax);
   PutShortText(r, rec::kFolder, e.folder, DatasetHistoryEntry::kFolderMax);
@@ -136,12 +133,12 @@ std::string DatasetHistory::EncodeEntry(const DatasetHistoryEntry& e) {
   PutU32(r, rec::kFileTime, e.fileTime);
   PutI32(r, rec::kFileSize, e.fileSize);
   PutI32(r, rec::kSaveCounter, e.saveCounter);
-  if (e.type == kSpc) {
+  if (e.type == DatasetKind::Spc) {
     for (int i = 0; i < 4; ++i) {
       PutShortText(r, rec::kSummary + rec::kTextOffsets[i], e.texts[i], DatasetHistoryEntry::kSummaryTextMax);
       PutI32(r, rec::kSummary + rec::kCounts + 4 * static_cast<std::size_t>(i), e.counts[i]);
     }
-  } else if (e.type == kMsa) {
+  } else if (e.type == DatasetKind::Msa) {
     for (int i = 0; i < 2; ++i) {
       PutShortText(r, rec::kSummary + rec::kTextOffsets[i], e.texts[i], DatasetHistoryEntry::kSummaryTextMax);
     }
@@ -160,10 +157,12 @@ std::optional<DatasetHistoryEntry> DatasetHistory::DecodeEntry(std::string_view 
   if (r.size() != kRecordSize) return fail("size " + std::to_string(r.size()));
   if (GetU8(r, rec::kUsed) != 1) return fail("not used (" + std::to_string(GetU8(r, rec::kUsed)) + ")");
   DatasetHistoryEntry e;
-  e.type = GetU8(r, rec::kType);
-  if (e.type > kMsa) return fail("data type " + std::to_string(e.type));
-  e.storage = GetU8(r, rec::kStorage);
-  if (e.storage > 4) return fail("storage " + std::to_string(e.storage));
+  const std::uint8_t type = GetU8(r, rec::kType);
+  e.type = DatasetKindOf(type);
+  if (type != 0 && !e.type) return fail("data type " + std::to_string(type));
+  const std::uint8_t storage = GetU8(r, rec::kStorage);
+  e.storage = DatasetStorageOf(storage);
+  if (storage != 0 && !e.storage) return fail("storage " + std::to_string(storage));
   const std::uint8_t database = GetU8(r, rec::kDatabase);
   if (database > 1) return fail("database mark " + std::to_string(database));
   e.inDatabase = database == 1;
@@ -191,18 +190,18 @@ std::optional<DatasetHistoryEntry> DatasetHistory::DecodeEntry(std::string_view 
   e.saveCounter = GetI32(r, rec::kSaveCounter);
   if (e.fileSize < 0) return fail("file size " + std::to_string(e.fileSize));
   if (e.saveCounter < 0) return fail("save counter " + std::to_string(e.saveCounter));
-  const std::size_t textCount = e.type == kSpc ? 4 : e.type == kMsa ? 2 : 0;
+  const std::size_t textCount = e.type == DatasetKind::Spc ? 4 : e.type == DatasetKind::Msa ? 2 : 0;
   for (std::size_t i = 0; i < textCount; ++i) {
     if (!text(rec::kSummary + rec::kTextOffsets[i], DatasetHistoryEntry::kSummaryTextMax, "summary text", e.texts[i])) {
       return std::nullopt;
     }
   }
-  if (e.type == kSpc) {
+  if (e.type == DatasetKind::Spc) {
     for (std::size_t i = 0; i < 4; ++i) {
       e.counts[i] = GetI32(r, rec::kSummary + rec::kCounts + 4 * i);
       if (e.counts[i] < 0 || e.counts[i] > kMaxCounts[i]) return fail("count " + std::to_string(e.counts[i]));
     }
-  } else if (e.type == kMsa) {
+  } else if (e.type == DatasetKind::Msa) {
     e.studies = GetU16(r, rec::kSummary + rec::kStudies);
   }
   e.runNumber = GetI16(r, rec::kRunNumber);
@@ -265,8 +264,8 @@ void DatasetHistory::Fill(DatasetHistoryEntry& e, const TDatasetBasic& ds) const
   e.flags = static_cast<std::uint16_t>((ds.passwordHash != 0 ? DatasetHistoryEntry::kHasPassword : 0) |
                                        ((ds.accessFlags & 0x00000002u) != 0 ? DatasetHistoryEntry::kAccessFlag2 : 0));
   e.id = ds.id;
-  e.type = static_cast<std::uint8_t>(ds.kind);
-  e.storage = static_cast<std::uint8_t>(ds.TypeCode());
+  e.type = ds.kind;
+  e.storage = StorageOf(ds);
   e.inDatabase = ds.inDatabase;
   NameAndFolder(ds.fileName, e.name, e.folder);
   e.contents = Stored(ds.ContentsText(), DatasetHistoryEntry::kContentsMax);

@@ -25,10 +25,9 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "spc/dataset_storage.h"
 
 namespace mv {
-
-class TDatasetBasic;
 
 struct DatasetHistoryEntry {
   static constexpr std::uint16_t kHasPassword = 0x0001;
@@ -40,8 +39,9 @@ struct DatasetHistoryEntry {
 
   std::uint16_t flags = 0;
   std::int32_t id = 0;
-  std::uint8_t type = 0;     // 0 none, 1 SPC, 2 MSA
-  std::uint8_t storage = 0;  // 1 SPC file, 2 SPC database, 3 MSA file, 4 MSA database
+  // Nothing where the record holds 0 (it is written back as 0).
+  std::optional<DatasetKind> type;
+  std::optional<DatasetStorage> storage;
   bool inDatabase = false;
   std::string name;    // the file name without folder (a database dataset's full name)
   std::string folder;  // with its closing '/'

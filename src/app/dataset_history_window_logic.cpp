@@ -80,10 +80,10 @@ std::string DatasetHistoryWindowLogic::EntryText(int row) const {
   const DatasetHistoryEntry* e = EntryAt(row);
   if (!e) return {};
   std::string summary;
-  if (e->type == 1) {
+  if (e->type == DatasetKind::Spc) {
     summary = Join({e->texts[1], e->texts[2], e->texts[3]}, ", ");
     if (!e->texts[0].empty()) summary += (summary.empty() ? "" : ". ") + std::string("Комментарий: ") + e->texts[0];
-  } else if (e->type == 2) {
+  } else if (e->type == DatasetKind::Msa) {
     summary = "Списки: " + e->texts[1];
   }
   const std::string storage = e->IsFile() ? "Время сохранения файла: " + FileText(*e) : e->name;
@@ -130,13 +130,13 @@ std::string DatasetHistoryWindowLogic::DetailsText(int row, TDateTime now) const
   t += "Открытие   : " + DateTimeText(e->opened) + "\r\n";
   if (!open) t += "Закрытие   : " + DateTimeText(e->closed) + "\r\n";
   t += "Содержимое набора данных\r\n\r\n";
-  if (e->type == 1) {
+  if (e->type == DatasetKind::Spc) {
     t += "Краткая сводка : " + e->contents + "\r\n";
     t += "Производство   : " + e->texts[1] + "\r\n";
     t += "Изделие        : " + e->texts[2] + "\r\n";
     t += "Операция       : " + e->texts[3] + "\r\n";
     t += "Комментарий    : " + e->texts[0];
-  } else if (e->type == 2) {
+  } else if (e->type == DatasetKind::Msa) {
     t += "Назначение НД     : " + e->texts[0] + "\r\n";
     t += "К-во обследований : " + std::to_string(e->studies);
   } else {

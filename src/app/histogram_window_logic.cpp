@@ -40,6 +40,30 @@ std::string SetupAdviceEnglish(const SetupAdvice& a, int decimals, const std::st
 
 }  // namespace
 
+std::string SigmaLevelError() {
+  return "Неверно указан уровень сигма (целые числа от 1 до " + FormatInt(kMaxSigmaLevel) + ")";
+}
+
+std::optional<int> CheckSigmaLevel(std::string_view text) {
+  const auto k = ParseInteger(text, 1, kMaxSigmaLevel);
+  if (!k) {
+    ShowError(SigmaLevelError());
+    return std::nullopt;
+  }
+  return static_cast<int>(*k);
+}
+
+std::string BinMouseText(const THistogram& histogram, int bin, int decimals) {
+  const HistogramBin* b = histogram.Bin(bin);
+  if (!b) return {};
+  const double share = histogram.valueCount > 0 ? 100.0 * b->count / histogram.valueCount : 0;
+  return "Столбец " + FormatInt(bin) + ":  " + FormatInt(b->count) + " (" + FormatFixed(share, 1) + "%,  от " +
+         FormatFixed(b->lower, decimals + 1) + " до " + FormatFixed(b->upper, decimals + 1) + ")";
+}
+
+std::string UniqueValueMouseText(const UniqueValue& value, int decimals) {
+  return " Значение " + FormatFixed(value.value, decimals) + ":  " + FormatInt(value.count) + " шт";
+}
 
 HistogramWindowLogic::HistogramWindowLogic(const TDatasetSPC& dataset, SampleSelection selection,
                                            const std::vector<int>& parameters, const HistogramOptions& options)

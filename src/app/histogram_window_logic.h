@@ -4,19 +4,35 @@
 // this object holds and forwards every command to it.
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "analysis/extended_capability.h"
+#include "analysis/histogram_calc.h"
 #include "analysis/histogram_options.h"
 #include "analysis/histogram_plot.h"
-#include "analysis/histogram_window_calc.h"
-#include "core/text.h"
 #include "analysis/param_columns.h"
 #include "analysis/param_stat.h"
+#include "core/text.h"
 
 namespace mv {
+
+// --- sigma levels ---
+inline constexpr int kMaxSigmaLevel = 9;
+// "Неверно указан уровень сигма (целые числа от 1 до 9)".
+std::string SigmaLevelError();
+// A whole number 1..9; otherwise the error above is shown (the options window stays open).
+std::optional<int> CheckSigmaLevel(std::string_view text);
+
+// --- texts under the mouse ---
+// "Столбец 2:  7 (17.5%,  от 10.005 до 10.015)": the share of all values in percent with one
+// decimal, the edges with decimals + 1 digits. "" for a bin that does not exist.
+std::string BinMouseText(const THistogram& histogram, int bin, int decimals);
+// " Значение 10.01:  3 шт", the value with the parameter's decimals.
+std::string UniqueValueMouseText(const UniqueValue& value, int decimals);
 
 class HistogramWindowLogic {
  public:

@@ -81,7 +81,7 @@ int OpenDatasetList::Add(std::unique_ptr<TDatasetBasic> dataset, std::string new
   while (IndexOfSlot(slot) >= 0) ++slot;
   dataset->slot = slot;
   OpenDataset entry;
-  entry.type = dataset->TypeCode();
+  entry.storage = StorageOf(*dataset);
   entry.dataset = std::move(dataset);
   entry.slot = slot;
   entry.openedAt = platform::Current<platform::IClock>().Now();
@@ -108,7 +108,9 @@ std::string OpenDatasetList::DisplayName(int index) const {
 
 std::string OpenDatasetList::SummaryText() const {
   if (Count() == 0) return "нет";  // none
-  const auto msa = std::count_if(m_open.begin(), m_open.end(), [](const OpenDataset& e) { return e.type >= 3; });
+  const auto msa = std::count_if(m_open.begin(), m_open.end(), [](const OpenDataset& e) {
+    return e.storage == DatasetStorage::MsaFile || e.storage == DatasetStorage::MsaDatabase;
+  });
   return std::to_string(Count()) + " (SPC-" + std::to_string(Count() - msa) + ", MSA-" + std::to_string(msa) + ")";
 }
 

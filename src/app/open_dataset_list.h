@@ -16,6 +16,7 @@
 #include "import/file_import.h"
 #include "msa/dataset_msa.h"
 #include "spc/dataset_spc.h"
+#include "spc/dataset_storage.h"
 
 namespace mv {
 
@@ -25,7 +26,7 @@ struct OpenDataset {
   std::unique_ptr<TDatasetBasic> dataset;  // an SPC or an MSA dataset
   int slot = 0;
   TDateTime openedAt = 0;
-  int type = 1;          // 1 SPC file, 2 SPC database, 3 MSA file, 4 MSA database
+  DatasetStorage storage = DatasetStorage::SpcFile;
   std::string newName;   // "Новый SPC 1" until the dataset has a file
   // The block import's settings while the dataset is open (never written to its file). On the
   // heap, so that an editing window may hold them while the list changes; they end with the

@@ -47,7 +47,7 @@ struct PasteArgs {
   std::string out;
   std::string text;  // file or "-"
   std::vector<PrototypeEntry> prototypes;
-  std::optional<std::uint8_t> samplesMode;
+  std::optional<PasteTarget> samplesMode;
   bool swap = false;
   bool relative = false;
   bool overwrite = false;
@@ -240,7 +240,7 @@ int RunPaste(Args args, std::ostream& out, std::ostream& err) {
       a.prototypes.push_back(std::move(entry));
     } else if (option == "--samples") {
       if (value != "add" && value != "insert") return BadValue(option, "add|insert", value, e);
-      a.samplesMode = value == "add" ? 1 : 0;
+      a.samplesMode = value == "add" ? PasteTarget::NewSamples : PasteTarget::ExistingSamples;
     } else if (option == "--merge") {
       SampleMergingOptions m;
       if (!ParseMerge(value, m)) return BadValue(option, "none|all|N|dates|dates+notes", value, e);

@@ -322,7 +322,7 @@ int RunPicture(Args args, std::ostream& out, std::ostream& err) {
     const std::string caption =
         ChartWindowCaption(*a.chart.upper, a.chart.lower, task.selection, a.chart.options.language);
     for (std::size_t k = 0; k < charts.size(); ++k) {
-      paint[k] = render::ChartPaintOptionsFor(charts[k], ds, a.chart.options);
+      paint[k] = render::ChartPaintOptionsFor(charts[k], a.chart.options);
     }
     render::PaintChartPair(painter, QRectF(0, 0, a.width, a.height), caption, charts[0], lower, paint[0], paint[1]);
   }

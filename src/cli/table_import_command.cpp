@@ -71,11 +71,11 @@ bool ParseMap(std::string_view text, BlockImportArgs& a) {
 
 bool ParseSplit(std::string_view text, BlockImportArgs& a) {
   if (text == "none") {
-    a.settings.splitMode = 0;
+    a.settings.splitMode = ImportSplit::None;
     return true;
   }
   if (text.rfind("size:", 0) == 0) {
-    a.settings.splitMode = 1;
+    a.settings.splitMode = ImportSplit::FixedSize;
     a.request.sizeText = std::string(text.substr(5));
     return true;
   }
@@ -87,7 +87,7 @@ bool ParseSplit(std::string_view text, BlockImportArgs& a) {
     }
     const std::size_t at = rest.find('@');
     if (at == std::string_view::npos) return false;
-    a.settings.splitMode = 2;
+    a.settings.splitMode = ImportSplit::FixedPeriod;
     a.request.lengthText = std::string(rest.substr(0, at));
     a.request.startText = std::string(rest.substr(at + 1));
     return true;

@@ -235,10 +235,10 @@ const char* EmptyActionName(std::uint8_t action) {
 ClipboardImportSettings DecodeClipboardSettings(const std::array<std::uint8_t, 392>& area) {
   ClipboardImportSettings s;
   if (std::all_of(area.begin(), area.end(), [](std::uint8_t b) { return b == 0; })) return s;
-  s.samplesMode = area[2] <= 1 ? area[2] : 1;
+  s.samplesMode = area[2] == 0 ? PasteTarget::ExistingSamples : PasteTarget::NewSamples;  // others: new
   s.relative = area[3] != 0;
   s.swap = area[4] != 0;
-  s.dataKind = area[kDataKindAt] == 2 ? 2 : 1;
+  s.dataKind = area[kDataKindAt] == 2 ? DataKind::Attr : DataKind::Var;
   std::string problem;
   if (const auto m = DecodeMergingOptions(std::span<const std::uint8_t>(area.data() + kMergingAt, 24), problem)) {
     s.merging = *m;
@@ -269,7 +269,7 @@ ClipboardImportSettings DecodeClipboardSettings(const std::array<std::uint8_t, 3
 std::array<std::uint8_t, 392> EncodeClipboardSettings(const ClipboardImportSettings& s) {
   std::string bytes(ClipboardImportSettings::kAreaSize, '\0');
   const auto put = [&bytes](std::size_t at, std::uint8_t b) { bytes[at] = static_cast<char>(b); };
-  put(2, s.samplesMode);
+  put(2, static_cast<std::uint8_t>(s.samplesMode));
   put(3, s.relative ? 1 : 0);
   put(4, s.swap ? 1 : 0);
   const std::size_t count = std::min(s.prototypes.size(), ClipboardImportSettings::kStoredPrototypes);
@@ -287,7 +287,7 @@ std::array<std::uint8_t, 392> EncodeClipboardSettings(const ClipboardImportSetti
     put(at + 29, static_cast<std::uint8_t>(p.width & 0xFF));
     put(at + 30, static_cast<std::uint8_t>(p.width >> 8));
   }
-  put(kDataKindAt, s.dataKind);
+  put(kDataKindAt, static_cast<std::uint8_t>(s.dataKind));
   const auto merging = EncodeMergingOptions(s.merging);
   for (std::size_t k = 0; k < merging.size(); ++k) put(kMergingAt + k, merging[k]);
   std::array<std::uint8_t, 392> area{};
@@ -341,7 +341,7 @@ bool ClipboardImport::Open(std::string_view clipboardText) {
   m_settings = DecodeClipboardSettings(m_ds.settings.clipboardColumns);
   const TSPCBlock* b = m_ds.Block(m_position);
   if (b == nullptr) return false;
-  m_settings.dataKind = b->kind == DataKind::Attr ? 2 : 1;
+  m_settings.dataKind = b->kind == DataKind::Attr ? DataKind::Attr : DataKind::Var;
   const bool noProfile = m_settings.prototypes.empty();
   for (ColumnPrototype& p : m_settings.prototypes) {
     if (p.width < 3) p.width = 50;
@@ -760,7 +760,7 @@ bool ClipboardImport::Import() {
                   " содержат недопустимые для импорта данные (выделены красным цветом)");
   }
   const MergeMode mode = m_settings.merging.mode;
-  if (mode != MergeMode::None && m_settings.samplesMode == 0 && block.SampleCount() > 0) {
+  if (mode != MergeMode::None && m_settings.samplesMode == PasteTarget::ExistingSamples && block.SampleCount() > 0) {
     return Refuse("Выбранный режим объединения импортируемых данных (" + MergingSummary(m_settings.merging) +
                   ") не совместим с выбранным способом импорта в блок (Вставить в существующие выборки)");
   }
@@ -779,7 +779,7 @@ bool ClipboardImport::Import() {
     if (!Ask("Выборки текущего блока должны содержать время, но оно не указано в импортируемых данных" + ending)) return false;
   }
   const int included = static_cast<int>(std::count(m_included.begin(), m_included.end(), true));
-  const int firstTarget = m_settings.samplesMode == 1 ? block.SampleCount() + 1 : 1;
+  const int firstTarget = m_settings.samplesMode == PasteTarget::NewSamples ? block.SampleCount() + 1 : 1;
   if (firstTarget + included - 1 > static_cast<int>(kMaxSamples)) {
     if (mode == MergeMode::None) {
       if (!Ask("В соответствии с выбранными параметрами могут быть импортированы только " +
@@ -794,7 +794,7 @@ bool ClipboardImport::Import() {
     }
   }
   std::string confirm = "Данные готовы для импорта в блок " + Quoted(block.name) + ", " +
-                        (m_settings.samplesMode == 1 ? "будут добавлены к существующим выборкам."
+                        (m_settings.samplesMode == PasteTarget::NewSamples ? "будут добавлены к существующим выборкам."
                                                      : "заменят имеющиеся в существующих выборках.");
   if (mode != MergeMode::None) confirm += "\rРежим объединения импортируемых данных: " + MergingSummary(m_settings.merging);
   confirm += "\rСейчас в блоке " + PluralRu(block.SampleCount(), " выбор", "ка", "ки", "ок") + "." + std::string(kCrCr) +
@@ -807,7 +807,7 @@ bool ClipboardImport::MoveIntoBlock() {
   TSPCBlock& block = *m_ds.Block(m_position);
   const MergeMode mode = m_settings.merging.mode;
   const bool keepNotes = mode == MergeMode::EqualDates || m_settings.merging.KeepNotes();
-  int target = m_settings.samplesMode == 1 ? block.SampleCount() + 1 : 1;
+  int target = m_settings.samplesMode == PasteTarget::NewSamples ? block.SampleCount() + 1 : 1;
   const int firstAdded = block.SampleCount() + 1;
   const TDateTime now = Now();
   bool stopped = false;
@@ -917,7 +917,7 @@ bool ClipboardImport::MoveIntoBlock() {
     const bool takeDate = mode == MergeMode::None || justCreated || (mode == MergeMode::EqualDates);
     const int samplesBefore = t->PointCount();
     // Into the existing samples the rows replace what the samples held.
-    if (m_settings.samplesMode == 0 && !justCreated) {
+    if (m_settings.samplesMode == PasteTarget::ExistingSamples && !justCreated) {
       while (t->PointCount() > 0) t->DeletePoint(t->PointCount());
     }
     if (work.sampleSize != 0) t->sampleSize = work.sampleSize;

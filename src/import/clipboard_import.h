@@ -103,14 +103,17 @@ struct ColumnPrototype {
   std::uint16_t width = 50;
 };
 
+// Where the pasted rows go; the numbers are the stored ones.
+enum class PasteTarget : std::uint8_t { ExistingSamples = 0, NewSamples = 1 };
+
 struct ClipboardImportSettings {
   static constexpr std::size_t kAreaSize = 392;
   static constexpr std::size_t kMaxPrototypes = 30;
   static constexpr std::size_t kStoredPrototypes = 10;
-  std::uint8_t samplesMode = 1;  // 0 into the existing samples from the first, 1 add samples
+  PasteTarget samplesMode = PasteTarget::NewSamples;  // the existing samples are filled from the first
   bool relative = false;
   bool swap = false;
-  std::uint8_t dataKind = 1;  // 1 quantitative, 2 alternative
+  DataKind dataKind = DataKind::Var;
   SampleMergingOptions merging;
   std::vector<ColumnPrototype> prototypes;
 };

@@ -89,13 +89,13 @@ class SampleSplit {
   explicit SampleSplit(const FileImportSettings& settings) : m_s(settings) {}
 
   void First(std::optional<TDateTime> when) {
-    if (m_s.splitMode != 2 || m_s.periodLength <= 0) return;
+    if (m_s.splitMode != ImportSplit::FixedPeriod || m_s.periodLength <= 0) return;
     Anchor(when);
   }
   // A later row; `lastPoints` is the points of the block's last sample, -1 when it has none.
   bool Next(std::optional<TDateTime> when, int lastPoints) {
-    if (m_s.splitMode == 1) return lastPoints < 0 || lastPoints >= m_s.sampleSize;
-    if (m_s.splitMode != 2 || m_s.periodLength <= 0 || !when) return false;
+    if (m_s.splitMode == ImportSplit::FixedSize) return lastPoints < 0 || lastPoints >= m_s.sampleSize;
+    if (m_s.splitMode != ImportSplit::FixedPeriod || m_s.periodLength <= 0 || !when) return false;
     if (!m_dated) {
       // Rows before the first dated one belong to its period.
       Anchor(when);
@@ -301,9 +301,14 @@ std::vector<std::string> BindingNames(const TDatasetSPC& ds, const ColumnBinding
   return names;
 }
 
+std::optional<ImportSplit> ImportSplitOf(int number) {
+  if (number < 0 || number > 2) return std::nullopt;
+  return static_cast<ImportSplit>(number);
+}
+
 void FitSplitToBlock(FileImportSettings& settings, const TSPCBlock& block) {
-  if (block.fixedSampleSize == 0 || settings.splitMode != 0) return;
-  settings.splitMode = 1;
+  if (block.fixedSampleSize == 0 || settings.splitMode != ImportSplit::None) return;
+  settings.splitMode = ImportSplit::FixedSize;
   settings.sampleSize = block.fixedSampleSize;
 }
 
@@ -395,12 +400,12 @@ bool FileImport::CheckFields(std::string_view sizeText, std::string_view lengthT
   if (!chosen && !tag.empty() && !HasTaggedParameter(m_ds, tag)) {
     return Refuse("Нет ни одного количественного параметра, содержащего тег " + tag);
   }
-  if (m_settings.splitMode == 1) {
+  if (m_settings.splitMode == ImportSplit::FixedSize) {
     const auto size = ParseInteger(Trim(sizeText), 1, static_cast<std::int64_t>(kMaxPoints));
     if (!size) return Refuse("Неверно указан размер выборки (1.." + Num(kMaxPoints) + ")", true);
     m_settings.sampleSize = static_cast<int>(*size);
   }
-  if (m_settings.splitMode == 2) {
+  if (m_settings.splitMode == ImportSplit::FixedPeriod) {
     const auto length = ParseClockTime(lengthText);
     if (!length) {
       return Refuse("Неверно указана длительность периода, включаемого в выборку (формат \"чч:мм\", например, 8:00)",
@@ -562,7 +567,7 @@ bool FileImport::ImportLines(std::string_view path, const TextTable& table) {
     const TDateTime periodEnd = split.PeriodEnd();
     if (newSample) {
       std::string note;
-      if (m_settings.splitMode == 2 && m_settings.writePeriod) {
+      if (m_settings.splitMode == ImportSplit::FixedPeriod && m_settings.writePeriod) {
         note = StampText(periodStart) + " - " + TimeText(periodEnd);
       }
       if (block.SampleCount() >= static_cast<int>(kMaxSamples) || !block.AddSample(note, "", true, now)) {
@@ -589,7 +594,7 @@ bool FileImport::ImportLines(std::string_view path, const TextTable& table) {
       point.SetFlags(static_cast<std::uint16_t>(point.Flags() | point_flag::kOwnDate |
                                                 (hasTime ? point_flag::kOwnTime : 0)));
       if (sample.PointCount() == 1) {
-        sample.dateTime = m_settings.splitMode == 2 ? periodStart : when;
+        sample.dateTime = m_settings.splitMode == ImportSplit::FixedPeriod ? periodStart : when;
         sample.flags = static_cast<std::uint16_t>(sample.flags | sample_flag::kHasDate |
                                                   (hasTime ? sample_flag::kHasTime : 0));
       }
@@ -730,7 +735,7 @@ bool FileImport::ImportWorkbook(std::string_view path, const WorkbookReader& wor
   for (const Row& row : rows) {
     if (row.newSample) {
       std::string note;
-      if (m_settings.splitMode == 2 && m_settings.writePeriod) {
+      if (m_settings.splitMode == ImportSplit::FixedPeriod && m_settings.writePeriod) {
         note = StampText(row.periodStart) + " - " + TimeText(row.periodEnd);
       }
       block.AddSample(note, "", true, now);
@@ -747,7 +752,7 @@ bool FileImport::ImportWorkbook(std::string_view path, const WorkbookReader& wor
       point.SetFlags(static_cast<std::uint16_t>(point.Flags() | point_flag::kOwnDate |
                                                 (hasTime ? point_flag::kOwnTime : 0)));
       if (sample.PointCount() == 1) {
-        sample.dateTime = m_settings.splitMode == 2 && row.periodDated ? row.periodStart : *row.when;
+        sample.dateTime = m_settings.splitMode == ImportSplit::FixedPeriod && row.periodDated ? row.periodStart : *row.when;
         sample.flags = static_cast<std::uint16_t>(sample.flags | sample_flag::kHasDate |
                                                   (hasTime ? sample_flag::kHasTime : 0));
       }

@@ -15,6 +15,7 @@
 // table) is read and checked completely before the block changes.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,12 +30,18 @@ namespace mv {
 // on top.
 inline constexpr std::uint64_t kMaxImportFileBytes = std::uint64_t{512} << 20;
 
+// How the imported points are cut into samples; the numbers are the places of the choices in the
+// import dialog.
+enum class ImportSplit : std::uint8_t { None = 0, FixedSize = 1, FixedPeriod = 2 };
+// The split of a number 0..2; nothing otherwise.
+std::optional<ImportSplit> ImportSplitOf(int number);
+
 // Kept with the open dataset (not in its file).
 struct FileImportSettings {
   std::string file;
   std::string tag;
   std::uint8_t fileType = 1;   // the open-file dialog's filter
-  std::uint8_t splitMode = 0;  // 0 one sample, 1 fixed size, 2 fixed time period
+  ImportSplit splitMode = ImportSplit::None;  // none: one sample (a worksheet each)
   int sampleSize = 5;
   TDateTime periodLength = 0.5;     // 12:00
   TDateTime periodStart = 8.0 / 24;  // 8:00

@@ -15,7 +15,6 @@
 #include "core/catalogue.h"
 #include "core/numbers.h"
 #include "render/box_plot_painter.h"
-#include "spc/dataset_spc.h"
 
 namespace mv::render {
 
@@ -27,48 +26,6 @@ ConclusionMark ConclusionMarkOf(const TChart& chart) {
 
 bool ConclusionDrawn(const TChart& chart, const TChartOptions& options) {
   return chart.conclusionShown || (options.conclusion && !chart.limitsComputable);
-}
-
-std::vector<std::string> BlockNames(const TDatasetSPC& dataset) {
-  std::vector<std::string> names;
-  for (int b = 1; const TSPCBlock* block = dataset.Block(b); ++b) names.push_back(block->name);
-  return names;
-}
-
-std::vector<std::uint8_t> EntryRemarks(const TChart& chart, const TDatasetSPC& dataset) {
-  std::vector<std::uint8_t> remarks(chart.data.points.size(), 0);
-  for (std::size_t i = 0; i < remarks.size(); ++i) {
-    const TChartPoint& e = chart.data.points[i];
-    // Only the first entry of a sample carries its remarks (individuals charts have several).
-    if (i > 0 && chart.data.points[i - 1].block == e.block && chart.data.points[i - 1].sample == e.sample) continue;
-    const TSPCBlock* b = dataset.Block(e.block);
-    const TSPCSample* s = b != nullptr ? b->Sample(e.sample) : nullptr;
-    if (s == nullptr) continue;
-    remarks[i] = static_cast<std::uint8_t>((s->Note().empty() ? 0 : entry_remark::kNote) |
-                                           (s->Event().empty() ? 0 : entry_remark::kEvent));
-  }
-  return remarks;
-}
-
-EntrySampleValues SampleValuesOf(const TChart& chart, const TDatasetSPC& dataset) {
-  EntrySampleValues out;
-  const ChartSeries* s = chart.Current();
-  if (s == nullptr || (chart.kind != ChartKind::Mean && chart.kind != ChartKind::Median)) return out;
-  const auto& points = chart.data.points;
-  out.start.reserve(points.size() + 1);
-  out.start.push_back(0);
-  for (std::uint32_t i = 1; i <= points.size(); ++i) {
-    const TChartPoint& e = points[i - 1];
-    const TSPCBlock* b = dataset.Block(e.block);
-    const TSPCSample* sample = b != nullptr ? b->Sample(e.sample) : nullptr;
-    if (sample != nullptr && s->set.IsAnalysed(i)) {
-      for (const TFileSmpPoint& p : sample->Points()) {
-        if (p.Counts() && p.HasValue(s->parameter)) out.values.push_back(p.Value(s->parameter));
-      }
-    }
-    out.start.push_back(static_cast<std::uint32_t>(out.values.size()));
-  }
-  return out;
 }
 
 std::uint32_t ChartLayout::PointAt(const TChart& chart, QPointF at, double radius) const {
@@ -123,7 +80,7 @@ std::vector<std::uint32_t> BlockStarts(const TChart& chart, std::uint32_t count)
 void ChooseAxis(Ctx& c) {
   c.axisMin = c.chart.axisMin;
   c.axisMax = c.chart.axisMax;
-  const EntrySampleValues& v = c.opt.sampleValues;
+  const EntrySampleValues& v = c.chart.sampleValues;
   c.band = c.opt.chart.dataRange && !v.values.empty();
   if (!c.band) return;
   const auto [lo, hi] = std::minmax_element(v.values.begin(), v.values.end());
@@ -362,7 +319,7 @@ void DrawZones(Ctx& c, TakenPlaces& taken) {
 // The data-range band of the X and M charts: for each entry a bar from the smallest to the
 // largest measured value of its sample, with the values as dots ("С отдельными замерами").
 void DrawDataRange(Ctx& c) {
-  const EntrySampleValues& v = c.opt.sampleValues;
+  const EntrySampleValues& v = c.chart.sampleValues;
   const EntryAxis& ax = c.lay.entries;
   QColor fill = c.pal.series;
   fill.setAlpha(45);
@@ -444,8 +401,8 @@ void DrawBlockNames(Ctx& c) {
     const std::uint32_t i = starts[k];
     const double x = i == 1 ? c.lay.plot.left() : c.lay.entries.X(i) - c.lay.entries.Step() / 2;
     const int block = points[i - 1].block;
-    const std::string name = block >= 1 && static_cast<std::size_t>(block) <= c.opt.blockNames.size()
-                                 ? c.opt.blockNames[static_cast<std::size_t>(block - 1)]
+    const std::string name = block >= 1 && static_cast<std::size_t>(block) <= c.chart.blockNames.size()
+                                 ? c.chart.blockNames[static_cast<std::size_t>(block - 1)]
                                  : (Tr(c.opt.chart.language, "Блок ")) + FormatInt(block);
     const double next = k + 1 < starts.size() ? c.lay.entries.X(starts[k + 1]) - c.lay.entries.Step() / 2
                                               : c.lay.plot.right();
@@ -616,10 +573,10 @@ void DrawRemarks(Ctx& c) {
   const double top = c.lay.plot.top();
   for (std::uint32_t i = 1; i <= points.size() && i <= c.lay.entries.Count(); ++i) {
     std::uint8_t r = 0;
-    if (c.opt.remarks.empty()) {
+    if (c.chart.remarks.empty()) {
       if ((points[i - 1].flags & chart_point_flag::kNote) != 0) r = entry_remark::kNote;
-    } else if (i <= c.opt.remarks.size()) {
-      r = c.opt.remarks[i - 1];
+    } else if (i <= c.chart.remarks.size()) {
+      r = c.chart.remarks[i - 1];
     }
     if (r == 0) continue;
     const QPointF at(c.lay.entries.X(i), top + 2 * c.u);
@@ -945,16 +902,13 @@ void PaintChartPair(QPainter& painter, const QRectF& rect, const std::string& ca
   painter.restore();
 }
 
-ChartPaintOptions ChartPaintOptionsFor(const TChart& chart, const TDatasetSPC& dataset, const TChartOptions& options) {
+ChartPaintOptions ChartPaintOptionsFor(const TChart& chart, const TChartOptions& options) {
   ChartPaintOptions o;
   o.chart = options;
   if (ConclusionDrawn(chart, options)) o.conclusion = ConclusionLine(chart, options.criteria.CriteriaCount(), options.language).text;
   if (const ChartSeries* s = chart.Current(); s != nullptr && s->set.zones.valid) {
     o.zoneAnalysis = ZoneAnalysisShort(s->set.zoneStat, options.language);
   }
-  o.blockNames = BlockNames(dataset);
-  o.remarks = EntryRemarks(chart, dataset);
-  if (options.dataRange) o.sampleValues = SampleValuesOf(chart, dataset);
   return o;
 }
 

@@ -17,10 +17,6 @@
 #include "analysis/control_chart.h"
 #include "render/paint_style.h"
 
-namespace mv {
-class TDatasetSPC;
-}
-
 namespace mv::render {
 
 // The mark beside the conclusion line: good (stable) or bad; none without limits.
@@ -31,21 +27,6 @@ ConclusionMark ConclusionMarkOf(const TChart& chart);
 // Whether the chart has a conclusion line: the conclusion option is on and limits are shown, or
 // an np or c chart cannot have limits (its line says why).
 bool ConclusionDrawn(const TChart& chart, const TChartOptions& options);
-
-// What a sample entry carries besides its value, for the events option.
-namespace entry_remark {
-inline constexpr std::uint8_t kNote = 1;
-inline constexpr std::uint8_t kEvent = 2;
-}  // namespace entry_remark
-
-// The measured values of each entry's sample, for the data-range band of the X and M charts and
-// its dots: entry i's values are values[start[i - 1]] .. values[start[i] - 1]. Empty: no band.
-struct EntrySampleValues {
-  std::vector<std::uint32_t> start;  // one more than the entries
-  std::vector<double> values;
-
-  std::uint32_t Entries() const { return start.empty() ? 0 : static_cast<std::uint32_t>(start.size() - 1); }
-};
 
 struct ChartPaintOptions {
   // The options the chart was built with: criteria display flags (series lines, ribbons, point
@@ -58,30 +39,16 @@ struct ChartPaintOptions {
   // The short zone analysis ("Анализ зон КК: ..."), drawn above the plot with display flag 64
   // when the chart has zones.
   std::string zoneAnalysis;
-  // Block names by block position - 1, written at the block boundaries (none: numbers).
-  std::vector<std::string> blockNames;
-  // entry_remark bits per entry (index - 1), for the events option; empty: the entries' note
-  // flags alone.
-  std::vector<std::uint8_t> remarks;
   // The chosen point (entry index, 0 none), drawn with a frame around it.
   std::uint32_t chosenPoint = 0;
-  // With the data-range option: the values of the entries' samples (SampleValuesOf).
-  EntrySampleValues sampleValues;
 };
 
-// Block names and per-entry remarks read from the dataset: what ChartPaintOptions wants of the
-// model beside the chart.
-std::vector<std::string> BlockNames(const TDatasetSPC& dataset);
-std::vector<std::uint8_t> EntryRemarks(const TChart& chart, const TDatasetSPC& dataset);
-// The active measured values of the current parameter in each analysed entry's sample, on the X
-// and M charts (empty for the other kinds): what the data-range band spans.
-EntrySampleValues SampleValuesOf(const TChart& chart, const TDatasetSPC& dataset);
-// Everything a chart of the dataset is drawn with beside itself, under the options it was built
-// with: the conclusion line (only when ConclusionDrawn), the short zone analysis (when it has
-// zones), the block names, the entries' remarks and, with the data-range option, the samples'
-// values. The window, its print and the picture command draw with these; style and chosen
-// point are the caller's.
-ChartPaintOptions ChartPaintOptionsFor(const TChart& chart, const TDatasetSPC& dataset, const TChartOptions& options);
+// What a chart is drawn with beside itself, under the options it was built with: the
+// conclusion line (only when ConclusionDrawn) and the short zone analysis (when it has zones).
+// The block names, the entries' remarks and the samples' values come with the chart. The
+// window, its print and the picture command draw with these; style and chosen point are the
+// caller's.
+ChartPaintOptions ChartPaintOptionsFor(const TChart& chart, const TChartOptions& options);
 
 // Where a drawn chart put things.
 struct ChartLayout {

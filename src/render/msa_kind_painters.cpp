@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "analysis/chart_plot.h"
-#include "analysis/histogram_window_calc.h"
+#include "analysis/histogram_calc.h"
 #include "core/catalogue.h"
 #include "core/numbers.h"
 #include "msa/bias_study.h"

@@ -6,111 +6,22 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
-#include <optional>
 #include <thread>
 
-#include "analysis/chart_texts.h"
-#include "analysis/control_chart.h"
-#include "app/histogram_window_logic.h"
-#include "platform/messages.h"
-#include "platform/services.h"
+#include "app/report_picture_models.h"
 #include "render/chart_painter.h"
 #include "render/histogram_painter.h"
 #include "render/picture.h"
-#include "reports/metasymbols.h"
-#include "spc/dataset_spc.h"
 
 namespace mv::render {
 namespace {
 
-// The report shows no window while it computes its pictures: a picture without data is left out.
-class SilentMessages final : public platform::IMessageWindows {
- public:
-  SilentMessages() : m_previous(platform::Install<platform::IMessageWindows>(this)) {}
-  ~SilentMessages() override { platform::Install<platform::IMessageWindows>(m_previous); }
-  SilentMessages(const SilentMessages&) = delete;
-  SilentMessages& operator=(const SilentMessages&) = delete;
-  bool Show(platform::TMsgWinParams&) override { return false; }
-
- private:
-  platform::IMessageWindows* m_previous;
-};
-
-// What one picture needs for drawing, computed beforehand.
+// What one picture is drawn with: its model and the painters' options.
 struct Prepared {
-  bool ok = false;
-  std::string reason;
-  // A chart pair.
-  std::vector<std::unique_ptr<TChart>> charts;
+  ReportPictureModel model;
   ChartPaintOptions paint[2];
-  std::string caption;
-  // Histograms.
-  std::unique_ptr<HistogramWindowLogic> histograms;
-  std::vector<HistogramDrawing> drawings;
   HistogramPaintOptions histogramPaint;
 };
-
-SampleSelection SelectionOf(const ReportPictureContext& c) {
-  SampleSelection s;
-  s.dataset = c.dataset;
-  s.blocks = {c.block};
-  s.wholeBlocks = false;
-  s.from = static_cast<std::uint16_t>(c.firstSample);
-  s.to = static_cast<std::uint16_t>(c.lastSample);
-  return s;
-}
-
-void PrepareChart(const ReportPictureContext& c, const ReportPictureJob& job, const TPictureType& type, Prepared& p) {
-  TChartOptions options = job.image->chart;
-  options.language = c.lang;
-  TChartTask task;
-  task.selection = SelectionOf(c);
-  task.parameters = job.parameters;
-  if (task.parameters.size() > TChartTask::kMaxParameters) task.parameters.resize(TChartTask::kMaxParameters);
-  std::optional<ChartKind> kinds[2];
-  for (int k = 0; k < 2; ++k) {
-    if (type.chartKinds[static_cast<std::size_t>(k)] != 0) kinds[k] = static_cast<ChartKind>(type.chartKinds[static_cast<std::size_t>(k)]);
-  }
-  for (int k = 0; k < 2; ++k) {
-    if (!kinds[k]) continue;
-    auto chart = std::make_unique<TChart>();
-    const ChartBuildResult built = BuildChart(*chart, task, *kinds[k], options);
-    if (!built.ok) {
-      p.reason = built.message;
-      return;
-    }
-    p.paint[p.charts.size()] = ChartPaintOptionsFor(*chart, *c.dataset, options);
-    p.charts.push_back(std::move(chart));
-  }
-  if (p.charts.empty()) {
-    p.reason = "no chart kind";
-    return;
-  }
-  p.caption = ChartWindowCaption(*kinds[0], kinds[1], task.selection, c.lang);
-  p.ok = true;
-}
-
-void PrepareHistograms(const ReportPictureContext& c, const ReportPictureJob& job, Prepared& p) {
-  std::vector<int> params = job.parameters;
-  if (params.size() > 6) params.resize(6);
-  p.histograms = std::make_unique<HistogramWindowLogic>(*c.dataset, SelectionOf(c), params, job.image->histogram);
-  p.histograms->SetLanguage(c.lang);
-  if (p.histograms->Recompute() == 0) {
-    p.reason = "no data for a histogram";
-    return;
-  }
-  p.drawings = p.histograms->Drawings();
-  // The typed title may hold metasymbols: the parameter's own values go in.
-  for (std::size_t i = 0; i < p.drawings.size() && i < params.size(); ++i) {
-    std::string title = p.drawings[i].title;
-    if (title.find('%') != std::string::npos && SubstituteSpcText(*c.dataset, title, params[i], {}, c.block)) {
-      p.drawings[i].title = title;
-    }
-  }
-  p.histogramPaint.histogram = p.histograms->Options();
-  p.histogramPaint.lang = c.lang;
-  p.ok = true;
-}
 
 ReportPictureOutcome Draw(const ReportPictureContext& c, const ReportPictureJob& job, const Prepared& p) {
   const int width = c.graph.width;
@@ -119,11 +30,12 @@ ReportPictureOutcome Draw(const ReportPictureContext& c, const ReportPictureJob&
   {
     QPainter painter(&image);
     const QRectF rect(0, 0, width, height);
-    if (p.histograms) {
-      PaintHistograms(painter, rect, p.drawings, p.histogramPaint, {});
+    const ReportPictureModel& m = p.model;
+    if (m.histograms) {
+      PaintHistograms(painter, rect, m.drawings, p.histogramPaint, {});
     } else {
-      const TChart* lower = p.charts.size() > 1 ? p.charts[1].get() : nullptr;
-      PaintChartPair(painter, rect, p.caption, *p.charts[0], lower, p.paint[0], p.paint[1]);
+      const TChart* lower = m.charts.size() > 1 ? m.charts[1].get() : nullptr;
+      PaintChartPair(painter, rect, m.caption, *m.charts[0], lower, p.paint[0], p.paint[1]);
     }
   }
   std::string error;
@@ -136,25 +48,26 @@ ReportPictureOutcome Draw(const ReportPictureContext& c, const ReportPictureJob&
 std::vector<ReportPictureOutcome> ReportPictureRenderer::Produce(const ReportPictureContext& context,
                                                                  std::span<const ReportPictureJob> jobs) {
   std::vector<ReportPictureOutcome> out(jobs.size());
+  std::vector<ReportPictureModel> models = PrepareReportPictures(context, jobs);
   std::vector<Prepared> prepared(jobs.size());
-  {
-    SilentMessages silent;
-    for (std::size_t i = 0; i < jobs.size(); ++i) {
-      const TPictureType* type = FindPictureType(jobs[i].image->type);
-      if (!type) {
-        prepared[i].reason = "unknown picture type";
-      } else if (type->Histogram()) {
-        PrepareHistograms(context, jobs[i], prepared[i]);
-      } else {
-        PrepareChart(context, jobs[i], *type, prepared[i]);
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    Prepared& p = prepared[i];
+    p.model = std::move(models[i]);
+    if (!p.model.ok) {
+      out[i] = {false, p.model.reason};
+    } else if (p.model.histograms) {
+      p.histogramPaint.histogram = p.model.histograms->Options();
+      p.histogramPaint.lang = context.lang;
+    } else {
+      for (std::size_t k = 0; k < p.model.charts.size() && k < 2; ++k) {
+        p.paint[k] = ChartPaintOptionsFor(*p.model.charts[k], p.model.chartOptions);
       }
-      if (!prepared[i].ok) out[i] = {false, prepared[i].reason};
     }
   }
   std::atomic<std::size_t> next{0};
   const auto work = [&] {
     for (std::size_t i = next++; i < jobs.size(); i = next++) {
-      if (prepared[i].ok) out[i] = Draw(context, jobs[i], prepared[i]);
+      if (prepared[i].model.ok) out[i] = Draw(context, jobs[i], prepared[i]);
     }
   };
   unsigned threads = m_threads != 0 ? m_threads : std::max(1u, std::thread::hardware_concurrency());

@@ -36,10 +36,10 @@ constexpr TAttestCharacteristic kCharacteristics[kAttestCharacteristicCount] = {
 };
 
 constexpr TAttestChartSet kChartSets[kAttestChartSetCount] = {
-    {1, "карты X и R", "картам X и R", "X-R charts", {1, 2, 0}, "X-R"},
-    {2, "карты X и S", "картам X и S", "X-S charts", {1, 3, 0}, "X-S"},
-    {3, "карты X, R и S", "картам X, R и S", "X,R and S charts", {1, 2, 3}, "X-R-S"},
-    {4, "карты x, MR", "картам x, MR", "x-MR charts", {5, 6, 0}, "x-MR"},
+    {1, "карты X и R", "картам X и R", "X-R charts", {ChartKind::Mean, ChartKind::Range, std::nullopt}, "X-R"},
+    {2, "карты X и S", "картам X и S", "X-S charts", {ChartKind::Mean, ChartKind::StdDev, std::nullopt}, "X-S"},
+    {3, "карты X, R и S", "картам X, R и S", "X,R and S charts", {ChartKind::Mean, ChartKind::Range, ChartKind::StdDev}, "X-R-S"},
+    {4, "карты x, MR", "картам x, MR", "x-MR charts", {ChartKind::Individuals, ChartKind::MovingRange, std::nullopt}, "x-MR"},
 };
 
 void PutCondition(std::string& b, std::size_t at, const TAttestCondition& c) { b.replace(at, TAttestCondition::kSize, c.Encode()); }

@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/chart_data.h"
 #include "core/text.h"
 #include "reports/record_list.h"
 #include "spc/spc_types.h"
@@ -84,7 +85,7 @@ struct TAttestChartSet {
   std::string_view name;    // "карты X и R"
   std::string_view dative;  // "картам X и R"
   std::string_view english;
-  std::array<int, 3> kinds{};  // chart kinds, 0 unused
+  std::array<std::optional<ChartKind>, 3> kinds{};  // the places not used are empty
   std::string_view cliCode;    // "X-R"
 };
 inline constexpr int kAttestChartSetCount = 4;

@@ -94,9 +94,9 @@ void EvaluateStability(const TDatasetSPC& ds, const AttestationSetup& setup, int
   const int count = block->SampleCount();
   const int from = std::max(setup.firstSample, 1);
   const int to = setup.lastSample < from || setup.lastSample > count ? count : setup.lastSample;
-  std::vector<int> kinds;
-  for (const int k : set->kinds) {
-    if (k != 0) kinds.push_back(k);
+  std::vector<ChartKind> kinds;
+  for (const std::optional<ChartKind>& k : set->kinds) {
+    if (k) kinds.push_back(*k);
   }
   const StabilityCheck check = CheckStability(ds, setup.block, from, to, position, kinds);
   bool anyDone = false;

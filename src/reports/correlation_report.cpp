@@ -1,7 +1,6 @@
 #include "reports/correlation_report.h"
 
 #include "analysis/chart_texts.h"
-#include "analysis/correlation_window_logic.h"
 #include "core/catalogue.h"
 #include "core/numbers.h"
 #include "reports/report_folders.h"

@@ -201,8 +201,8 @@ void WriteFooter(THTMLList& list, const DatasetReportContent& c) {
 
 // The picture types' chart kinds, nothing for a histogram or an unknown type.
 std::optional<ChartKind> FirstChartKind(const TPictureType& type) {
-  if (type.Histogram() || type.chartKinds[0] == 0) return std::nullopt;
-  return static_cast<ChartKind>(type.chartKinds[0]);
+  if (type.Histogram()) return std::nullopt;
+  return type.chartKinds[0];
 }
 
 class HeadlessPictures final : public IReportPictures {

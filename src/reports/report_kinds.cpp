@@ -111,19 +111,19 @@ void PutShortIfChanged(std::string& b, bool always, std::size_t at, const std::s
 }
 
 constexpr TPictureType kPictureTypes[kPictureTypeCount] = {
-    {1, "Карта средних значений (X-карта)", "X", DataKind::Var, {1, 0}},
-    {2, "Карта размахов (R-карта)", "R", DataKind::Var, {2, 0}},
-    {3, "Карта сигм (S-карта)", "S", DataKind::Var, {3, 0}},
-    {4, "Карта медиан (Me-карта)", "Me", DataKind::Var, {4, 0}},
-    {5, "Карта средних значений и размахов (X-R-карта)", "XR", DataKind::Var, {1, 2}},
-    {6, "Карта средних значений и сигм (X-S-карта)", "XS", DataKind::Var, {1, 3}},
-    {7, "Карта доли несоответствующих единиц (p-карта)", "P", DataKind::Attr, {7, 0}},
-    {8, "Карта числа несоответствующих единиц (np-карта)", "NP", DataKind::Attr, {8, 0}},
-    {9, "Карта числа несоответствий (c-карта)", "C", DataKind::Attr, {9, 0}},
-    {10, "Карта числа несоответствий на единицу (u-карта)", "U", DataKind::Attr, {10, 0}},
-    {11, "Гистограмма", "Hg", DataKind::Var, {0, 0}},
-    {12, "Карта индивидуальных значений (x-карта)", "x", DataKind::Var, {5, 0}},
-    {13, "Карта инд.значений и ск.размахов (x-MR-карта)", "xMR", DataKind::Var, {5, 6}},
+    {1, "Карта средних значений (X-карта)", "X", DataKind::Var, {ChartKind::Mean, std::nullopt}},
+    {2, "Карта размахов (R-карта)", "R", DataKind::Var, {ChartKind::Range, std::nullopt}},
+    {3, "Карта сигм (S-карта)", "S", DataKind::Var, {ChartKind::StdDev, std::nullopt}},
+    {4, "Карта медиан (Me-карта)", "Me", DataKind::Var, {ChartKind::Median, std::nullopt}},
+    {5, "Карта средних значений и размахов (X-R-карта)", "XR", DataKind::Var, {ChartKind::Mean, ChartKind::Range}},
+    {6, "Карта средних значений и сигм (X-S-карта)", "XS", DataKind::Var, {ChartKind::Mean, ChartKind::StdDev}},
+    {7, "Карта доли несоответствующих единиц (p-карта)", "P", DataKind::Attr, {ChartKind::P, std::nullopt}},
+    {8, "Карта числа несоответствующих единиц (np-карта)", "NP", DataKind::Attr, {ChartKind::Np, std::nullopt}},
+    {9, "Карта числа несоответствий (c-карта)", "C", DataKind::Attr, {ChartKind::C, std::nullopt}},
+    {10, "Карта числа несоответствий на единицу (u-карта)", "U", DataKind::Attr, {ChartKind::U, std::nullopt}},
+    {11, "Гистограмма", "Hg", DataKind::Var, {std::nullopt, std::nullopt}},
+    {12, "Карта индивидуальных значений (x-карта)", "x", DataKind::Var, {ChartKind::Individuals, std::nullopt}},
+    {13, "Карта инд.значений и ск.размахов (x-MR-карта)", "xMR", DataKind::Var, {ChartKind::Individuals, ChartKind::MovingRange}},
 };
 
 struct FormatEntry {

@@ -139,7 +139,7 @@ struct TPictureType {
   std::string_view name;
   std::string_view code;
   DataKind dataKind = DataKind::Var;
-  std::array<std::uint8_t, 2> chartKinds{};  // chart kinds drawn (0: none); none for the histogram
+  std::array<std::optional<ChartKind>, 2> chartKinds{};  // the upper and lower chart; none for the histogram
   bool Histogram() const { return number == kHistogram; }
   static constexpr int kHistogram = 11;
 };

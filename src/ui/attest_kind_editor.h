@@ -7,7 +7,7 @@
 
 #include <optional>
 
-#include "reports/attest_kind_editor_logic.h"
+#include "app/attest_kind_editor_logic.h"
 
 class QComboBox;
 class QLabel;

@@ -169,7 +169,7 @@ ClipboardImportDialog::ClipboardImportDialog(ClipboardImport& logic, std::functi
   m_insert->setObjectName(QStringLiteral("insert"));
   m_add = new QRadioButton(QStringLiteral("&Добавить выборки"));
   m_add->setObjectName(QStringLiteral("add"));
-  (m_logic.Settings().samplesMode == 0 ? m_insert : m_add)->setChecked(true);
+  (m_logic.Settings().samplesMode == PasteTarget::ExistingSamples ? m_insert : m_add)->setChecked(true);
   auto* merging = new QLabel(ToQ(MergingSummary(m_logic.Settings().merging)));
   merging->setObjectName(QStringLiteral("merging"));
   auto* refresh = Button("refresh", QStringLiteral("О&бновить данные"));
@@ -184,7 +184,9 @@ ClipboardImportDialog::ClipboardImportDialog(ClipboardImport& logic, std::functi
     m_logic.SetRelative(on);
     ShowData();
   });
-  connect(m_add, &QRadioButton::toggled, this, [this](bool on) { m_logic.Settings().samplesMode = on ? 1 : 0; });
+  connect(m_add, &QRadioButton::toggled, this, [this](bool on) {
+    m_logic.Settings().samplesMode = on ? PasteTarget::NewSamples : PasteTarget::ExistingSamples;
+  });
   connect(m_table->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
     ShowCell();
     m_table->viewport()->update();
@@ -555,7 +557,7 @@ FileImportDialog::FileImportDialog(TDatasetSPC& ds, int position, FileImportSett
   // A block of a fixed sample size offers its size as the split.
   FileImportSettings shown = settings;
   if (const TSPCBlock* block = ds.Block(position)) FitSplitToBlock(shown, *block);
-  m_mode->setCurrentIndex(shown.splitMode);
+  m_mode->setCurrentIndex(static_cast<int>(shown.splitMode));
   m_size = new QLineEdit(QString::number(shown.sampleSize));
   m_size->setObjectName(QStringLiteral("size"));
   m_length = new QLineEdit(ToQ(TimeText(settings.periodLength)));
@@ -775,7 +777,7 @@ void FileImportDialog::ColumnChosen(int position, int index) {
 void FileImportDialog::accept() {
   FileImportSettings s = m_settings;
   s.tag = FromQ(m_tag->text());
-  s.splitMode = static_cast<std::uint8_t>(m_mode->currentIndex());
+  s.splitMode = ImportSplitOf(m_mode->currentIndex()).value_or(ImportSplit::None);
   s.writePeriod = m_writePeriod->isChecked();
   s.stopOnBad = m_stopOnBad->isChecked();
   const char separators[] = {';', ',', '\t', '\0'};

@@ -19,7 +19,7 @@ render::ChartPaintOptions ChartPaintOptionsOf(const ChartWindowLogic& logic, int
   const TChart* chart = logic.Chart(number);
   render::ChartPaintOptions o;
   if (chart != nullptr) {
-    o = render::ChartPaintOptionsFor(*chart, logic.Dataset(), logic.Options());
+    o = render::ChartPaintOptionsFor(*chart, logic.Options());
   } else {
     o.chart = logic.Options();
   }

@@ -12,7 +12,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "analysis/correlation_window_logic.h"
+#include "app/correlation_window_logic.h"
 #include "core/numbers.h"
 #include "reports/report_fonts.h"
 #include "ui/editor_fields.h"

@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "analysis/chart_data.h"
-#include "analysis/correlation_window_logic.h"
+#include "app/correlation_window_logic.h"
 #include "render/scatter_painter.h"
 
 class QLabel;

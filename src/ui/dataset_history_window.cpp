@@ -43,7 +43,7 @@ class DatasetHistoryModel final : public QAbstractTableModel {
     if (role == Qt::DecorationRole) {
       QStyle* style = QApplication::style();
       if (index.column() == 1) {
-        return style->standardIcon(e->type == 2 ? QStyle::SP_FileDialogDetailedView : QStyle::SP_FileIcon);
+        return style->standardIcon(e->type == DatasetKind::Msa ? QStyle::SP_FileDialogDetailedView : QStyle::SP_FileIcon);
       }
       if (index.column() == 4) {
         return style->standardIcon(e->IsOpen() ? QStyle::SP_DialogOpenButton : QStyle::SP_DialogCloseButton);

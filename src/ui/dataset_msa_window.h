@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "msa/dataset_window_logic.h"
+#include "app/msa_dataset_window_logic.h"
 
 class QCheckBox;
 class QComboBox;

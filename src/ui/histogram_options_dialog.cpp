@@ -16,8 +16,8 @@
 #include <algorithm>
 
 #include "analysis/box_plot.h"
-#include "analysis/histogram_window_calc.h"
 #include "analysis/param_columns.h"
+#include "app/histogram_window_logic.h"
 #include "ui/metasymbol_dialog.h"
 #include "ui/ui_text.h"
 

@@ -35,13 +35,13 @@
 
 #include <cmath>
 
+#include "app/msa_dataset_window_logic.h"
 #include "app/msa_entry_logic.h"
 #include "core/date_time.h"
 #include "core/messages.h"
 #include "core/numbers.h"
 #include "core/text.h"
 #include "msa/bias_study.h"
-#include "msa/dataset_window_logic.h"
 #include "msa/msa_charts.h"
 #include "msa/msa_report.h"
 #include "msa/uni_list.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The report font dialog, captioned by its caller ("Шрифты отчета" and the like): one row per
 // entry of a style catalogue with the font's purpose, a sample drawn in it and its description.
-// It holds reports/report_font_dialog_logic.h and forwards to it; the caller's fonts change
+// It holds app/report_font_dialog_logic.h and forwards to it; the caller's fonts change
 // only when it is closed with OK.
 
 #include <QColor>
@@ -12,7 +12,7 @@
 #include <optional>
 #include <string_view>
 
-#include "reports/report_font_dialog_logic.h"
+#include "app/report_font_dialog_logic.h"
 #include "reports/report_fonts.h"
 
 class QTableWidget;

@@ -366,8 +366,8 @@ void PictureDialog::EditOptions() {
     edited = HistogramOptionsDialog::Edit(picture.histogram, {}, this);
   } else {
     const TPictureType* type = FindPictureType(picture.type);
-    const int chart = type && type->chartKinds[0] != 0 ? type->chartKinds[0] : 1;
-    edited = ChartOptionsDialog::Edit(picture.chart, static_cast<ChartKind>(chart), this);
+    const ChartKind chart = type && type->chartKinds[0] ? *type->chartKinds[0] : ChartKind::Mean;
+    edited = ChartOptionsDialog::Edit(picture.chart, chart, this);
   }
   if (edited) m_logic.OptionsEdited();
 }

@@ -5,7 +5,7 @@
 
 #include <QDialog>
 
-#include "reports/report_kind_editor_logic.h"
+#include "app/report_kind_editor_logic.h"
 
 class QCheckBox;
 class QComboBox;

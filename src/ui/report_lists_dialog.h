@@ -9,7 +9,7 @@
 
 #include <string_view>
 
-#include "reports/report_lists_logic.h"
+#include "app/report_lists_logic.h"
 
 class QLabel;
 class QTabWidget;

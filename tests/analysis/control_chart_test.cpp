@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "analysis/chart_texts.h"
 #include "analysis/special_causes.h"
 #include "analysis_fixture.h"
+#include "spc/spc_file.h"
 #include "support/fake_platform.h"
 
 namespace mv {
@@ -81,6 +83,52 @@ TEST(ControlChart, MeanAndRangeChartsOfThreeSamples) {
   EXPECT_NEAR(r.Current()->set.ucl, 2.114 * 2, 1e-12);
   EXPECT_FALSE(r.hasLcl);
   EXPECT_EQ(r.decimals, 2);
+}
+
+// What the drawing needs of the dataset comes with the chart: the block names, each sample's
+// remarks on its first entry, and with the data-range option each entry's own sample values
+// (matched block by block; only the points that count take part), on the X and M charts only.
+TEST(ControlChart, CarriesTheBlockNamesRemarksAndSampleValuesOfItsEntries) {
+  auto ds = LoadDatasetFile(std::string(MV_SOURCE_DIR) + "/examples/demo.mvl");
+  ASSERT_TRUE(ds);
+  ds->Block(1)->Sample(2)->SetNote("Смена инструмента");
+  ds->Block(2)->Sample(1)->SetEvent("Новая партия");
+  TChartTask task;
+  task.selection = {ds.get(), {1, 2}, true, 1, 1};
+  task.parameters = {1};
+  TChartOptions options;
+  options.dataRange = true;
+  TChart chart;
+  ASSERT_TRUE(Build(chart, task, ChartKind::Mean, options).ok);
+  std::vector<std::string> names;
+  for (int b = 1; const TSPCBlock* block = ds->Block(b); ++b) names.push_back(block->name);
+  EXPECT_EQ(chart.blockNames, names);
+
+  ASSERT_EQ(chart.remarks.size(), chart.data.points.size());
+  for (std::size_t i = 0; i < chart.remarks.size(); ++i) {
+    const TChartPoint& e = chart.data.points[i];
+    const std::uint8_t expected = e.block == 1 && e.sample == 2   ? entry_remark::kNote
+                                  : e.block == 2 && e.sample == 1 ? entry_remark::kEvent
+                                                                  : 0;
+    EXPECT_EQ(chart.remarks[i], expected) << "entry " << i + 1;
+  }
+
+  const EntrySampleValues& v = chart.sampleValues;
+  ASSERT_EQ(v.Entries(), chart.data.points.size());
+  for (const std::uint32_t i : {1U, 2U, static_cast<std::uint32_t>(chart.data.points.size())}) {
+    SCOPED_TRACE(i);
+    const TChartPoint& e = chart.data.points[i - 1];
+    const SampleStats st = ds->Block(e.block)->Sample(e.sample)->Stats(1);
+    ASSERT_EQ(v.start[i] - v.start[i - 1], st.n);
+    const auto [lo, hi] = std::minmax_element(v.values.begin() + v.start[i - 1], v.values.begin() + v.start[i]);
+    EXPECT_DOUBLE_EQ(*lo, st.min);
+    EXPECT_DOUBLE_EQ(*hi, st.max);
+  }
+  // The band belongs to the X and M charts, and to the data-range option.
+  ASSERT_TRUE(Build(chart, task, ChartKind::Range, options).ok);
+  EXPECT_EQ(chart.sampleValues.Entries(), 0U);
+  ASSERT_TRUE(Build(chart, task, ChartKind::Mean).ok);
+  EXPECT_EQ(chart.sampleValues.Entries(), 0U);
 }
 
 TEST(ControlChart, MeanSubgroupSizeCountsPointsInAnalysisAndRoundsHalfToEven) {

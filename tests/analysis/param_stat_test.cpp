@@ -183,7 +183,7 @@ TEST(ParamStat, StabilityOfTheKindsAskedWithTheRunsApartFromThePointsBeyond) {
   }
   f.ds.ComputeAllStats();
   const int blocks[] = {b};
-  const int kinds[] = {1, 2, 4};
+  const ChartKind kinds[] = {ChartKind::Mean, ChartKind::Range, ChartKind::Median};
   const TParamStat st = ComputeParamStat(f.ds, 1, blocks, 1, 0, kinds);
   const StabilityCheck check = CheckStability(f.ds, b, 1, static_cast<int>(means.size()), 1, kinds);
   ASSERT_EQ(check.kinds.size(), 3u);
@@ -346,7 +346,7 @@ TEST(ParamStat, FiguresThatAreNotNumbersComputeNoIndex) {
   for (int s = 0; s < 5; ++s) test::AddTestSample(f.ds, b, 1, Points({1.7e308, 1.7e308}));
   f.ds.ComputeAllStats();
   const int blocks[] = {b};
-  const int kinds[] = {1, 5};
+  const ChartKind kinds[] = {ChartKind::Mean, ChartKind::Individuals};
   const TParamStat st = ComputeParamStat(f.ds, 1, blocks, 1, 5, kinds);
   EXPECT_TRUE(st.computed);
   EXPECT_FALSE(st.finite);

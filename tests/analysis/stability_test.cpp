@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "analysis/chart_kinds.h"
 #include "analysis_fixture.h"
 #include "support/fake_platform.h"
 
@@ -22,7 +23,7 @@ TEST(Stability, OneSampleMeanBeyondTheLimits) {
     test::AddTestSample(ds, b, 1, {{mean - range / 2}, {mean + range / 2}});
   }
   ds.ComputeAllStats();
-  const int kinds[] = {1, 2};
+  const ChartKind kinds[] = {ChartKind::Mean, ChartKind::Range};
   const StabilityCheck check = CheckStability(ds, b, 1, 20, 1, kinds);
   EXPECT_TRUE(check.ok);
   ASSERT_EQ(check.kinds.size(), 2u);
@@ -41,7 +42,7 @@ TEST(Stability, OneSampleMeanBeyondTheLimits) {
   EXPECT_NEAR(r.ucl, 3.267 * 1.5, 1e-12);
 
   // A range that holds the outlier only: too few samples, still judged.
-  const int xOnly[] = {1};
+  const ChartKind xOnly[] = {ChartKind::Mean};
   EXPECT_TRUE(CheckStability(ds, b, 9, 11, 1, xOnly).ok);
 }
 
@@ -52,7 +53,7 @@ TEST(Stability, WithoutLimitsTheCheckFails) {
   const int b = test::AddTestBlock(ds, "Смена 1");
   for (int i = 0; i < 10; ++i) test::AddTestSample(ds, b, 1, {{10.0 + i % 2}});  // one point each
   ds.ComputeAllStats();
-  const int kinds[] = {1, 2, 5};
+  const ChartKind kinds[] = {ChartKind::Mean, ChartKind::Range, ChartKind::Individuals};
   const StabilityCheck check = CheckStability(ds, b, 1, 10, 1, kinds);
   EXPECT_FALSE(check.ok);
   ASSERT_EQ(check.kinds.size(), 3u);
@@ -61,12 +62,12 @@ TEST(Stability, WithoutLimitsTheCheckFails) {
   EXPECT_FALSE(check.kinds[1].done);
   EXPECT_TRUE(check.kinds[2].done);  // the individuals chart has its limits
 
-  // Kind 0 is skipped, a repeated kind checked once, a kind outside 1, 2, 3, 5, 6 not done.
-  const int odd[] = {5, 0, 5, 4};
+  // A repeated kind is checked once, a kind other than X, R, S, x and MR not done.
+  const ChartKind odd[] = {ChartKind::Individuals, ChartKind::Individuals, ChartKind::Median};
   const StabilityCheck again = CheckStability(ds, b, 1, 10, 1, odd);
   ASSERT_EQ(again.kinds.size(), 2u);
-  EXPECT_EQ(again.kinds[0].kind, 5);
-  EXPECT_EQ(again.kinds[1].kind, 4);
+  EXPECT_EQ(again.kinds[0].kind, ChartKind::Individuals);
+  EXPECT_EQ(again.kinds[1].kind, ChartKind::Median);
   EXPECT_FALSE(again.ok);
   // No sample in the range, a block or parameter that does not exist.
   EXPECT_FALSE(CheckStability(ds, b, 11, 20, 1, kinds).ok);
@@ -82,13 +83,14 @@ TEST(Stability, LimitsThatCoincideAreNotDone) {
   // Every value 10 in samples of 7: every range, deviation and moving range 0.
   for (int i = 0; i < 10; ++i) test::AddTestSample(ds, b, 1, std::vector<Pt>(7, Pt{10.0}));
   ds.ComputeAllStats();
-  const int kinds[] = {1, 2, 3, 5, 6};
+  const ChartKind kinds[] = {ChartKind::Mean, ChartKind::Range, ChartKind::StdDev, ChartKind::Individuals,
+                             ChartKind::MovingRange};
   const StabilityCheck check = CheckStability(ds, b, 1, 10, 1, kinds);
   EXPECT_FALSE(check.ok);
   ASSERT_EQ(check.kinds.size(), 5u);
   // X, R (n = 7 has an LCL), S (from n = 6) and x: UCL = LCL, so no limits are shown.
   for (std::size_t i = 0; i < 4; ++i) {
-    SCOPED_TRACE(check.kinds[i].kind);
+    SCOPED_TRACE(ChartKindNumber(check.kinds[i].kind));
     EXPECT_FALSE(check.kinds[i].done);
     EXPECT_FALSE(check.kinds[i].stable);
   }
@@ -107,7 +109,7 @@ TEST(Stability, PointsOutOfAnalysisDecideNothing) {
   const double firsts[] = {10, 11, 10, 11, 10, 11, 10, 11};
   for (const double v : firsts) test::AddTestSample(ds, b, 1, {{v}, {v + 1}, {50, point_flag::kExcluded}});
   ds.ComputeAllStats();
-  const int kinds[] = {1, 5, 6};
+  const ChartKind kinds[] = {ChartKind::Mean, ChartKind::Individuals, ChartKind::MovingRange};
   const StabilityCheck check = CheckStability(ds, b, 1, 8, 1, kinds);
   ASSERT_TRUE(check.ok);
   // n̄ counts the points in analysis (2), not the measured ones (3): A2 = 1.880, R̄ = 1.

@@ -26,8 +26,8 @@ DatasetHistoryEntry FullEntry() {
   DatasetHistoryEntry e;
   e.flags = 0x0003;
   e.id = 123456789;
-  e.type = 1;
-  e.storage = 1;
+  e.type = DatasetKind::Spc;
+  e.storage = DatasetStorage::SpcFile;
   e.name = "Вал.mvl";
   e.folder = "/данные/цех 2/";
   e.contents = "3 параметра, 2 (колич.), 1 (альт.)";
@@ -80,8 +80,8 @@ TEST(DatasetHistoryCodec, FieldsLieWhereTheRecordSaysAndRoundTrip) {
   EXPECT_EQ(*back, e);
 
   DatasetHistoryEntry msa;
-  msa.type = 2;
-  msa.storage = 3;
+  msa.type = DatasetKind::Msa;
+  msa.storage = DatasetStorage::MsaFile;
   msa.name = "Обследования.msa";
   msa.texts = {"Приемка", "Персонал, Приборы", "", ""};
   msa.studies = 7;
@@ -145,10 +145,30 @@ TEST(DatasetHistoryCodec, RecordsOutOfBoundsAreDroppedWithALogLine) {
   EXPECT_TRUE(DatasetHistory::DecodeEntry(with(15, "\x64")));
   EXPECT_TRUE(DatasetHistory::DecodeEntry(with(546 + 244, i32(20))));
   DatasetHistoryEntry msa;
-  msa.type = 2;
+  msa.type = DatasetKind::Msa;
   std::string m = DatasetHistory::EncodeEntry(msa);
   m[546 + 183] = '\xFF';
   EXPECT_TRUE(DatasetHistory::DecodeEntry(m));
+  // Every storage number 0..4 and the type 0 read back as the same number: 0 as none.
+  const struct {
+    std::size_t at;
+    char code;
+    std::optional<DatasetStorage> storage;
+  } kStored[] = {{9, 0, std::nullopt},
+                 {9, 1, DatasetStorage::SpcFile},
+                 {9, 2, DatasetStorage::SpcDatabase},
+                 {9, 3, DatasetStorage::MsaFile},
+                 {9, 4, DatasetStorage::MsaDatabase},
+                 {8, 0, DatasetStorage::SpcFile}};
+  for (const auto& c : kStored) {
+    SCOPED_TRACE(testing::Message() << "byte " << c.at << " = " << int{c.code});
+    const std::string record = with(c.at, std::string(1, c.code));
+    const auto e = DatasetHistory::DecodeEntry(record);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->storage, c.storage);
+    EXPECT_EQ(e->type, c.at == 8 ? std::nullopt : std::optional(DatasetKind::Spc));
+    EXPECT_EQ(DatasetHistory::EncodeEntry(*e).substr(0, 546), record.substr(0, 546));
+  }
 
   records.insert(records.begin() + 3, good);
   DatasetHistory history;
@@ -281,8 +301,8 @@ TEST_F(DatasetHistoryTest, OpeningFillsTheTopEntryAndGivesTheDatasetItsKey) {
   EXPECT_EQ(e.Location(), "/data/цех/Вал.mvl");
   EXPECT_EQ(e.flags, 0x0003);
   EXPECT_EQ(e.id, 5);
-  EXPECT_EQ(e.type, 1);
-  EXPECT_EQ(e.storage, 1);
+  EXPECT_EQ(e.type, DatasetKind::Spc);
+  EXPECT_EQ(e.storage, DatasetStorage::SpcFile);
   EXPECT_EQ(e.contents, ds->ContentsText());
   EXPECT_EQ(e.texts[0], std::string(60, 'k'));
   EXPECT_EQ(e.texts[1], "Цех 2");
@@ -320,8 +340,8 @@ TEST_F(DatasetHistoryTest, AnMsaDatasetKeepsItsPurposeBooksAndStudyCount) {
   ASSERT_TRUE(ds.CreateStudy(4));
   m_history.AddOnOpen(ds, m_fake.clock.Now(), 3, 133);
   const DatasetHistoryEntry& e = *m_history.At(0);
-  EXPECT_EQ(e.type, 2);
-  EXPECT_EQ(e.storage, 3);
+  EXPECT_EQ(e.type, DatasetKind::Msa);
+  EXPECT_EQ(e.storage, DatasetStorage::MsaFile);
   EXPECT_EQ(e.name, "Калибры.msa");
   EXPECT_EQ(e.texts[0], CutToChars(ds.purpose, 60));
   EXPECT_EQ(e.texts[1], ds.BooksSummary());
@@ -448,8 +468,8 @@ TEST_F(DatasetHistoryTest, EveryFifthRunCollapsesRepeatsIntoTheEarlierEntryAndCh
   ASSERT_TRUE(test::WriteSampleDataset(present));
   const auto entry = [&](std::int32_t id, std::string name, bool database = false) {
     DatasetHistoryEntry e;
-    e.type = 1;
-    e.storage = database ? 2 : 1;
+    e.type = DatasetKind::Spc;
+    e.storage = database ? DatasetStorage::SpcDatabase : DatasetStorage::SpcFile;
     e.inDatabase = database;
     e.id = id;
     e.name = std::move(name);

@@ -18,8 +18,8 @@ class HistoryWindowLogicTest : public ::testing::Test {
     std::vector<DatasetHistoryEntry> entries;
     for (const char* name : {"a.mvl", "b.mvl", "c.mvl", "d.mvl", "e"}) {
       DatasetHistoryEntry e;
-      e.type = 1;
-      e.storage = 1;
+      e.type = DatasetKind::Spc;
+      e.storage = DatasetStorage::SpcFile;
       e.id = 100 + static_cast<int>(entries.size());
       e.name = name;
       e.folder = m_dir.path() + "/";
@@ -33,7 +33,7 @@ class HistoryWindowLogicTest : public ::testing::Test {
       entries[open].key = 777 + open;
     }
     entries[4].inDatabase = true;
-    entries[4].storage = 2;
+    entries[4].storage = DatasetStorage::SpcDatabase;
     entries[4].folder = "Сервер";
     m_history.Assign(entries);
   }
@@ -160,8 +160,8 @@ TEST_F(HistoryWindowLogicTest, TheEntryTextAndTheDetailsDescribeTheEntry) {
   e.fileSize = 4096;
   e.fileTime = DosFileTime(test::At(2024, 2, 20, 17, 29, 40));
   DatasetHistoryEntry msa;
-  msa.type = 2;
-  msa.storage = 3;
+  msa.type = DatasetKind::Msa;
+  msa.storage = DatasetStorage::MsaFile;
   msa.name = "Обследования.msa";
   msa.folder = "/msa/";
   msa.contents = "2 обследования";

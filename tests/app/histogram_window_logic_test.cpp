@@ -111,5 +111,43 @@ TEST_F(DemoHistograms, ARequestedBinCountHoldsForEveryHistogram) {
   }
 }
 
+TEST(HistogramWindowLogic, SigmaLevelIsAWholeNumberFromOneToNine) {
+  const char* kError = "Неверно указан уровень сигма (целые числа от 1 до 9)";
+  EXPECT_EQ(SigmaLevelError(), kError);
+  test::FakePlatform fake;
+  const struct {
+    const char* text;
+    std::optional<int> k;
+  } kCases[] = {{"1", 1}, {" 3 ", 3}, {"9", 9}, {"0", std::nullopt}, {"10", std::nullopt},
+                {"2.5", std::nullopt}, {"", std::nullopt}, {"abc", std::nullopt}};
+  std::size_t refused = 0;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(CheckSigmaLevel(c.text), c.k);
+    if (!c.k) ++refused;
+  }
+  ASSERT_EQ(fake.messages.shown.size(), refused);
+  EXPECT_EQ(fake.messages.shown[0].text, kError);
+  EXPECT_EQ(fake.messages.shown[0].kind, platform::MsgKind::Error);
+  const SigmaLevelLines lines = SigmaLevels(10, 0.5, 3);
+  EXPECT_DOUBLE_EQ(lines.lower, 8.5);
+  EXPECT_DOUBLE_EQ(lines.upper, 11.5);
+}
+
+TEST(HistogramWindowLogic, MouseTexts) {
+  // 20 values over 0..10 in 5 bins of 2: bin 2 (2..4) holds 7 of them.
+  std::vector<double> values{0, 1, 1.5, 2, 2.5, 3, 3, 3.5, 3.9, 3.99, 5, 5, 6, 6.5, 7, 8, 8, 9, 9.5, 10};
+  CDataSet set;
+  ASSERT_TRUE(set.Allocate(static_cast<std::int64_t>(values.size())));
+  for (const double v : values) set.AddPoint(0, 1, 1, 1, true, true, v);
+  set.ComputeStatistics();
+  THistogram h;
+  h.Compute(set, 5);
+  ASSERT_EQ(h.Bin(2)->count, 7u);
+  EXPECT_EQ(BinMouseText(h, 2, 2), "Столбец 2:  7 (35.0%,  от 2.000 до 4.000)");
+  EXPECT_EQ(BinMouseText(h, 6, 2), "");
+  EXPECT_EQ(UniqueValueMouseText(UniqueValue{10.014, 3}, 2), " Значение 10.01:  3 шт");
+}
+
 }  // namespace
 }  // namespace mv

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "msa/dataset_window_logic.h"
-#include "msa/msa_report_settings.h"
+#include "app/msa_dataset_window_logic.h"
 #include "core/text.h"
+#include "msa/msa_report_settings.h"
 #include "msa/uni_list.h"
 #include "support/fake_platform.h"
 

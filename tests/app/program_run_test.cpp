@@ -321,8 +321,8 @@ TEST(ProgramRun, TheDatasetHistoryIsKeptBetweenRunsAndTidiedInEveryFifthRun) {
   test::TempFolder dir;
   const auto entry = [](std::int32_t id, const char* name) {
     DatasetHistoryEntry e;
-    e.type = 1;
-    e.storage = 1;
+    e.type = DatasetKind::Spc;
+    e.storage = DatasetStorage::SpcFile;
     e.id = id;
     e.name = name;
     e.folder = "/нет/";

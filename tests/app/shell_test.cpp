@@ -459,14 +459,14 @@ TEST_F(ShellTest, BlockImportSettingsLiveAndDieWithTheOpenDataset) {
   FileImportSettings* kept = List().Entry(0)->fileImport.get();
   ASSERT_NE(kept, nullptr);
   kept->tag = "T";
-  kept->splitMode = 2;
+  kept->splitMode = ImportSplit::FixedPeriod;
   ASSERT_EQ(Open(b), 1);
   EXPECT_EQ(List().Entry(0)->fileImport.get(), kept);
   EXPECT_EQ(List().Entry(1)->fileImport->tag, "");
   ASSERT_TRUE(m_shell.CloseDataset(SlotAt(0)));
   ASSERT_EQ(Open(a), 1);
   EXPECT_EQ(List().Entry(1)->fileImport->tag, "");
-  EXPECT_EQ(List().Entry(1)->fileImport->splitMode, 0);
+  EXPECT_EQ(List().Entry(1)->fileImport->splitMode, ImportSplit::None);
 }
 
 TEST_F(ShellTest, SaveAsMovesTheDatasetButNeverOntoAnotherOpenOne) {

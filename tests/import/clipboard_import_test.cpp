@@ -306,7 +306,7 @@ TEST(ClipboardImport, InsertingWithoutDatesKeepsTheSamplesDates) {
   ClipboardImport imp(*ds, 1);
   ASSERT_TRUE(imp.Open("1\t2"));
   imp.Settings().prototypes = {Param(*ds, 1, 2)};
-  imp.Settings().samplesMode = 0;
+  imp.Settings().samplesMode = PasteTarget::ExistingSamples;
   imp.ApplyProfile();
   platform.prompts.choices = {0, 0};  // no date column: go on; then the confirmation
   ASSERT_TRUE(imp.Import());
@@ -316,10 +316,10 @@ TEST(ClipboardImport, InsertingWithoutDatesKeepsTheSamplesDates) {
 
 TEST(ClipboardSettings, TheAreaKeepsTenPrototypesAtTheirOffsets) {
   ClipboardImportSettings s;
-  s.samplesMode = 0;
+  s.samplesMode = PasteTarget::ExistingSamples;
   s.relative = true;
   s.swap = true;
-  s.dataKind = 2;
+  s.dataKind = DataKind::Attr;
   s.merging.mode = MergeMode::ByN;
   s.merging.n = 7;
   for (int i = 0; i < 12; ++i) {
@@ -354,6 +354,14 @@ TEST(ClipboardSettings, TheAreaKeepsTenPrototypesAtTheirOffsets) {
   EXPECT_EQ(back.prototypes[9].parameterId, 0x01020304 + 9);
   EXPECT_EQ(back.merging.N(), 7);
   EXPECT_TRUE(back.swap);
+  EXPECT_EQ(back.samplesMode, PasteTarget::ExistingSamples);
+  EXPECT_EQ(back.dataKind, DataKind::Attr);
+  // Numbers the area should not hold read as the defaults: new samples, quantitative data.
+  auto odd = area;
+  odd[2] = 7;
+  odd[336] = 9;
+  EXPECT_EQ(DecodeClipboardSettings(odd).samplesMode, PasteTarget::NewSamples);
+  EXPECT_EQ(DecodeClipboardSettings(odd).dataKind, DataKind::Var);
 
   // The width below 3 becomes 50 when the import opens.
   test::FakePlatform platform;

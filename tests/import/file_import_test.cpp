@@ -28,7 +28,7 @@ std::unique_ptr<TDatasetSPC> Fixture(std::string_view note = "Диаметр в�
   return ds;
 }
 
-FileImportSettings Settings(std::uint8_t mode = 0) {
+FileImportSettings Settings(ImportSplit mode = ImportSplit::None) {
   FileImportSettings s;
   s.file = "data.csv";
   s.tag = "T";
@@ -57,7 +57,7 @@ TEST(TagValue, FromTheParametersNote) {
 TEST(FileImport, BindsDateTimeAndOneTaggedColumn) {
   test::FakePlatform platform;
   auto ds = Fixture();
-  FileImport imp(*ds, 1, Settings(1));
+  FileImport imp(*ds, 1, Settings(ImportSplit::FixedSize));
   ASSERT_TRUE(imp.CheckFields("5", "", ""));
   platform.prompts.choices = {0};
   ASSERT_TRUE(imp.ImportText("data.csv", Lines(12)));
@@ -77,7 +77,7 @@ TEST(FileImport, BindsDateTimeAndOneTaggedColumn) {
 TEST(FileImport, PeriodsOfEightHoursFromHalfPastSeven) {
   test::FakePlatform platform;
   auto ds = Fixture();
-  FileImportSettings s = Settings(2);
+  FileImportSettings s = Settings(ImportSplit::FixedPeriod);
   s.writePeriod = true;
   FileImport imp(*ds, 1, s);
   ASSERT_TRUE(imp.CheckFields("", "8:00", "7:30"));
@@ -96,7 +96,7 @@ TEST(FileImport, PeriodsOfEightHoursFromHalfPastSeven) {
 TEST(FileImport, MoreThanAThousandLinesAsksAndLogsTheBreak) {
   test::FakePlatform platform;
   auto ds = Fixture();
-  FileImport imp(*ds, 1, Settings(1));
+  FileImport imp(*ds, 1, Settings(ImportSplit::FixedSize));
   ASSERT_TRUE(imp.CheckFields("200", "", ""));
   platform.prompts.choices = {1};
   EXPECT_FALSE(imp.ImportText("big.csv", Lines(1001)));
@@ -110,7 +110,7 @@ TEST(FileImport, StopOnBadDataAndDeleteWhatWasAdded) {
   test::FakePlatform platform;
   auto ds = Fixture();
   ds->Block(1)->AddSample("", "", true, 0);  // not this import's: it stays
-  FileImportSettings s = Settings(1);
+  FileImportSettings s = Settings(ImportSplit::FixedSize);
   s.stopOnBad = true;
   FileImport imp(*ds, 1, s);
   ASSERT_TRUE(imp.CheckFields("2", "", ""));
@@ -128,7 +128,7 @@ TEST(FileImport, StopOnBadDataAndDeleteWhatWasAdded) {
 TEST(FileImport, LongNumbersAreReadWhole) {
   test::FakePlatform platform;
   auto ds = Fixture();
-  FileImport imp(*ds, 1, Settings(0));
+  FileImport imp(*ds, 1, Settings(ImportSplit::None));
   ASSERT_TRUE(imp.CheckFields("", "", ""));
   platform.prompts.choices = {0};
   ASSERT_TRUE(imp.ImportText("n.csv", "D1\n1.2345678901e-05\n"));
@@ -162,7 +162,7 @@ TEST(FileImport, DateCellsFollowTheTableImportsRule) {
 
     test::FakePlatform platform;
     auto ds = Fixture();
-    FileImport imp(*ds, 1, Settings(0));
+    FileImport imp(*ds, 1, Settings(ImportSplit::None));
     ASSERT_TRUE(imp.CheckFields("", "", ""));
     platform.prompts.choices = {0, 0};
     const bool imported = imp.ImportText("d.csv", "дата;D1\n" + std::string(c.text) + ";1\n");
@@ -185,13 +185,13 @@ TEST(FileImport, CapitalTagValuesBindTextColumnsOnly) {
 TEST(FileImport, FieldChecksInOrder) {
   const struct {
     std::string file, tag;
-    std::uint8_t mode;
+    ImportSplit mode;
     const char *size, *length, *start, *message;
   } cases[] = {
-      {"", "T", 0, "", "", "", "Не указано имя файла для импорта"},
-      {"f.csv", "Q", 0, "", "", "", "Нет ни одного количественного параметра, содержащего тег Q"},
-      {"f.csv", "T", 1, "0", "", "", "Неверно указан размер выборки (1..200)"},
-      {"f.csv", "T", 2, "", "7:30", "8:00", "Начальное время должно быть меньше длительности выборки"},
+      {"", "T", ImportSplit::None, "", "", "", "Не указано имя файла для импорта"},
+      {"f.csv", "Q", ImportSplit::None, "", "", "", "Нет ни одного количественного параметра, содержащего тег Q"},
+      {"f.csv", "T", ImportSplit::FixedSize, "0", "", "", "Неверно указан размер выборки (1..200)"},
+      {"f.csv", "T", ImportSplit::FixedPeriod, "", "7:30", "8:00", "Начальное время должно быть меньше длительности выборки"},
   };
   for (const auto& c : cases) {
     test::FakePlatform platform;
@@ -346,14 +346,14 @@ TEST(FileImport, TheSplitCutsWorksheetsAsText) {
   ASSERT_TRUE(book.Read(Sheets({TwentyRows(), {{"дата", "время", "Оператор", "L"}, {"01.03.2024", "07:00", "x", "7"}}})))
       << book.Error();
   const struct {
-    std::uint8_t mode;
+    ImportSplit mode;
     const char *size, *length, *start;
     std::vector<int> points;  // per sample added
   } cases[] = {
-      {0, "", "", "", {20, 1}},                      // a sample per worksheet
-      {1, "5", "", "", {5, 5, 5, 5, 1}},             // cut by size; the second sheet starts its own
-      {1, "6", "", "", {6, 6, 6, 2, 1}},
-      {2, "", "12:00", "3:00", {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 1}},  // 03:00-15:00 each day
+      {ImportSplit::None, "", "", "", {20, 1}},                      // a sample per worksheet
+      {ImportSplit::FixedSize, "5", "", "", {5, 5, 5, 5, 1}},             // cut by size; the second sheet starts its own
+      {ImportSplit::FixedSize, "6", "", "", {6, 6, 6, 2, 1}},
+      {ImportSplit::FixedPeriod, "", "12:00", "3:00", {2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 1}},  // 03:00-15:00 each day
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "mode " << int(c.mode) << " " << c.size << c.length);
@@ -371,7 +371,7 @@ TEST(FileImport, TheSplitCutsWorksheetsAsText) {
     EXPECT_EQ(points, c.points);
     EXPECT_EQ(b.Sample(1)->Point(2).Value(2), 2);  // L of the second row
     EXPECT_EQ(b.Sample(1)->Point(1).Value(1), 5);
-    if (c.mode == 2) {
+    if (c.mode == ImportSplit::FixedPeriod) {
       EXPECT_EQ(b.Sample(2)->Note(), "02.02.2024 03:00 - 15:00");
       EXPECT_NEAR(b.Sample(2)->dateTime, test::At(2024, 2, 2, 3, 0), 1e-9);
     }
@@ -379,7 +379,7 @@ TEST(FileImport, TheSplitCutsWorksheetsAsText) {
   // More samples than the block can take: nothing changes.
   auto ds = Fixture();
   for (int i = 0; i < 996; ++i) ds->Block(1)->AddSample("", "", true, 0);
-  FileImportSettings s = Settings(1);
+  FileImportSettings s = Settings(ImportSplit::FixedSize);
   s.tag.clear();
   FileImport imp(*ds, 1, s);
   ASSERT_TRUE(imp.CheckFields("5", "", ""));
@@ -393,13 +393,13 @@ TEST(FileImport, TheSplitCutsWorksheetsAsText) {
 TEST(FileImport, ABlockOfFixedSizeOffersItAsTheSplit) {
   auto ds = Fixture();
   ds->Block(1)->fixedSampleSize = 5;
-  FileImportSettings s = Settings(0);
+  FileImportSettings s = Settings(ImportSplit::None);
   FitSplitToBlock(s, *ds->Block(1));
-  EXPECT_EQ(s.splitMode, 1);
+  EXPECT_EQ(s.splitMode, ImportSplit::FixedSize);
   EXPECT_EQ(s.sampleSize, 5);
-  s.splitMode = 2;  // a split chosen otherwise stays
+  s.splitMode = ImportSplit::FixedPeriod;  // a split chosen otherwise stays
   FitSplitToBlock(s, *ds->Block(1));
-  EXPECT_EQ(s.splitMode, 2);
+  EXPECT_EQ(s.splitMode, ImportSplit::FixedPeriod);
 }
 
 // The one operation of the dialog and the batch command, from the file name on.
@@ -409,7 +409,7 @@ TEST(FileImport, RunReadsTheFileByItsExtensionAndBindsAsAsked) {
   const std::string book = folder.Path("b.xlsx");
   test::WriteFileBytes(book, Sheets({TwentyRows()}));
   const auto run = [&](const std::string& file, const FileImportRequest& request, TDatasetSPC& ds) {
-    FileImportSettings s = Settings(1);
+    FileImportSettings s = Settings(ImportSplit::FixedSize);
     s.file = file;
     s.tag.clear();
     platform.prompts.choices = {0};
@@ -425,7 +425,7 @@ TEST(FileImport, RunReadsTheFileByItsExtensionAndBindsAsAsked) {
     EXPECT_EQ(run(folder.Path("none.csv"), bySize, *ds).second.rfind("Сбой при чтении файла " + folder.Path("none.csv") + " (ошибка #", 0), 0u);
     FileImportRequest badSheet = bySize;
     badSheet.sheets = {"Март"};
-    FileImportSettings s = Settings(1);
+    FileImportSettings s = Settings(ImportSplit::FixedSize);
     s.file = book;
     FileImport imp(*ds, 1, s);
     EXPECT_FALSE(imp.Run(badSheet));
@@ -451,7 +451,7 @@ TEST(FileImport, RunReadsTheFileByItsExtensionAndBindsAsAsked) {
     auto ds = Fixture();
     FileImportRequest request = bySize;
     request.maps = c.maps;
-    FileImportSettings s = Settings(1);
+    FileImportSettings s = Settings(ImportSplit::FixedSize);
     s.file = book;
     s.tag.clear();
     platform.prompts.choices = {0};
@@ -476,7 +476,7 @@ TEST(FileImport, RunReadsTheFileByItsExtensionAndBindsAsAsked) {
   auto ds = Fixture();
   FileImportRequest chosen = bySize;
   chosen.columnOf = {-1, 3};  // L takes column 4, D nothing
-  FileImportSettings s = Settings(1);
+  FileImportSettings s = Settings(ImportSplit::FixedSize);
   s.file = book;
   s.tag = "Q";  // no parameter has it: refused only when the tag decides
   platform.prompts.choices = {0};

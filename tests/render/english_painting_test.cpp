@@ -190,8 +190,8 @@ TEST_F(EnglishPainting, ChartPairs) {
     TextDevice device;
     {
       QPainter painter(&device);
-      const ChartPaintOptions upper = ChartPaintOptionsFor(charts[0], *m_ds, o);
-      const ChartPaintOptions lower = c.lower ? ChartPaintOptionsFor(charts[1], *m_ds, o) : ChartPaintOptions{};
+      const ChartPaintOptions upper = ChartPaintOptionsFor(charts[0], o);
+      const ChartPaintOptions lower = c.lower ? ChartPaintOptionsFor(charts[1], o) : ChartPaintOptions{};
       PaintChartPair(painter, kArea, caption, charts[0], c.lower ? &charts[1] : nullptr, upper, lower);
     }
     EXPECT_NE(device.Texts().find("Control chart"), std::string::npos);

@@ -229,10 +229,10 @@ TEST(ChartPainter, TheDataRangeBandSpansEachSamplesValues) {
   options.chart.dataRange = true;
   options.chart.individualValues = true;
   // Entry 2's sample reaches 20, beyond the chart's axis; the others lie within 9..11.
-  options.sampleValues.start = {0};
+  chart.sampleValues.start = {0};
   for (std::uint32_t i = 1; i <= 6; ++i) {
-    for (const double v : {9.0, 10.0, i == 2 ? 20.0 : 11.0}) options.sampleValues.values.push_back(v);
-    options.sampleValues.start.push_back(static_cast<std::uint32_t>(options.sampleValues.values.size()));
+    for (const double v : {9.0, 10.0, i == 2 ? 20.0 : 11.0}) chart.sampleValues.values.push_back(v);
+    chart.sampleValues.start.push_back(static_cast<std::uint32_t>(chart.sampleValues.values.size()));
   }
   ChartLayout layout;
   const QImage image = Paint(chart, 600, 400, layout, options);
@@ -303,8 +303,8 @@ TEST(ChartPainter, BlockNamesStandAboveThePlotClearOfItsLines) {
   chart.data.points[5].block = 2;
   for (std::size_t i = 1; i < 10; ++i) chart.data.points[i].block = i < 5 ? 1 : 2;
   chart.axisMax = chart.series[0].set.ucl + 0.25;
+  chart.blockNames = {"Первый блок с длинным именем", "Второй"};
   ChartPaintOptions options;
-  options.blockNames = {"Первый блок с длинным именем", "Второй"};
   ChartLayout layout;
   const QImage image = Paint(chart, 600, 300, layout, options);
   const double y = layout.values.Y(chart.series[0].set.ucl);
@@ -330,31 +330,6 @@ TEST(ChartPainter, ThePlotsOfAPairShareTheirEdges) {
   EXPECT_DOUBLE_EQ(layout.upper.plot.left(), layout.lower.plot.left());
   EXPECT_DOUBLE_EQ(layout.upper.plot.right(), layout.lower.plot.right());
   EXPECT_DOUBLE_EQ(layout.upper.entries.X(7), layout.lower.entries.X(7));
-}
-
-// The band of an X chart spans each entry's own sample: entries and samples are matched block
-// by block, and only the points that count take part.
-TEST(ChartPainter, SampleValuesAreThoseOfEachEntrysSample) {
-  auto ds = LoadDatasetFile(std::string(MV_SOURCE_DIR) + "/examples/demo.mvl");
-  ASSERT_TRUE(ds);
-  TChartTask task;
-  task.selection = {ds.get(), {1, 2}, true, 1, 1};
-  task.parameters = {1};
-  TChart chart;
-  ASSERT_TRUE(BuildChart(chart, task, ChartKind::Mean, TChartOptions{}).ok);
-  const EntrySampleValues v = SampleValuesOf(chart, *ds);
-  ASSERT_EQ(v.Entries(), chart.data.points.size());
-  for (const std::uint32_t i : {1U, 2U, static_cast<std::uint32_t>(chart.data.points.size())}) {
-    SCOPED_TRACE(i);
-    const TChartPoint& e = chart.data.points[i - 1];
-    const SampleStats st = ds->Block(e.block)->Sample(e.sample)->Stats(1);
-    ASSERT_EQ(v.start[i] - v.start[i - 1], st.n);
-    const auto [lo, hi] = std::minmax_element(v.values.begin() + v.start[i - 1], v.values.begin() + v.start[i]);
-    EXPECT_DOUBLE_EQ(*lo, st.min);
-    EXPECT_DOUBLE_EQ(*hi, st.max);
-  }
-  chart.kind = ChartKind::Range;  // the band belongs to the X and M charts only
-  EXPECT_EQ(SampleValuesOf(chart, *ds).Entries(), 0U);
 }
 
 // The conclusion line stands under a chart with limits shown, and under an np or c chart whose

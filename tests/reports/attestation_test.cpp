@@ -186,8 +186,8 @@ TEST(Attestation, Stability) {
   std::vector<TAttestCondition> xmr = {Stable(4)};
   const AttestationResult individuals = EvaluateConditions(steady.ds, steady.Setup(), xmr);
   ASSERT_EQ(individuals.conditions[0].charts.size(), 2u);
-  EXPECT_EQ(individuals.conditions[0].charts[0].kind, 5);
-  EXPECT_EQ(individuals.conditions[0].charts[1].kind, 6);
+  EXPECT_EQ(individuals.conditions[0].charts[0].kind, ChartKind::Individuals);
+  EXPECT_EQ(individuals.conditions[0].charts[1].kind, ChartKind::MovingRange);
   EXPECT_EQ(individuals.conditions[0].value.substr(0, 3), "x: ");
 
   // The last ten samples run high and scatter widely: the means leave their limits and run on

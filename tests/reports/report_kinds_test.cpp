@@ -266,7 +266,7 @@ TEST(ReportKinds, PictureTypeCatalogue) {
   const TPictureType* xmr = FindPictureType(13);
   ASSERT_NE(xmr, nullptr);
   EXPECT_EQ(xmr->code, "xMR");
-  EXPECT_EQ(xmr->chartKinds, (std::array<std::uint8_t, 2>{5, 6}));
+  EXPECT_EQ(xmr->chartKinds, (std::array<std::optional<ChartKind>, 2>{ChartKind::Individuals, ChartKind::MovingRange}));
   EXPECT_EQ(PictureTypeListName(*FindPictureType(11)), " Гистограмма");
   EXPECT_EQ(FindPictureType(0), nullptr);
   EXPECT_EQ(FindPictureType(14), nullptr);

@@ -152,7 +152,7 @@ TEST(FileImportDialog, AColumnChosenForAParameterIsImported) {
   EXPECT_EQ(b.Sample(2)->PointCount(), 3);
   EXPECT_DOUBLE_EQ(b.Sample(1)->Point(1).Value(3), 50.6);
   EXPECT_FALSE(b.Sample(1)->Point(1).HasValue(1));
-  EXPECT_EQ(settings.splitMode, 1);
+  EXPECT_EQ(settings.splitMode, ImportSplit::FixedSize);
 }
 
 TEST(FileImportDialog, OkChecksKeepTheDialogOpen) {

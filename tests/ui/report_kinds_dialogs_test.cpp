@@ -19,12 +19,11 @@
 #include <QTreeWidget>
 
 #include "app/config_file.h"
+#include "app/report_lists_logic.h"
 #include "mnemonics.h"
-#include "reports/report_lists_logic.h"
 #include "spc/spc_file.h"
 #include "support/fake_platform.h"
 #include "support/sample_dataset.h"
-#include "ui/window_memory.h"
 #include "ui/attest_kind_editor.h"
 #include "ui/dataset_window.h"
 #include "ui/histogram_window.h"
@@ -32,6 +31,7 @@
 #include "ui/print_caption_dialog.h"
 #include "ui/report_kind_editor.h"
 #include "ui/report_lists_dialog.h"
+#include "ui/window_memory.h"
 #include "ui_test_app.h"
 
 namespace mv {

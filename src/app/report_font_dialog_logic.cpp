@@ -1,4 +1,4 @@
-#include "reports/report_font_dialog_logic.h"
+#include "app/report_font_dialog_logic.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "reports/report_kind_editor_logic.h"
+#include "app/report_kind_editor_logic.h"
 
 #include <gtest/gtest.h>
 
-#include "reports/report_lists_logic.h"
+#include "app/report_lists_logic.h"
 #include "support/fake_platform.h"
 #include "support/sample_dataset.h"
 

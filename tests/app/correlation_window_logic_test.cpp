@@ -1,8 +1,8 @@
-#include "analysis/correlation_window_logic.h"
+#include "app/correlation_window_logic.h"
 
 #include <gtest/gtest.h>
 
-#include "corr_dataset.h"
+#include "../analysis/corr_dataset.h"
 
 namespace mv {
 namespace {

@@ -1,4 +1,4 @@
-#include "analysis/histogram_window_calc.h"
+#include "analysis/histogram_calc.h"
 
 #include <cmath>
 #include <vector>
@@ -85,31 +85,6 @@ std::optional<SetupAdvice> SetupRecommendation(const CDataSet& set) {
                              set.decimals, set.unit);
 }
 
-std::string SigmaLevelError() {
-  return "Неверно указан уровень сигма (целые числа от 1 до " + FormatInt(kMaxSigmaLevel) + ")";
-}
-
-std::optional<int> CheckSigmaLevel(std::string_view text) {
-  const auto k = ParseInteger(text, 1, kMaxSigmaLevel);
-  if (!k) {
-    ShowError(SigmaLevelError());
-    return std::nullopt;
-  }
-  return static_cast<int>(*k);
-}
-
 SigmaLevelLines SigmaLevels(double mean, double sigma, int k) { return {mean - k * sigma, mean + k * sigma}; }
-
-std::string BinMouseText(const THistogram& histogram, int bin, int decimals) {
-  const HistogramBin* b = histogram.Bin(bin);
-  if (!b) return {};
-  const double share = histogram.valueCount > 0 ? 100.0 * b->count / histogram.valueCount : 0;
-  return "Столбец " + FormatInt(bin) + ":  " + FormatInt(b->count) + " (" + FormatFixed(share, 1) + "%,  от " +
-         FormatFixed(b->lower, decimals + 1) + " до " + FormatFixed(b->upper, decimals + 1) + ")";
-}
-
-std::string UniqueValueMouseText(const UniqueValue& value, int decimals) {
-  return " Значение " + FormatFixed(value.value, decimals) + ":  " + FormatInt(value.count) + " шт";
-}
 
 }  // namespace mv

@@ -1,4 +1,4 @@
-#include "reports/report_kind_editor_logic.h"
+#include "app/report_kind_editor_logic.h"
 
 #include <algorithm>
 

@@ -18,13 +18,6 @@
 
 namespace mv {
 
-// The report's colours of significant cells and of the diagonal (0xRRGGBB).
-inline constexpr std::uint32_t kCorrPositiveColour = 0xFFC0FF;
-inline constexpr std::uint32_t kCorrNegativeColour = 0xC0FFFF;
-inline constexpr std::uint32_t kCorrDiagonalColour = 0x808080;
-// The colour of a cell of the pair (i, j): the diagonal's, a significant r's, or none.
-std::optional<std::uint32_t> CorrelationCellColour(const CorrelationMatrix& matrix, std::size_t i, std::size_t j);
-
 // The manual critical value as typed in the options: a number within 0.1..0.9; otherwise the
 // error "Неверно указано критическое значение..." is shown and nothing is given.
 std::optional<double> CheckManualCritical(std::string_view typed);

@@ -1,4 +1,4 @@
-#include "reports/report_lists_logic.h"
+#include "app/report_lists_logic.h"
 
 #include <gtest/gtest.h>
 

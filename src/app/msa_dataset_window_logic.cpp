@@ -1,4 +1,4 @@
-#include "msa/dataset_window_logic.h"
+#include "app/msa_dataset_window_logic.h"
 
 #include "core/date_time.h"
 #include "core/text.h"

@@ -1,8 +1,9 @@
 #pragma once
-// What the histogram window computes besides the histogram itself: its data (one `THisto` per
-// histogram, up to 6), the capability of the histogram's own values, the tail analysis, the
-// set-up recommendation, the sigma levels and the texts under the mouse. The drawing lives with
-// the rendering code and decides only pixels (the 3-pixel rule among them).
+// What a picture of histograms computes besides the histogram itself: its data (one `THisto`
+// per histogram, up to 6), the capability of the histogram's own values, the tail analysis, the
+// set-up recommendation and the sigma levels. The histogram window's own rules (the typed sigma
+// level, the texts under the mouse) live with its logic in app/; the drawing lives with the
+// rendering code and decides only pixels (the 3-pixel rule among them).
 
 #include <array>
 #include <cstdint>
@@ -82,22 +83,10 @@ std::optional<SetupAdvice> SetupRecommendation(std::optional<double> lsl, std::o
 std::optional<SetupAdvice> SetupRecommendation(const CDataSet& set);
 
 // --- sigma levels ---
-inline constexpr int kMaxSigmaLevel = 9;
-// "Неверно указан уровень сигма (целые числа от 1 до 9)".
-std::string SigmaLevelError();
-// A whole number 1..9; otherwise the error above is shown (the options window stays open).
-std::optional<int> CheckSigmaLevel(std::string_view text);
 struct SigmaLevelLines {
   double lower = 0;  // mean - k sigma
   double upper = 0;  // mean + k sigma
 };
 SigmaLevelLines SigmaLevels(double mean, double sigma, int k);
-
-// --- texts under the mouse ---
-// "Столбец 2:  7 (17.5%,  от 10.005 до 10.015)": the share of all values in percent with one
-// decimal, the edges with decimals + 1 digits. "" for a bin that does not exist.
-std::string BinMouseText(const THistogram& histogram, int bin, int decimals);
-// " Значение 10.01:  3 шт", the value with the parameter's decimals.
-std::string UniqueValueMouseText(const UniqueValue& value, int decimals);
 
 }  // namespace mv

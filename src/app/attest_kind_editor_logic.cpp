@@ -1,4 +1,4 @@
-#include "reports/attest_kind_editor_logic.h"
+#include "app/attest_kind_editor_logic.h"
 
 #include <utility>
 

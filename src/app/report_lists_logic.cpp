@@ -1,4 +1,4 @@
-#include "reports/report_lists_logic.h"
+#include "app/report_lists_logic.h"
 
 #include "core/messages.h"
 #include "core/text.h"

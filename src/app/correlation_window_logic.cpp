@@ -1,4 +1,4 @@
-#include "analysis/correlation_window_logic.h"
+#include "app/correlation_window_logic.h"
 
 #include <utility>
 
@@ -7,16 +7,6 @@
 #include "spc/dataset_spc.h"
 
 namespace mv {
-
-std::optional<std::uint32_t> CorrelationCellColour(const CorrelationMatrix& matrix, std::size_t i, std::size_t j) {
-  if (i >= matrix.ParameterCount() || j >= matrix.ParameterCount()) return std::nullopt;
-  if (i == j) return kCorrDiagonalColour;
-  switch (matrix.Pair(i, j).significance) {
-    case CorrSignificance::Positive: return kCorrPositiveColour;
-    case CorrSignificance::Negative: return kCorrNegativeColour;
-    default: return std::nullopt;
-  }
-}
 
 std::optional<double> CheckManualCritical(std::string_view typed) {
   const std::optional<double> value = TypedNumberValue(typed);

@@ -1,4 +1,4 @@
-#include "analysis/histogram_window_calc.h"
+#include "analysis/histogram_calc.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ CDataSet SetOf(const std::vector<double>& values, std::optional<double> lsl, std
   return set;
 }
 
-TEST(HistogramWindow, CapabilityOfTheHistogramsOwnValues) {
+TEST(HistogramCalc, CapabilityOfTheHistogramsOwnValues) {
   const CDataSet set = SetOf({9.8, 10.0, 10.1, 10.3, 9.9, 10.2, 10.0}, 9.0, 11.0);
   const CapabilityFigures f = HistogramCapability(set);
   // n = 1: the within indices always lack data; the overall ones use the values' own sigma.
@@ -32,7 +32,7 @@ TEST(HistogramWindow, CapabilityOfTheHistogramsOwnValues) {
   EXPECT_TRUE(f.hasPercents);
 }
 
-TEST(HistogramWindow, TailAnalysisOnlyForNormalData) {
+TEST(HistogramCalc, TailAnalysisOnlyForNormalData) {
   CapabilityFigures f;
   f.hasPercents = true;
   f.percentBelow = 0.004;
@@ -50,7 +50,7 @@ TEST(HistogramWindow, TailAnalysisOnlyForNormalData) {
   }
 }
 
-TEST(HistogramWindow, SetupRecommendation) {
+TEST(HistogramCalc, SetupRecommendation) {
   const struct {
     double lsl, usl, mean;
     int decimals;
@@ -83,42 +83,7 @@ TEST(HistogramWindow, SetupRecommendation) {
   EXPECT_EQ(SetupRecommendation(set)->text, "Рекомендуется сдвиг настройки вниз на \r0.25 мм");
 }
 
-TEST(HistogramWindow, SigmaLevelIsAWholeNumberFromOneToNine) {
-  const char* kError = "Неверно указан уровень сигма (целые числа от 1 до 9)";
-  EXPECT_EQ(SigmaLevelError(), kError);
-  test::FakePlatform fake;
-  const struct {
-    const char* text;
-    std::optional<int> k;
-  } kCases[] = {{"1", 1}, {" 3 ", 3}, {"9", 9}, {"0", std::nullopt}, {"10", std::nullopt},
-                {"2.5", std::nullopt}, {"", std::nullopt}, {"abc", std::nullopt}};
-  std::size_t refused = 0;
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(CheckSigmaLevel(c.text), c.k);
-    if (!c.k) ++refused;
-  }
-  ASSERT_EQ(fake.messages.shown.size(), refused);
-  EXPECT_EQ(fake.messages.shown[0].text, kError);
-  EXPECT_EQ(fake.messages.shown[0].kind, platform::MsgKind::Error);
-  const SigmaLevelLines lines = SigmaLevels(10, 0.5, 3);
-  EXPECT_DOUBLE_EQ(lines.lower, 8.5);
-  EXPECT_DOUBLE_EQ(lines.upper, 11.5);
-}
-
-TEST(HistogramWindow, MouseTexts) {
-  // 20 values over 0..10 in 5 bins of 2: bin 2 (2..4) holds 7 of them.
-  std::vector<double> values{0, 1, 1.5, 2, 2.5, 3, 3, 3.5, 3.9, 3.99, 5, 5, 6, 6.5, 7, 8, 8, 9, 9.5, 10};
-  const CDataSet set = SetOf(values, std::nullopt, std::nullopt);
-  THistogram h;
-  h.Compute(set, 5);
-  ASSERT_EQ(h.Bin(2)->count, 7u);
-  EXPECT_EQ(BinMouseText(h, 2, 2), "Столбец 2:  7 (35.0%,  от 2.000 до 4.000)");
-  EXPECT_EQ(BinMouseText(h, 6, 2), "");
-  EXPECT_EQ(UniqueValueMouseText(UniqueValue{10.014, 3}, 2), " Значение 10.01:  3 шт");
-}
-
-TEST(HistogramWindow, HistogramsOfOneScaleShareTheirRange) {
+TEST(HistogramCalc, HistogramsOfOneScaleShareTheirRange) {
   test::FakePlatform fake;
   TDatasetSPC ds;
   test::AddAnalysisParameters(ds);
@@ -154,7 +119,7 @@ TEST(HistogramWindow, HistogramsOfOneScaleShareTheirRange) {
   EXPECT_EQ(histos[1].histogram.min, 11.0);
 }
 
-TEST(HistogramWindow, FiguresThatAreNotNumbersRefuseTheHistogram) {
+TEST(HistogramCalc, FiguresThatAreNotNumbersRefuseTheHistogram) {
   const struct {
     const char* what;
     std::vector<double> values;
