@@ -3,7 +3,8 @@
 // shell owns, so that it is reachable without a window (batch commands, headless tests) and two
 // sessions never share it: the options of the chart, time-weighted, histogram, print and study
 // chart windows, the graphics font, the report folders, the study editor's recently typed lists,
-// the quality calculator's inputs and results, and the places of dialogs and column widths.
+// the quality calculator's inputs and results, the page of report printing, and the places of
+// dialogs and column widths.
 //
 // A session stands alone with its own values (defaults; places and lists kept for its lifetime
 // only; a report session begun in the system's temporary folder on first use). Bound to a run
@@ -33,6 +34,19 @@ namespace mv {
 
 class ConfigFile;
 class ProgramRun;
+
+// The page report printing uses, as the page setup left it: the paper in millimetres (upright),
+// its orientation and the margins in millimetres.
+struct ReportPage {
+  double widthMm = 0;
+  double heightMm = 0;
+  bool landscape = false;
+  double leftMm = 0;
+  double topMm = 0;
+  double rightMm = 0;
+  double bottomMm = 0;
+  bool operator==(const ReportPage&) const = default;
+};
 
 class AppSession {
  public:
@@ -80,6 +94,9 @@ class AppSession {
   MsaEditorHistory MsaEditorLists();
   // The quality calculator's inputs and results (kept for the run, not in the configuration).
   QualityCalculator& Calculator() { return m_calculator; }
+  // The page of report printing for the rest of the run once the page setup was used; nothing
+  // before (the report window's default page). Not in the configuration.
+  std::optional<ReportPage>& ReportPageSetup() { return m_reportPage; }
 
   // Where a dialog was last (its size and first column's width too); nothing when none is
   // remembered.
@@ -109,6 +126,7 @@ class AppSession {
   RunParts m_run;
   Own m_own;
   QualityCalculator m_calculator;
+  std::optional<ReportPage> m_reportPage;
 };
 
 }  // namespace mv

@@ -18,6 +18,7 @@ void ChangeEverything(AppSession& s) {
   s.Histogram().bars3d = true;
   s.Print().landscape = false;
   s.Calculator().SetLevelText("250");
+  s.ReportPageSetup() = ReportPage{210, 297, true, 20, 20, 20, 20};
   s.MsaEditorLists().names->push_back("Штангенциркуль");
   s.KeepDialogPlace(DialogPlace::ReportKind, {10, 20, 300, 200, 50});
   const std::vector<int> widths = {80, 120};
@@ -40,6 +41,8 @@ TEST(AppSession, TwoSessionsDoNotShareTheirState) {
   EXPECT_TRUE(b.Print().landscape);
   EXPECT_EQ(a.Calculator().LevelText(), "250");
   EXPECT_EQ(b.Calculator().LevelText(), "");
+  EXPECT_EQ(a.ReportPageSetup(), (ReportPage{210, 297, true, 20, 20, 20, 20}));
+  EXPECT_FALSE(b.ReportPageSetup());
   EXPECT_EQ(*a.MsaEditorLists().names, std::vector<std::string>{"Штангенциркуль"});
   EXPECT_TRUE(b.MsaEditorLists().names->empty());
   EXPECT_EQ(a.DialogPlaceOf(DialogPlace::ReportKind), (DialogGeometry{10, 20, 300, 200, 50}));
