@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_session.h"
 #include "app/import_options.h"
 #include "app/instance_message.h"
 #include "app/open_dataset_list.h"
@@ -56,6 +57,8 @@ class Shell {
   DatasetQueue& Queue() { return m_queue; }
   // The editing windows' values in edit, committed before a dataset is saved or closed.
   PendingEdits& Edits() { return m_edits; }
+  // The state the windows share for the run (options, report folders, places, recent lists).
+  AppSession& Session() { return m_session; }
 
   // Set from the command line and the configuration.
   bool debugMode = false;   // an example dataset may be saved under its own name
@@ -159,6 +162,7 @@ class Shell {
   OpenDatasetList m_list;
   DatasetQueue m_queue;
   PendingEdits m_edits;
+  AppSession m_session;
   int m_busy = 0;
   std::string m_activity;
   std::string m_status;

@@ -3,14 +3,16 @@
 // fresh memory is cleared for it, which for a table of tens of megabytes is most of the time
 // reading it takes.
 //
-// A file that shrinks while it is mapped (another program truncates it) or whose storage fails
-// to read would make the system stop the program at the first byte past the loss. Here those
-// pages read as zeros instead and Damaged() becomes true: a reader checks it once it is done
-// and reports the file as unreadable rather than trusting what it read.
+// The mapping is watched (MappingWatch): a file that shrinks while it is mapped or whose storage
+// fails to read gives pages of zeros instead of stopping the program, and Damaged() becomes
+// true: a reader checks it once it is done and reports the file as unreadable rather than
+// trusting what it read.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "core/mapping_watch.h"
 
 namespace mv {
 
@@ -28,7 +30,7 @@ class MappedFile {
 
   std::string_view Bytes() const { return m_bytes; }
   // True when part of the file was lost while it was mapped (see above).
-  bool Damaged() const;
+  bool Damaged() const { return m_watch.Damaged(); }
 
  private:
   void Close();
@@ -36,7 +38,7 @@ class MappedFile {
   std::string_view m_bytes;
   void* m_map = nullptr;
   std::size_t m_mapSize = 0;
-  int m_slot = -1;      // the mapping's place among those the bus-error handler watches
+  MappingWatch m_watch;
   std::string m_read;  // the bytes, where they were read instead of mapped
 };
 

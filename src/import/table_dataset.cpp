@@ -2,18 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
-#include <deque>
-#include <exception>
 #include <functional>
-#include <mutex>
+#include <iterator>
 #include <new>
+#include <optional>
 #include <span>
-#include <system_error>
-#include <thread>
 #include <unordered_map>
 
 #include "core/date_time.h"
+#include "core/fill_ahead.h"
 #include "core/file_error.h"
 #include "core/numbers.h"
 #include "core/text.h"
@@ -140,23 +137,8 @@ class RowsAhead {
       batch.status.resize(RowBatch::kRows * m_data.size());
       batch.decimals.resize(RowBatch::kRows * m_data.size());
     }
-    if (table.SizeHint() < kAheadBytes) return;
-    for (RowBatch& batch : m_batches) m_free.push_back(&batch);
-    try {
-      m_thread = std::thread([this] { Work(); });
-    } catch (const std::system_error&) {
-      m_free.clear();  // no thread to be had: read in this one
-    }
-  }
-
-  ~RowsAhead() {
-    if (!m_thread.joinable()) return;
-    {
-      const std::lock_guard lock(m_mutex);
-      m_stop = true;
-    }
-    m_changed.notify_all();
-    m_thread.join();
+    m_ahead.emplace(std::size(m_batches), [this](std::size_t index) { return Fill(m_batches[index]); },
+                    table.SizeHint() >= kAheadBytes);
   }
 
   RowsAhead(const RowsAhead&) = delete;
@@ -167,25 +149,9 @@ class RowsAhead {
   // The next batch (at least one row), or nullptr after the last. The batch returned before is
   // given back. Rethrows what stopped the reading thread (a failed allocation).
   const RowBatch* Next() {
-    if (!m_thread.joinable()) {
-      if (m_finished) return nullptr;
-      m_finished = !Fill(m_batches[0]);
-      return m_batches[0].count > 0 ? &m_batches[0] : nullptr;
-    }
-    std::unique_lock lock(m_mutex);
-    if (m_current != nullptr) {
-      m_free.push_back(m_current);
-      m_current = nullptr;
-      m_changed.notify_all();
-    }
-    m_changed.wait(lock, [this] { return !m_full.empty() || m_finished; });
-    if (m_full.empty()) {
-      if (m_failure) std::rethrow_exception(m_failure);
-      return nullptr;
-    }
-    m_current = m_full.front();
-    m_full.pop_front();
-    return m_current->count > 0 ? m_current : nullptr;
+    const std::optional<std::size_t> index = m_ahead->Next();
+    if (!index || m_batches[*index].count == 0) return nullptr;
+    return &m_batches[*index];
   }
 
  private:
@@ -246,48 +212,10 @@ class RowsAhead {
     return more;
   }
 
-  void Work() {
-    try {
-      for (;;) {
-        RowBatch* batch = nullptr;
-        {
-          std::unique_lock lock(m_mutex);
-          m_changed.wait(lock, [this] { return m_stop || !m_free.empty(); });
-          if (m_stop) return;
-          batch = m_free.front();
-          m_free.pop_front();
-        }
-        const bool more = Fill(*batch);
-        {
-          const std::lock_guard lock(m_mutex);
-          m_full.push_back(batch);
-          m_finished = !more;
-        }
-        m_changed.notify_all();
-        if (!more) return;
-      }
-    } catch (...) {
-      {
-        const std::lock_guard lock(m_mutex);
-        m_failure = std::current_exception();
-        m_finished = true;
-      }
-      m_changed.notify_all();
-    }
-  }
-
   TableRows& m_table;
-  const std::vector<char> m_data;   // by column: a data column, whose cells are numbers
+  const std::vector<char> m_data;  // by column: a data column, whose cells are numbers
   RowBatch m_batches[3];
-  std::thread m_thread;
-  std::mutex m_mutex;
-  std::condition_variable m_changed;
-  std::deque<RowBatch*> m_free;  // batches the reading thread may fill
-  std::deque<RowBatch*> m_full;  // batches read, in order
-  RowBatch* m_current = nullptr;  // the batch the caller is taking
-  bool m_finished = false;        // the last batch has been read
-  bool m_stop = false;
-  std::exception_ptr m_failure;
+  std::optional<FillAhead> m_ahead;  // last: it fills the batches from its start to its end
 };
 
 class TableBuilder {

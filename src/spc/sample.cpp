@@ -1,7 +1,6 @@
 #include "spc/sample.h"
 
 #include <array>
-#include <atomic>
 #include <bit>
 #include <cassert>
 #include <cmath>
@@ -10,10 +9,7 @@
 #include <utility>
 
 #include "core/date_time.h"
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
+#include "core/page_memory.h"
 
 namespace mv {
 namespace {
@@ -217,29 +213,20 @@ void TSPCSample::UseStorage(SampleStorageArea& area, std::byte* memory, int poin
 
 // --- storage areas ---
 
-namespace {
-std::atomic<std::size_t> g_mappedBytes{0};
-}  // namespace
-
-std::size_t SampleStorageArea::MappedBytes() { return g_mappedBytes.load(std::memory_order_relaxed); }
+std::size_t SampleStorageArea::MappedBytes() { return PageMemory::MappedBytes(); }
 
 SampleStorageArea* SampleStorageArea::Create(std::size_t bytes, bool largePages) {
   static_assert(sizeof(SampleStorageArea) <= kHeader && kHeader % 8 == 0);
   const std::size_t size = (bytes + 7) / 8 * 8;
   // Not initialised: a sample laid out in it sets what it reads, and pages never reached stay
-  // untouched.
-#if defined(__linux__)
+  // untouched. A large area is mapped on its own; where the system refuses the mapping it comes
+  // from the heap like a small one.
   if (size >= kLargeAreaBytes) {
-    // A whole number of large pages, so that the system places the mapping on their bounds.
-    const std::size_t mapped = (kHeader + size + kLargePage - 1) / kLargePage * kLargePage;
-    void* memory = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED) throw std::bad_alloc();
-    // Only advice: where the system has no large page free it hands out small ones.
-    if (largePages) ::madvise(memory, mapped, MADV_HUGEPAGE);
-    g_mappedBytes.fetch_add(mapped, std::memory_order_relaxed);
-    return new (memory) SampleStorageArea(mapped - kHeader, mapped);
+    std::size_t mapped = 0;
+    if (void* memory = PageMemory::Map(kHeader + size, largePages, mapped)) {
+      return new (memory) SampleStorageArea(mapped - kHeader, mapped);
+    }
   }
-#endif
   void* memory = ::operator new(kHeader + size);
   return new (memory) SampleStorageArea(size, 0);
 }
@@ -255,13 +242,10 @@ void SampleStorageArea::Release() {
   if (--m_holders > 0) return;
   const std::size_t mapped = m_mapped;
   this->~SampleStorageArea();
-#if defined(__linux__)
   if (mapped != 0) {
-    ::munmap(static_cast<void*>(this), mapped);
-    g_mappedBytes.fetch_sub(mapped, std::memory_order_relaxed);
+    PageMemory::Unmap(static_cast<void*>(this), mapped);
     return;
   }
-#endif
   ::operator delete(static_cast<void*>(this));
 }
 

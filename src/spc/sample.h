@@ -41,9 +41,10 @@ class TSPCSample;
 // to another block or outlive its own without its storage going away.
 class SampleStorageArea {
  public:
-  // An area of `bytes` (rounded up to a multiple of 8), held once by the caller. Running out
-  // of memory throws std::bad_alloc. With largePages a large area asks the system for pages of
-  // 2 MB (see SampleStorageLayer).
+  // An area of `bytes` (rounded up to a multiple of 8), held once by the caller. A large one is
+  // mapped on its own (PageMemory), or taken from the heap where the system refuses the
+  // mapping; running out of heap memory throws std::bad_alloc, as the standard allocator does.
+  // With largePages a large area asks the system for pages of 2 MB.
   static SampleStorageArea* Create(std::size_t bytes, bool largePages = false);
   SampleStorageArea(const SampleStorageArea&) = delete;
   SampleStorageArea& operator=(const SampleStorageArea&) = delete;
@@ -61,8 +62,7 @@ class SampleStorageArea {
   SampleStorageArea(std::size_t size, std::size_t mapped) : m_size(size), m_mapped(mapped) {}
   std::byte* Data() { return reinterpret_cast<std::byte*>(this) + kHeader; }
   static constexpr std::size_t kHeader = 32;
-  static constexpr std::size_t kLargePage = std::size_t{2} << 20;
-  static constexpr std::size_t kLargeAreaBytes = 2 * kLargePage;  // mapped on its own from this size
+  static constexpr std::size_t kLargeAreaBytes = std::size_t{4} << 20;  // mapped on its own from this size
   std::size_t m_holders = 1;
   std::size_t m_size;
   std::size_t m_used = 0;
@@ -72,10 +72,8 @@ class SampleStorageArea {
 // Lays out samples being read, one after another, in a few large areas: each new area is sized
 // for the samples still to come as the latest one foretells (a file's samples are mostly of
 // one size), up to kMaxAreaBytes. A large area is mapped on its own; the pages it never reaches
-// cost nothing. With largePages it asks the system for pages of 2 MB, so that filling it takes a
-// few hundred page faults instead of one a 4 KB page: a file loads in two thirds of the time,
-// but where the system has no large page at hand it may stop to gather one (on virtual machines
-// that hand free memory back to their host, one load in ten or so took several times as long).
+// cost nothing. With largePages it asks the system for pages of 2 MB (PageMemory tells the cost:
+// a faster median, a much slower tenth of the loads).
 class SampleStorageLayer {
  public:
   static constexpr std::size_t kMaxAreaBytes = std::size_t{64} << 20;

@@ -427,9 +427,10 @@ class SpcDecoder {
   bool ReadBlocks(platform::IProgress& progress) {
     TDatasetSPC& ds = *m_ds;
     const int params = ds.ParameterCount();
-    // The samples' storage: a few large areas of large pages for the whole file, each sized for
-    // the samples the bytes still to read can hold, as the latest sample's record foretells.
-    SampleStorageLayer layer(0, true);
+    // The samples' storage: a few large areas for the whole file, each sized for the samples the
+    // bytes still to read can hold, as the latest sample's record foretells. Of ordinary pages:
+    // large ones made the median load faster but one load in ten much slower (PageMemory).
+    SampleStorageLayer layer(0);
     for (int b = 1; b <= m_blockCount; ++b) {
       if (progress.Aborted()) {
         m_result.aborted = true;

@@ -1,41 +1,25 @@
 #pragma once
-// The options every chart and histogram window starts from and keeps its changes in: the ones
-// of the run (kept in the configuration) once the program has started, else defaults of this
-// module (widget tests, a window opened before the start-up ends).
+// The session the windows work with (AppSession: the options of chart and histogram windows,
+// report folders, places and lists of the run): the one the main window's shell owns, which the
+// main window installs while it exists; without one (widget tests of a single window) a session
+// of this module. The functions below are short ways to its parts.
 
-#include "analysis/chart_options.h"
-#include "analysis/ewma_cusum.h"
-#include "analysis/histogram_options.h"
-#include "app/print_options.h"
-#include "core/font_descr.h"
-#include "msa/msa_chart_options.h"
-#include "reports/report_folders.h"
+#include "app/app_session.h"
 
 namespace mv::ui {
 
-struct AnalysisSettings {
-  TChartOptions* chart = nullptr;
-  HistogramOptions* histogram = nullptr;
-  PrintOptions* print = nullptr;
-  const TFontDescr* graphicsFont = nullptr;  // the configuration's, changed by the settings window
-  ReportSession* reports = nullptr;          // the run's report folders
-  std::string reportsFolder;                 // the root of permanent report copies
-  TimeWeightedOptions* timeWeighted = nullptr;  // the EWMA and CUSUM options
-  msa::MsaChartOptions* msaCharts = nullptr;    // the options of the study charts
-};
+// Installs the session the windows use (nullptr: this module's own).
+void UseSession(AppSession* session);
+AppSession& Session();
 
-// Points the windows at the run's options (nullptr members: this module's own).
-void UseAnalysisSettings(const AnalysisSettings& settings);
-TChartOptions& ChartSettings();
-TimeWeightedOptions& TimeWeightedSettings();
-HistogramOptions& HistogramWindowSettings();
-PrintOptions& PrintSettings();
-msa::MsaChartOptions& MsaChartSettings();
+inline TChartOptions& ChartSettings() { return Session().ChartOptions(); }
+inline TimeWeightedOptions& TimeWeightedSettings() { return Session().TimeWeighted(); }
+inline HistogramOptions& HistogramWindowSettings() { return Session().Histogram(); }
+inline PrintOptions& PrintSettings() { return Session().Print(); }
+inline msa::MsaChartOptions& MsaChartSettings() { return Session().MsaCharts(); }
 // The font charts and histograms are drawn with.
-const TFontDescr& GraphicsFontSetting();
-// The run's report folders; without a run, a session of this module in the system's temporary
-// folder, begun on first use.
-ReportSession& ReportFolders();
-const std::string& PermanentReportsFolder();
+inline const TFontDescr& GraphicsFontSetting() { return Session().GraphicsFont(); }
+inline ReportSession& ReportFolders() { return Session().ReportFolders(); }
+inline const std::string& PermanentReportsFolder() { return Session().PermanentReportsFolder(); }
 
 }  // namespace mv::ui

@@ -32,6 +32,7 @@
 #include "app/msa_entry_logic.h"
 #include "core/messages.h"
 #include "spc/smp_import.h"
+#include "ui/analysis_settings.h"
 #include "ui/dataset_history_window.h"
 #include "ui/dataset_msa_window.h"
 #include "ui/msa_study_editor.h"
@@ -60,6 +61,8 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("frmMain"));
   m_shell.SetView(this);
+  // The windows work with this window's session while it exists.
+  UseSession(&m_shell.Session());
   BuildMenus();
 
   m_pages = new QTabWidget(this);
@@ -110,6 +113,7 @@ TfrmMain::~TfrmMain() {
   }
   m_windows.clear();
   m_shell.SetView(nullptr);
+  if (&Session() == &m_shell.Session()) UseSession(nullptr);
 }
 
 namespace {
@@ -203,7 +207,8 @@ void TfrmMain::BuildMenus() {
   tools->setObjectName(QStringLiteral("mnuTools"));
   QAction* calculator = tools->addAction(QStringLiteral("&Калькулятор качества"));
   calculator->setObjectName(QStringLiteral("actQualityCalculator"));
-  connect(calculator, &QAction::triggered, this, [this] { QualityCalculatorDialog::Open(this); });
+  connect(calculator, &QAction::triggered, this,
+          [this] { QualityCalculatorDialog::Open(m_shell.Session().Calculator(), this); });
   tools->addSeparator();
   m_settingsCommand = tools->addAction(QStringLiteral("&Настройки..."));
   m_settingsCommand->setObjectName(QStringLiteral("actSettings"));
@@ -436,8 +441,6 @@ TfrmMain::WindowEntry TfrmMain::MakePage(int index) {
       msa::UniRef none;
       ShowReferenceBook(msa::DatasetBookContext(*msa, listNo), none, true, window, m_settings.config);
     };
-    // The study editor's book dialogs offer the recently typed values of the configuration.
-    MsaEditorHooksOf().config = m_settings.config;
     entry.msaWindow->datasetName = [this, msa] {
       OpenDatasetList& open = m_shell.Datasets();
       for (int i = 0; i < open.Count(); ++i) {

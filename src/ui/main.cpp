@@ -29,12 +29,10 @@
 #include "platform/instance_channel.h"
 #include "platform/runtime_folder.h"
 #include "platform/services.h"
-#include "ui/analysis_settings.h"
 #include "ui/frm_main.h"
 #include "ui/help_key.h"
 #include "ui/qt_instance_channel.h"
 #include "ui/qt_platform.h"
-#include "ui/window_memory.h"
 
 namespace {
 
@@ -166,14 +164,9 @@ int main(int argc, char* argv[]) {
       };
       program.Start(runOptions);
       program.WindowShown(static_cast<std::uint64_t>(frmMain.winId()), frmMain.devicePixelRatioF() > 1.0);
-      mv::ui::UseAnalysisSettings({&program.ChartOptions(), &program.HistogramSettings(), &program.PrintSettings(),
-                                   &program.Config().graphicsFont, &program.Reports(),
-                                   program.Config().Folder(mv::ConfigFile::kReportFolder),
-                                   &program.TimeWeightedSettings(), &program.MsaChartSettings()});
-      // The nonconformity unit, dialog places and column widths of the configuration.
-      mv::ui::UseRunConfiguration(&program.Config());
-
       mv::Shell& shell = frmMain.Shell();
+      // The windows' options, report folders, places and recent lists: those the run keeps.
+      shell.Session().UseRun(mv::AppSession::PartsOf(program));
       shell.debugMode = commandLine.debugMode;
       shell.importShowData = commandLine.importShowData;
       shell.importDeleteAfter = commandLine.importDeleteAfter;
@@ -216,8 +209,7 @@ int main(int argc, char* argv[]) {
     ScheduleScreenshot(app);
     exitCode = QApplication::exec();
     window = nullptr;
-    mv::ui::UseAnalysisSettings({});
-    mv::ui::UseRunConfiguration(nullptr);
+    frmMain.Shell().Session().UseRun({});
   }
   program.Finish();
   mv::ui::UninstallQtPlatform();

@@ -194,11 +194,7 @@ MsaEditorHooks& MsaEditorHooksOf() {
   return hooks;
 }
 
-MsaEditorHistory MsaEditorHistoryLists() {
-  if (ConfigFile* config = MsaEditorHooksOf().config) return MsaEditorHistoryOf(*config);
-  static std::vector<std::string> names, conditions, partNotes;
-  return {&names, &conditions, &partNotes};
-}
+MsaEditorHistory MsaEditorHistoryLists() { return Session().MsaEditorLists(); }
 
 std::vector<MsaKindDataPage> CreateKindDataPages(TMSAInspection& record, const MsaEntryContext& ctx,
                                                  const std::function<void()>& edited, QWidget* parent) {
@@ -806,7 +802,7 @@ void TfrmMSAInspection::ChooseBook(int listNo) {
   TMSAInspection& s = m_logic.Study();
   UniRef ref = listNo == 1 ? s.responsible : listNo == 2 ? s.gauge : s.detail;
   const bool chosen =
-      ShowReferenceBook(msa::DatasetBookContext(m_logic.Dataset(), listNo), ref, false, this, MsaEditorHooksOf().config);
+      ShowReferenceBook(msa::DatasetBookContext(m_logic.Dataset(), listNo), ref, false, this, Session().Config());
   // The book may have been edited there: the names offered while typing follow it.
   const std::vector<std::string> names = m_logic.BookNames(listNo);
   FillCompleter(m_bookFields[listNo - 1], &names);

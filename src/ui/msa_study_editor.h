@@ -30,10 +30,6 @@ class QTableView;
 class QTableWidget;
 class QToolButton;
 
-namespace mv {
-class ConfigFile;
-}
-
 namespace mv::ui {
 
 // What the editor takes from the rest of the program. Unset members leave their command inert
@@ -43,14 +39,12 @@ struct MsaEditorHooks {
   std::function<void(QWidget* parent, MsaKind kind)> editChartOptions;
   // "Настройки отчета": the dataset's report settings for the study's kind; true when they changed.
   std::function<bool(QWidget* parent, TDatasetMSA& dataset, MsaKind kind)> editReportSettings;
-  // The recently typed values of the reference-book editors.
-  ConfigFile* config = nullptr;
 };
 // The program's hooks, set once at start-up.
 MsaEditorHooks& MsaEditorHooksOf();
 
 // The recently typed lists the editor offers for names, conditions and part notes: the
-// configuration's (MsaEditorHooks::config), or lists of this run while there is none.
+// session's (ui::Session()).
 MsaEditorHistory MsaEditorHistoryLists();
 
 // A page of a kind's data entry and what the editor calls on it.

@@ -109,9 +109,8 @@ void QualityCalculatorDialog::FitToContents() {
   if (isVisible()) adjustSize();
 }
 
-void QualityCalculatorDialog::Open(QWidget* parent) {
-  static QualityCalculator runState;  // kept for the run, not written to the configuration
-  QualityCalculatorDialog dialog(runState, parent);
+void QualityCalculatorDialog::Open(QualityCalculator& calculator, QWidget* parent) {
+  QualityCalculatorDialog dialog(calculator, parent);
   dialog.exec();
 }
 

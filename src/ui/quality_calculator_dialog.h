@@ -21,8 +21,8 @@ class QualityCalculatorDialog : public QDialog {
   // Works on `calculator`, which keeps the typed texts between openings.
   explicit QualityCalculatorDialog(QualityCalculator& calculator, QWidget* parent = nullptr);
 
-  // Shows the calculator modally, on the state kept for the whole run.
-  static void Open(QWidget* parent);
+  // Shows the calculator modally on `calculator` (the session's, kept for the whole run).
+  static void Open(QualityCalculator& calculator, QWidget* parent);
 
  protected:
   void changeEvent(QEvent* event) override;

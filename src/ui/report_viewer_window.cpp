@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -37,6 +38,7 @@
 #include "platform/services.h"
 #include "platform/shell_open.h"
 #include "render/report_printer.h"
+#include "ui/analysis_settings.h"
 #include "ui/text_window.h"
 #include "ui/ui_text.h"
 #include "ui/window_teardown.h"
@@ -45,14 +47,32 @@
 namespace mv::ui {
 namespace {
 
-// The page settings of report printing, kept from the page setup for the rest of the run:
+// The page of report printing: the session's, kept from the page setup for the rest of the run;
 // A4 portrait with the margins of the PDF export until the user chooses otherwise.
-QPageLayout& RunPageLayout() {
-  static QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                            QMarginsF(render::kPdfMarginMm, render::kPdfMarginMm, render::kPdfMarginMm,
-                                      render::kPdfMarginMm),
-                            QPageLayout::Millimeter);
-  return layout;
+QPageLayout RunPageLayout() {
+  const std::optional<ReportPage>& page = Session().ReportPageSetup();
+  if (!page) {
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                       QMarginsF(render::kPdfMarginMm, render::kPdfMarginMm, render::kPdfMarginMm, render::kPdfMarginMm),
+                       QPageLayout::Millimeter);
+  }
+  return QPageLayout(QPageSize(QSizeF(page->widthMm, page->heightMm), QPageSize::Millimeter),
+                     page->landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                     QMarginsF(page->leftMm, page->topMm, page->rightMm, page->bottomMm), QPageLayout::Millimeter);
+}
+
+void KeepRunPageLayout(const QPageLayout& layout) {
+  const QSizeF paper = layout.pageSize().size(QPageSize::Millimeter);
+  const QMarginsF margins = layout.margins(QPageLayout::Millimeter);
+  ReportPage page;
+  page.widthMm = paper.width();
+  page.heightMm = paper.height();
+  page.landscape = layout.orientation() == QPageLayout::Landscape;
+  page.leftMm = margins.left();
+  page.topMm = margins.top();
+  page.rightMm = margins.right();
+  page.bottomMm = margins.bottom();
+  Session().ReportPageSetup() = page;
 }
 
 // The zoom of the screen: 10 % a step, from 50 % to 200 %.
@@ -411,7 +431,7 @@ bool ReportViewerWindow::PrintWithoutWindow() {
 
 void ReportViewerWindow::PageSetup() {
   const std::unique_ptr<QPrinter> printer = MakePrinter();
-  if (askPageSetup(*printer, this)) RunPageLayout() = printer->pageLayout();
+  if (askPageSetup(*printer, this)) KeepRunPageLayout(printer->pageLayout());
 }
 
 void ReportViewerWindow::Preview() {

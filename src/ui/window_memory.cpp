@@ -9,40 +9,19 @@
 
 #include <string>
 
-#include "app/config_file.h"
+#include "ui/analysis_settings.h"
 
 namespace mv::ui {
 namespace {
 
 constexpr const char* kFrozen = "mvColumnWidthsFrozen";
 
-ConfigFile*& Configuration() {
-  static ConfigFile* config = nullptr;
-  return config;
-}
-
-// The areas of this run when there is no configuration: the same layout, never saved.
-std::span<char> Area(OwnedArea area) {
-  if (ConfigFile* config = Configuration()) return config->MutableArea(area);
-  static std::string places(window_places::kDialogArea, '\0');
-  static std::string widths(window_places::kWidthArea, '\0');
-  return area == OwnedArea::kDialogPositions ? std::span<char>(places) : std::span<char>(widths);
-}
-
-std::string_view View(std::span<char> area) { return {area.data(), area.size()}; }
-
 }  // namespace
 
-void UseRunConfiguration(ConfigFile* config) { Configuration() = config; }
-ConfigFile* RunConfiguration() { return Configuration(); }
-
-LevelUnit LevelUnitSetting() {
-  const std::uint8_t unit = Configuration() ? Configuration()->levelUnit : 0;
-  return unit <= 2 ? static_cast<LevelUnit>(unit) : LevelUnit::Auto;
-}
+LevelUnit LevelUnitSetting() { return Session().LevelUnitSetting(); }
 
 int RestoreDialogPlace(QWidget& dialog, DialogPlace which, QSize defaultSize) {
-  const std::optional<DialogGeometry> place = ReadDialogPlace(View(Area(OwnedArea::kDialogPositions)), which);
+  const std::optional<DialogGeometry> place = Session().DialogPlaceOf(which);
   if (!place) {
     dialog.resize(defaultSize);
     return 0;
@@ -53,15 +32,15 @@ int RestoreDialogPlace(QWidget& dialog, DialogPlace which, QSize defaultSize) {
 
 void KeepDialogPlace(const QWidget& dialog, DialogPlace which, int columnWidth) {
   const QRect g = dialog.geometry();
-  WriteDialogPlace(Area(OwnedArea::kDialogPositions), which, {g.x(), g.y(), g.width(), g.height(), columnWidth});
+  Session().KeepDialogPlace(which, {g.x(), g.y(), g.width(), g.height(), columnWidth});
 }
 
 std::array<int, window_places::kWidthsPerSet> RememberedColumnWidths(TableWidths which) {
-  return ReadColumnWidths(View(Area(OwnedArea::kColumnWidths)), which);
+  return Session().ColumnWidths(which);
 }
 
 void KeepColumnWidths(TableWidths which, std::span<const int> widths) {
-  WriteColumnWidths(Area(OwnedArea::kColumnWidths), which, widths);
+  Session().KeepColumnWidths(which, widths);
 }
 
 void FreezeColumnWidths(QTableView& view, bool frozen) { view.setProperty(kFrozen, frozen); }

@@ -1,8 +1,7 @@
 #pragma once
-// What the windows take from the run's configuration: the unit of nonconformity levels, and the
-// places of dialogs and the column widths of tables, remembered there (app/window_places.h) and
-// so kept between runs. Without a run (widget tests, a window opened before the start-up ends)
-// the unit is automatic and places and widths are remembered for this run only.
+// The windows' side of what the session (ui::Session()) remembers for them: the unit of
+// nonconformity levels, and the places of dialogs and the column widths of tables, which a
+// session bound to a run keeps in its configuration (app/window_places.h) and so between runs.
 
 #include <QSize>
 
@@ -15,15 +14,8 @@
 class QTableView;
 class QWidget;
 
-namespace mv {
-class ConfigFile;
-}
-
 namespace mv::ui {
 
-// The run's configuration (nullptr: none).
-void UseRunConfiguration(ConfigFile* config);
-ConfigFile* RunConfiguration();
 // The configuration's unit of the nonconformity levels in chart and histogram windows.
 LevelUnit LevelUnitSetting();
 

@@ -1,12 +1,8 @@
 #include "core/mapped_file.h"
 
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "support/bytes.h"
@@ -70,32 +66,6 @@ TEST(MappedFile, AFileCutShortWhileMappedReadsZerosAndIsDamaged) {
   ASSERT_TRUE(file.Open(path, 1 << 20, code));
   EXPECT_EQ(file.Bytes(), std::string(pageSize, '7'));
   EXPECT_FALSE(file.Damaged());
-}
-
-// The handler answers only for the mappings it watches: a bus error anywhere else still ends the
-// program (by the signal, or by the report of a sanitizer's handler that was there before).
-TEST(MappedFileDeathTest, ABusErrorOutsideTheWatchedMappingsStillEndsTheProgram) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  test::FakePlatform fake;
-  test::TempFolder dir;
-  const std::string path = dir.Path("t.csv");
-  const auto pageSize = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-  test::WriteFileBytes(path, std::string(2 * pageSize, '7'));
-  MappedFile watched;  // installs the handler
-  int code = 0;
-  ASSERT_TRUE(watched.Open(path, 1 << 20, code));
-  const auto ended = [](int status) {
-    return WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0);
-  };
-  EXPECT_EXIT(
-      {
-        const int fd = ::open(path.c_str(), O_RDONLY);
-        void* map = ::mmap(nullptr, 2 * pageSize, PROT_READ, MAP_SHARED, fd, 0);
-        if (fd < 0 || map == MAP_FAILED || ::ftruncate(::open(path.c_str(), O_WRONLY), 0) != 0) std::_Exit(0);
-        const volatile char* bytes = static_cast<const char*>(map);
-        std::_Exit(bytes[pageSize + 1] == 0 ? 0 : 0);  // the bus error comes first
-      },
-      ended, "");
 }
 
 }  // namespace

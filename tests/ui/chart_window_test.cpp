@@ -138,10 +138,10 @@ TEST_F(ChartWindowTest, TheConfiguredLevelUnitReachesTheTableAndTheStatistics) {
   TInputProfileSet profiles;
   ConfigFile config("/nonexistent", sounds, profiles);
   config.levelUnit = static_cast<std::uint8_t>(LevelUnit::Ppm);
-  ui::UseRunConfiguration(&config);
+  ui::Session().UseRun({.config = &config, .reportsFolder = ""});
   ui::ChartWindow* chart = ui::ChartWindow::Open(*ds, BothBlocks(*ds), ChartKind::Mean, ChartKind::Range, {1, 2, 3});
   ui::HistogramWindow* histogram = ui::HistogramWindow::Open(*ds, BothBlocks(*ds), {1, 2, 3});
-  ui::UseRunConfiguration(nullptr);
+  ui::Session().UseRun({});
   ASSERT_NE(chart, nullptr);
   ASSERT_NE(histogram, nullptr);
   const auto joined = [](const auto& rows) {

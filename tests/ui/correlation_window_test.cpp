@@ -33,9 +33,9 @@ class CorrelationWindowTest : public ::testing::Test {
     ASSERT_TRUE(m_ds);
     m_ds->MarkSaved();
     ASSERT_TRUE(m_reports.Begin(m_folder.path(), 45352.5));
-    ui::UseAnalysisSettings({nullptr, nullptr, nullptr, nullptr, &m_reports, {}});
+    ui::Session().UseRun({.reports = &m_reports, .config = nullptr, .reportsFolder = ""});
   }
-  void TearDown() override { ui::UseAnalysisSettings({}); }
+  void TearDown() override { ui::Session().UseRun({}); }
 
   ui::CorrelationWindow* Open(CorrelationMode mode) {
     ui::CorrelationWindow* w = ui::CorrelationWindow::Open(*m_ds, {m_ds.get(), {1, 2}, true, 1, 1}, mode);

@@ -2,6 +2,7 @@
 // the lists, the analysis over the selected blocks, name and comment taken over, the process
 // picture, the additional properties.
 
+#include "ui/analysis_settings.h"
 #include "ui/dataset_window.h"
 
 #include <gtest/gtest.h>
@@ -248,7 +249,7 @@ TEST_F(DatasetWindowTest, ColumnWidthsGivenByTheUserAreKeptInTheConfiguration) {
   TEventSoundSet sounds;
   TInputProfileSet profiles;
   ConfigFile config("/nonexistent", sounds, profiles);
-  ui::UseRunConfiguration(&config);
+  ui::Session().UseRun({.config = &config, .reportsFolder = ""});
   int fitted = 0;
   {
     auto window = Window();
@@ -267,7 +268,7 @@ TEST_F(DatasetWindowTest, ColumnWidthsGivenByTheUserAreKeptInTheConfiguration) {
   TInputProfileSet laterProfiles;
   ConfigFile later("/nonexistent", laterSounds, laterProfiles);
   ASSERT_EQ(later.Decode(config.Encode(0)).kind, ConfigFile::Problem::kNone);
-  ui::UseRunConfiguration(&later);
+  ui::Session().UseRun({.config = &later, .reportsFolder = ""});
   {
     auto window = Window();
     QTableView* blocks = window->BlockView(DataKind::Attr);
@@ -275,7 +276,7 @@ TEST_F(DatasetWindowTest, ColumnWidthsGivenByTheUserAreKeptInTheConfiguration) {
     EXPECT_EQ(blocks->columnWidth(2), fitted);  // the others still fit their contents
     EXPECT_NE(window->BlockView(DataKind::Var)->columnWidth(1), 237);
   }
-  ui::UseRunConfiguration(nullptr);
+  ui::Session().UseRun({});
 }
 
 TEST_F(DatasetWindowTest, InsertAddsWhereTheFocusIsAndANewBlockOpensWhenEditingIsOn) {

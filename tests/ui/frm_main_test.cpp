@@ -38,6 +38,7 @@
 #include "msa/msa_file.h"
 #include "platform/prompts.h"
 #include "spc/spc_file.h"
+#include "ui/analysis_settings.h"
 #include "ui/dataset_window.h"
 #include "ui/help_key.h"
 #include "ui/qt_message_windows.h"
@@ -126,6 +127,27 @@ TEST_F(FrmMain, SettingsCommandOpensTheSettingsOnceTheRunsListsAreGiven) {
   settings->trigger();
   EXPECT_TRUE(config.autoSaveDatasets);
   EXPECT_TRUE(frmMain.autoSaveAtEnd);
+}
+
+// The windows work with the session of the main window's shell while the window exists: the
+// calculator opened from the menu keeps its result there, not in a window's static.
+TEST_F(FrmMain, TheWindowsWorkWithTheSessionOfItsShell) {
+  test::FakePlatform fake;
+  AppSession* outside = &ui::Session();
+  {
+    ui::TfrmMain frmMain;
+    EXPECT_EQ(&ui::Session(), &frmMain.Shell().Session());
+    test::WhenModal([](QWidget* window) {
+      window->findChild<QLineEdit*>(QStringLiteral("level"))->setText(QStringLiteral("250"));
+      window->findChild<QPushButton*>(QStringLiteral("command"))->click();
+      window->close();
+    });
+    frmMain.findChild<QAction*>(QStringLiteral("actQualityCalculator"))->trigger();
+    EXPECT_TRUE(frmMain.Shell().Session().Calculator().Calculated());
+    EXPECT_EQ(frmMain.Shell().Session().Calculator().LevelText(), "250");
+    EXPECT_FALSE(outside->Calculator().Calculated());
+  }
+  EXPECT_EQ(&ui::Session(), outside);
 }
 
 // The menu bar and every menu: each entry has one mnemonic, a letter no other entry beside it

@@ -465,7 +465,7 @@ TEST_F(MsaStudyEditorTest, TypedNamesAreRememberedInTheConfiguration) {
   TEventSoundSet sounds;
   TInputProfileSet profiles;
   ConfigFile config("/nonexistent", sounds, profiles);
-  ui::MsaEditorHooksOf().config = &config;
+  ui::Session().UseRun({.config = &config, .reportsFolder = ""});
   test::WhenModal([](QWidget* modal) {
     auto* window = qobject_cast<ui::TfrmMSAInspection*>(modal);
     ASSERT_NE(window, nullptr);
@@ -473,7 +473,7 @@ TEST_F(MsaStudyEditorTest, TypedNamesAreRememberedInTheConfiguration) {
     window->accept();
   });
   EXPECT_TRUE(ui::EditStudy(ds, 0, 1, "Цех 3"));
-  ui::MsaEditorHooksOf().config = nullptr;
+  ui::Session().UseRun({});
   ASSERT_EQ(ds.StudyCount(), 1);
 
   TEventSoundSet laterSounds;
@@ -514,7 +514,7 @@ TEST_F(MsaStudyEditorTest, ReportOfTheStudyInTheViewer) {
   test::TempFolder folder;
   ReportSession reports;
   ASSERT_TRUE(reports.Begin(folder.Path(""), 45352.5));
-  ui::UseAnalysisSettings({nullptr, nullptr, nullptr, nullptr, &reports, {}});
+  ui::Session().UseRun({.reports = &reports, .config = nullptr, .reportsFolder = ""});
   RecordingReportWindow viewer;
   IReportWindow* previous = InstallReportWindow(&viewer);
 
@@ -535,7 +535,7 @@ TEST_F(MsaStudyEditorTest, ReportOfTheStudyInTheViewer) {
     window.reject();
   }
   InstallReportWindow(previous);
-  ui::UseAnalysisSettings({});
+  ui::Session().UseRun({});
   ASSERT_EQ(viewer.tasks.size(), 1u);
   const TReportTask& task = viewer.tasks[0];
   EXPECT_TRUE(task.wordExportUnsupported);

@@ -24,6 +24,8 @@
 #include "spc/spc_file.h"
 #include "support/fake_platform.h"
 #include "support/sample_dataset.h"
+#include "ui/analysis_settings.h"
+#include "ui/window_memory.h"
 #include "ui/attest_kind_editor.h"
 #include "ui/dataset_window.h"
 #include "ui/histogram_window.h"
@@ -367,7 +369,7 @@ TEST_F(ReportKindDialogs, MetasymbolAndReportKindDialogsStartWhereTheyWereInAnEa
   TEventSoundSet sounds;
   TInputProfileSet profiles;
   ConfigFile config("/nonexistent", sounds, profiles);
-  ui::UseRunConfiguration(&config);
+  ui::Session().UseRun({.config = &config, .reportsFolder = ""});
   TReportKindList list;
   list.Add(DefaultReportKind(DataKind::Var, 45359.5), true);
   {
@@ -387,7 +389,7 @@ TEST_F(ReportKindDialogs, MetasymbolAndReportKindDialogsStartWhereTheyWereInAnEa
   TInputProfileSet laterProfiles;
   ConfigFile later("/nonexistent", laterSounds, laterProfiles);
   ASSERT_EQ(later.Decode(config.Encode(0)).kind, ConfigFile::Problem::kNone);
-  ui::UseRunConfiguration(&later);
+  ui::Session().UseRun({.config = &later, .reportsFolder = ""});
   {
     ui::MetasymbolDialog dialog(SpcMetasymbolSet(), QString());
     EXPECT_EQ(dialog.geometry(), QRect(70, 80, 610, 390));
@@ -395,7 +397,7 @@ TEST_F(ReportKindDialogs, MetasymbolAndReportKindDialogsStartWhereTheyWereInAnEa
     ui::ReportKindEditor editor(*ds, list, 1, list.items[0]);
     EXPECT_EQ(editor.geometry(), QRect(90, 60, 700, 530));
   }
-  ui::UseRunConfiguration(nullptr);
+  ui::Session().UseRun({});
 }
 
 // The title fields of a print get the button: a double click on a row inserts it at the caret.

@@ -2,6 +2,7 @@
 // beside it, a page break) in a folder whose name holds a blank, "#" and "%": what the browser
 // shows, every command through the platform fakes, the keys, and the print modes.
 
+#include "ui/analysis_settings.h"
 #include "ui/report_viewer_window.h"
 
 #include <gtest/gtest.h>
@@ -276,6 +277,9 @@ TEST_F(ReportViewerWindowTest, PrintPageSetupAndPreviewUseTheRunsPageSettings) {
   Trigger(other, ReportCommand::Print);
   ASSERT_TRUE(fs::exists(printed));
   EXPECT_EQ(orientations.back(), QPageLayout::Landscape);
+  ASSERT_TRUE(ui::Session().ReportPageSetup());  // kept in the session, not in a window
+  EXPECT_TRUE(ui::Session().ReportPageSetup()->landscape);
+  EXPECT_NEAR(ui::Session().ReportPageSetup()->widthMm, 210.0, 0.01);  // A4 still
   EXPECT_EQ(fake.log.lines.back(), "Print report: Отчет по процессу");
   ReportViewerWindow::askPageSetup = [](QPrinter& printer, QWidget*) {
     printer.setPageOrientation(QPageLayout::Portrait);

@@ -99,7 +99,7 @@ TEST_F(Type1Window, ReportIntoAReportFolder) {
   test::TempFolder folder;
   ReportSession reports;
   ASSERT_TRUE(reports.Begin(folder.Path(""), 45352.5));
-  ui::UseAnalysisSettings({nullptr, nullptr, nullptr, nullptr, &reports, {}});
+  ui::Session().UseRun({.reports = &reports, .config = nullptr, .reportsFolder = ""});
   ui::Type1Window window(m_ds, m_block);
   auto* report = Child<QPushButton>(window, "report");
   ASSERT_TRUE(report);
@@ -113,7 +113,7 @@ TEST_F(Type1Window, ReportIntoAReportFolder) {
     if (name.starts_with("rep_type1_") && name.ends_with(".htm")) ++documents;
   }
   EXPECT_EQ(documents, 1);
-  ui::UseAnalysisSettings({});
+  ui::Session().UseRun({});
 }
 
 }  // namespace
