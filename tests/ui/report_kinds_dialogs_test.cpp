@@ -25,7 +25,6 @@
 #include "support/fake_platform.h"
 #include "support/sample_dataset.h"
 #include "ui/analysis_settings.h"
-#include "ui/window_memory.h"
 #include "ui/attest_kind_editor.h"
 #include "ui/dataset_window.h"
 #include "ui/histogram_window.h"
