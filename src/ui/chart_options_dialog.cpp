@@ -15,16 +15,13 @@
 #include "analysis/box_plot.h"
 #include "analysis/chart_kinds.h"
 #include "ui/criteria_dialog.h"
+#include "ui/editor_fields.h"
 #include "ui/ui_text.h"
 
 namespace mv::ui {
 namespace {
 
-struct Switch {
-  const char* name;  // object name, for the tests
-  const char* text;
-  bool TChartOptions::*field;
-};
+using Switch = OptionSwitch<TChartOptions>;
 
 // The switches by the group they sit in.
 constexpr Switch kCommon[] = {
@@ -58,16 +55,7 @@ constexpr Switch kView[] = {
 ChartOptionsDialog::ChartOptionsDialog(const TChartOptions& options, ChartKind kind, QWidget* parent)
     : QDialog(parent), m_options(options), m_kind(kind) {
   setWindowTitle(QStringLiteral("Параметры контрольных карт"));
-  const auto addSwitches = [this](QVBoxLayout* to, const auto& switches) {
-    for (const Switch& s : switches) {
-      auto* box = new QCheckBox(QString::fromUtf8(s.text));
-      box->setObjectName(QString::fromUtf8(s.name));
-      box->setChecked(m_options.*s.field);
-      const auto field = s.field;
-      connect(box, &QCheckBox::toggled, this, [this, field](bool on) { m_options.*field = on; });
-      to->addWidget(box);
-    }
-  };
+  const auto addSwitches = [this](QVBoxLayout* to, const auto& switches) { AddOptionSwitches(this, to, m_options, switches); };
   const auto group = [](const QString& title) {
     auto* box = new QGroupBox(title);
     return std::pair{box, new QVBoxLayout(box)};

@@ -212,17 +212,12 @@ ChartWindow* ChartWindow::Open(TDatasetSPC& dataset, const SampleSelection& sele
 
 QAction* ChartWindow::AddCommand(const char* name, const QString& text, const QKeySequence& key,
                                  void (ChartWindow::*slot)()) {
-  auto* action = new QAction(text, this);
-  action->setObjectName(QString::fromUtf8(name));
-  action->setShortcut(key);
-  action->setShortcutContext(Qt::WindowShortcut);
-  action->setToolTip(text + QStringLiteral(" (") + key.toString(QKeySequence::NativeText) + QStringLiteral(")"));
+  QAction* action = AddWindowCommand(*this, name, text, key, true);
   if (slot) connect(action, &QAction::triggered, this, [this, slot] { (this->*slot)(); });
-  addAction(action);
   return action;
 }
 
-QAction* ChartWindow::Command(const char* name) const { return findChild<QAction*>(QString::fromUtf8(name)); }
+QAction* ChartWindow::Command(const char* name) const { return WindowCommand(*this, name); }
 
 void ChartWindow::BuildCommands() {
   auto* kinds = addToolBar(QStringLiteral("Виды карт"));

@@ -1,12 +1,15 @@
 #pragma once
 // The fields the editors of a dataset's parameters, blocks, scales and classes are made of: a
-// text field that offers its recently typed values, a plain one, and OK/Cancel.
+// text field that offers its recently typed values, a plain one, and OK/Cancel; and the check
+// boxes of an options dialog bound to the switches of its options record.
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <string>
@@ -65,6 +68,29 @@ inline QDialogButtonBox* EditorButtons(QDialog* dialog) {
 }
 
 // The text a field holds, whatever kind of field it is.
+// A switch of an options record: its check box's object name (for the tests), its text and the
+// record's field.
+template <class Options>
+struct OptionSwitch {
+  const char* name;
+  const char* text;
+  bool Options::*field;
+};
+
+// One check box a switch under `to`, checked as `options` says and changing it when toggled;
+// `options` lives as long as `owner` (the dialog holding it).
+template <class Options, std::size_t N>
+void AddOptionSwitches(QObject* owner, QVBoxLayout* to, Options& options, const OptionSwitch<Options> (&switches)[N]) {
+  for (const OptionSwitch<Options>& s : switches) {
+    auto* box = new QCheckBox(QString::fromUtf8(s.text));
+    box->setObjectName(QString::fromUtf8(s.name));
+    box->setChecked(options.*s.field);
+    const auto field = s.field;
+    QObject::connect(box, &QCheckBox::toggled, owner, [&options, field](bool on) { options.*field = on; });
+    to->addWidget(box);
+  }
+}
+
 inline std::string FieldText(const QComboBox* field) { return FromQ(field->currentText()); }
 inline std::string FieldText(const QLineEdit* field) { return FromQ(field->text()); }
 

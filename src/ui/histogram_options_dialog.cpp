@@ -18,17 +18,14 @@
 #include "analysis/box_plot.h"
 #include "analysis/param_columns.h"
 #include "app/histogram_window_logic.h"
+#include "ui/editor_fields.h"
 #include "ui/metasymbol_dialog.h"
 #include "ui/ui_text.h"
 
 namespace mv::ui {
 namespace {
 
-struct Switch {
-  const char* name;
-  const char* text;
-  bool HistogramOptions::*field;
-};
+using Switch = OptionSwitch<HistogramOptions>;
 
 constexpr Switch kColumns[] = {
     {"bars3d", "Трехмерные столбцы", &HistogramOptions::bars3d},
@@ -73,14 +70,7 @@ HistogramOptionsDialog::HistogramOptionsDialog(const HistogramOptions& options, 
   const auto group = [this](const QString& title, const auto& switches) {
     auto* box = new QGroupBox(title);
     auto* layout = new QVBoxLayout(box);
-    for (const Switch& s : switches) {
-      auto* check = new QCheckBox(QString::fromUtf8(s.text));
-      check->setObjectName(QString::fromUtf8(s.name));
-      check->setChecked(m_options.*s.field);
-      const auto field = s.field;
-      connect(check, &QCheckBox::toggled, this, [this, field](bool on) { m_options.*field = on; });
-      layout->addWidget(check);
-    }
+    AddOptionSwitches(this, layout, m_options, switches);
     return std::pair{box, layout};
   };
 

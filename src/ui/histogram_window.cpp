@@ -167,16 +167,12 @@ HistogramWindow* HistogramWindow::Open(const TDatasetSPC& dataset, const SampleS
 
 QAction* HistogramWindow::AddCommand(const char* name, const QString& text, const QKeySequence& key,
                                      void (HistogramWindow::*slot)()) {
-  auto* action = new QAction(text, this);
-  action->setObjectName(QString::fromUtf8(name));
-  action->setShortcut(key);
-  action->setToolTip(text + QStringLiteral(" (") + key.toString(QKeySequence::NativeText) + QStringLiteral(")"));
+  QAction* action = AddWindowCommand(*this, name, text, key, false);
   if (slot) connect(action, &QAction::triggered, this, [this, slot] { (this->*slot)(); });
-  addAction(action);
   return action;
 }
 
-QAction* HistogramWindow::Command(const char* name) const { return findChild<QAction*>(QString::fromUtf8(name)); }
+QAction* HistogramWindow::Command(const char* name) const { return WindowCommand(*this, name); }
 
 render::HistogramsLayout HistogramWindow::Paint(QPainter& painter, const QRect& area, const HistogramWindowLogic& logic,
                                                 const std::vector<HistogramDrawing>& drawings, bool monochrome) {

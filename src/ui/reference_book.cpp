@@ -54,6 +54,18 @@ void RememberAll(ConfigFile* config, const std::vector<QComboBox*>& fields) {
   for (const QComboBox* f : fields) Remember(config, HistoryList::BookText, FieldText(f));
 }
 
+// OK of an element editor after its form was applied: the form's error shown with the cursor in
+// the first field (false), or the typed texts remembered in their lists (true).
+bool FormApplied(const std::string& error, ConfigFile* config, const std::vector<QComboBox*>& fields) {
+  if (!error.empty()) {
+    ShowError(error);
+    FocusField(fields[0]);
+    return false;
+  }
+  RememberAll(config, fields);
+  return true;
+}
+
 QFormLayout* FormOf(const std::vector<QComboBox*>& fields, const std::vector<const char*>& labels) {
   auto* form = new QFormLayout;
   for (std::size_t i = 0; i < fields.size(); ++i) form->addRow(ToQ(labels[i]), fields[i]);
@@ -359,14 +371,7 @@ TfrmEditULPerson::TfrmEditULPerson(msa::TULE_MvlPerson& e, bool isNew, ConfigFil
 }
 
 void TfrmEditULPerson::accept() {
-  const std::string error = msa::ApplyPersonForm(m_element, Texts(m_fields));
-  if (!error.empty()) {
-    ShowError(error);
-    FocusField(m_fields[0]);
-    return;
-  }
-  RememberAll(m_config, m_fields);
-  QDialog::accept();
+  if (FormApplied(msa::ApplyPersonForm(m_element, Texts(m_fields)), m_config, m_fields)) QDialog::accept();
 }
 
 TfrmEditULGage::TfrmEditULGage(msa::TULE_MvlGage& e, bool isNew, ConfigFile* config, QWidget* parent)
@@ -391,14 +396,7 @@ TfrmEditULGage::TfrmEditULGage(msa::TULE_MvlGage& e, bool isNew, ConfigFile* con
 }
 
 void TfrmEditULGage::accept() {
-  const std::string error = msa::ApplyGageForm(m_element, Texts(m_fields));
-  if (!error.empty()) {
-    ShowError(error);
-    FocusField(m_fields[0]);
-    return;
-  }
-  RememberAll(m_config, m_fields);
-  QDialog::accept();
+  if (FormApplied(msa::ApplyGageForm(m_element, Texts(m_fields)), m_config, m_fields)) QDialog::accept();
 }
 
 // ---- the detail editor ----
@@ -510,14 +508,8 @@ void TfrmEditULDetail::MoveParameter(int direction) {
 }
 
 void TfrmEditULDetail::accept() {
-  const std::string error = msa::ApplyDetailForm(m_element, Texts(m_fields));
-  if (!error.empty()) {
-    ShowError(error);
-    FocusField(m_fields[0]);
-    return;
-  }
+  if (!FormApplied(msa::ApplyDetailForm(m_element, Texts(m_fields)), m_config, m_fields)) return;
   m_element.params = m_params;
-  RememberAll(m_config, m_fields);
   QDialog::accept();
 }
 

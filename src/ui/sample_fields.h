@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDateEdit>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTime>
 #include <QTimeEdit>
@@ -56,6 +57,24 @@ class TypedDateTimeField : public Edit {
 };
 using TypedDateEdit = TypedDateTimeField<QDateEdit>;
 using TypedTimeEdit = TypedDateTimeField<QTimeEdit>;
+
+// The sample's date field (dd.MM.yyyy, with its calendar) and time field (HH:mm:ss), each the
+// buddy of its label, as both sample windows show them.
+inline TypedDateEdit* SampleDateField(QLabel* label) {
+  auto* field = new TypedDateEdit;
+  field->setObjectName(QStringLiteral("edtDate"));
+  field->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+  field->setCalendarPopup(true);
+  label->setBuddy(field);
+  return field;
+}
+inline TypedTimeEdit* SampleTimeField(QLabel* label) {
+  auto* field = new TypedTimeEdit;
+  field->setObjectName(QStringLiteral("edtTime"));
+  field->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+  label->setBuddy(field);
+  return field;
+}
 
 inline QDate ToQDate(TDateTime value) {
   const CalendarDate d = DecodeDate(value);

@@ -105,18 +105,11 @@ SampleWindow::SampleWindow(QWidget* parent, TDatasetSPC& ds, int block, const Ed
 
   auto* when = new QGridLayout;
   m_dateLabel = new QLabel(QStringLiteral("&Дата:"));
-  m_date = new TypedDateEdit;
-  m_date->setObjectName(QStringLiteral("edtDate"));
-  m_date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-  m_date->setCalendarPopup(true);
-  m_dateLabel->setBuddy(m_date);
+  m_date = SampleDateField(m_dateLabel);
   m_prevDate = new QPushButton(QStringLiteral("Дат&а предыдущей"));
   m_prevDate->setObjectName(QStringLiteral("btnPrevDate"));
   m_timeLabel = new QLabel(QStringLiteral("&Время:"));
-  m_time = new TypedTimeEdit;
-  m_time->setObjectName(QStringLiteral("edtTime"));
-  m_time->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-  m_timeLabel->setBuddy(m_time);
+  m_time = SampleTimeField(m_timeLabel);
   m_prevTime = new QPushButton(QStringLiteral("Время п&редыдущей"));
   m_prevTime->setObjectName(QStringLiteral("btnPrevTime"));
   when->addWidget(m_dateLabel, 0, 0);

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -18,6 +19,21 @@ void AddToolBarMenus(QMainWindow& window, const std::vector<std::pair<QToolBar*,
     menu->setObjectName(bar->objectName() + QStringLiteral("Menu"));
     for (QAction* action : bar->actions()) menu->addAction(action);
   }
+}
+
+QAction* AddWindowCommand(QWidget& window, const char* name, const QString& text, const QKeySequence& key,
+                          bool windowShortcut) {
+  auto* action = new QAction(text, &window);
+  action->setObjectName(QString::fromUtf8(name));
+  action->setShortcut(key);
+  if (windowShortcut) action->setShortcutContext(Qt::WindowShortcut);
+  action->setToolTip(text + QStringLiteral(" (") + key.toString(QKeySequence::NativeText) + QStringLiteral(")"));
+  window.addAction(action);
+  return action;
+}
+
+QAction* WindowCommand(const QWidget& window, const char* name) {
+  return window.findChild<QAction*>(QString::fromUtf8(name));
 }
 
 void ResizeWithinScreen(QWidget& window, QSize wanted) {
