@@ -333,4 +333,21 @@ std::string TMSAInspection_Range::ResultText(bool longForm) const {
   return msa::AttributeResultText(code, longForm, Lang::Ru);
 }
 
+
+namespace {
+constexpr msa::MsaChartKind kAttributeCharts[] = {msa::MsaChartKind::Attribute};
+}  // namespace
+
+std::span<const msa::MsaChartKind> TMSAInspection_Range::KindCharts() { return kAttributeCharts; }
+
+std::vector<std::int32_t> TMSAInspection_Range::PersonIds() const {
+  std::vector<std::int32_t> ids;
+  for (const RangeOperator& o : operators) ids.push_back(static_cast<std::int32_t>(o.personId));
+  return ids;
+}
+
+std::unique_ptr<msa::MsaStudyResults> TMSAInspection_Range::ComputeResults(const TDatasetMSA& ds) {
+  return msa::ComputeAttributeStudy(*this, ds);
+}
+
 }  // namespace mv

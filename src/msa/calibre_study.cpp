@@ -144,6 +144,7 @@ void ApplyParameterLimits(TMSAInspection_Calibr& study, const TDetailParameter& 
     study.sides[i].active = limits[i].has_value();
     if (limits[i]) study.sides[i].limit = *limits[i];
   }
+  study.bothLimits = study.sides[0].active && study.sides[1].active ? 1 : 0;
 }
 
 CalibreCheck CheckCalibreBeforeCompute(const TMSAInspection_Calibr& study) {
@@ -398,6 +399,24 @@ namespace mv {
 
 std::string TMSAInspection_Calibr::ResultText(bool longForm) const {
   return msa::CalibreResultText(*this, longForm, Lang::Ru);
+}
+
+
+namespace {
+constexpr msa::MsaChartKind kCalibreCharts[] = {msa::MsaChartKind::Calibre};
+}  // namespace
+
+std::span<const msa::MsaChartKind> TMSAInspection_Calibr::KindCharts() { return kCalibreCharts; }
+
+std::unique_ptr<msa::MsaStudyResults> TMSAInspection_Calibr::ComputeResults(const TDatasetMSA& ds) {
+  return msa::ComputeCalibreStudy(*this, ds);
+}
+
+bool TMSAInspection_Calibr::TakeOverTolerance(const msa::TDetailParameter* parameter,
+                                              const std::function<bool(const std::string&)>& ask) {
+  if (!parameter || !ask || !ask(msa::CalibreLimitsQuestion(*parameter))) return false;
+  msa::ApplyParameterLimits(*this, *parameter);
+  return true;
 }
 
 }  // namespace mv

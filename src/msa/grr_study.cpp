@@ -843,3 +843,35 @@ void GrrResults::WriteJson(JsonWriter& w) const {
 
 }  // namespace msa
 }  // namespace mv
+
+namespace mv {
+
+namespace {
+constexpr msa::MsaChartKind kGrrCharts[] = {msa::MsaChartKind::Average, msa::MsaChartKind::Range,
+                                            msa::MsaChartKind::Histogram};
+}  // namespace
+
+std::span<const msa::MsaChartKind> TMSAInspection_GRR::KindCharts() { return kGrrCharts; }
+
+std::unique_ptr<msa::MsaStudyResults> TMSAInspection_GRR::ComputeResults(const TDatasetMSA& ds) {
+  return msa::ComputeGrr(*this, ds);
+}
+
+std::vector<std::int32_t> TMSAInspection_GRR::PersonIds() const {
+  std::vector<std::int32_t> ids;
+  for (const GrrOperator& o : data.operators) ids.push_back(o.person.id);
+  return ids;
+}
+
+void TMSAInspection_GRR::PrepareSave(const TDatasetMSA& ds) { (void)msa::ComputeGrr(*this, ds, true); }
+
+bool TMSAInspection_GRR::TakeOverTolerance(const msa::TDetailParameter* parameter,
+                                           const std::function<bool(const std::string&)>& ask) {
+  TMSAInspection::TakeOverTolerance(parameter, ask);
+  // The approaches by tolerance take their width from the study's tolerance as well.
+  data.tolerance = tvApproach.tolerance;
+  data.decimals = parameter ? parameter->decimals : 5;
+  return false;
+}
+
+}  // namespace mv

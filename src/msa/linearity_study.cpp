@@ -304,26 +304,11 @@ std::unique_ptr<LinearityResults> ComputeLinearity(TMSAInspection_Linearity& stu
   auto r = std::make_unique<LinearityResults>();
   r->standard = study.standard;
   r->decimals = study.decimals;
-  const TDetailParameter* param = StudyParameter(dataset, study);
-  const std::optional<ApproachParameter> approachParam = StudyApproachParameter(dataset, study);
-  double width = 0;
-  if (param) {
-    r->units = param->units;
-    const auto lsl = param->Lsl();
-    const auto usl = param->Usl();
-    if (lsl && usl && std::isfinite(*usl - *lsl)) width = *usl - *lsl;
-  }
-  // A linearity study measures no process: its TV comes from the approach alone.
-  study.tvApproach.computedTV = 0;
-  study.tvApproach.tolerance = width;
-  ResolveTV(study.tvApproach);
-  r->approachDescription = TvApproachDescription(study.tvApproach, approachParam);
-  r->approachDescriptionEn = TvApproachDescription(study.tvApproach, approachParam, true);
-  const std::string approachError = TvApproachError(study.tvApproach, approachParam);
-  if (!approachError.empty()) {
-    r->messages.push_back(approachError);
-    r->alert = approachError;
-  }
+  const TvTakeOver tv = TakeOverApproachTv(study, dataset, *r);
+  const double width = tv.width;
+  r->units = tv.units;
+  r->approachDescription = tv.description;
+  r->approachDescriptionEn = tv.descriptionEn;
   r->computed = ComputeLinearityFigures(study, study.tvApproach.usedTV, width, *r);
   // Values near the limits of a double: figures that are not numbers judge nothing.
   bool refused = false;
@@ -459,6 +444,27 @@ std::string TMSAInspection_Linearity::ResultText(bool longForm) const {
     s += " (" + FormatTrimmed(pctEV, 1) + "%)";
   }
   return s;
+}
+
+namespace {
+constexpr msa::MsaChartKind kLinearityCharts[] = {msa::MsaChartKind::Linearity};
+}  // namespace
+
+std::span<const msa::MsaChartKind> TMSAInspection_Linearity::KindCharts() { return kLinearityCharts; }
+
+std::unique_ptr<msa::MsaStudyResults> TMSAInspection_Linearity::ComputeResults(const TDatasetMSA& ds) {
+  return msa::ComputeLinearity(*this, ds);
+}
+
+bool TMSAInspection_Linearity::TakeOverTolerance(const msa::TDetailParameter* parameter,
+                                                 const std::function<bool(const std::string&)>& ask) {
+  TMSAInspection::TakeOverTolerance(parameter, ask);
+  if (tvApproach.tolerance > 0) {
+    options |= kHasTolerance;
+  } else {
+    options = static_cast<std::uint16_t>(options & ~kHasTolerance);
+  }
+  return false;
 }
 
 }  // namespace mv

@@ -199,16 +199,45 @@ std::string TMSAInspection::FieldText(int field) const {
   }
 }
 
-std::unique_ptr<TMSAInspection> NewStudy(int kind) {
-  switch (kind) {
-    case 1: return std::make_unique<TMSAInspection_GRR>();
-    case 2: return std::make_unique<TMSAInspection_Calibr>();
-    case 4: return std::make_unique<TMSAInspection_Bias>();
-    case 5: return std::make_unique<TMSAInspection_Linearity>();
-    case 6: return std::make_unique<TMSAInspection_Range>();
-    default: return nullptr;
-  }
+namespace {
+
+// The study kinds with a class, one line each.
+struct StudyKindEntry {
+  MsaKind kind;
+  std::unique_ptr<TMSAInspection> (*make)();
+  std::span<const msa::MsaChartKind> (*charts)();
+};
+
+template <class K>
+constexpr StudyKindEntry KindEntry() {
+  return {K::kKind, [] { return std::unique_ptr<TMSAInspection>(std::make_unique<K>()); }, &K::KindCharts};
 }
+
+constexpr StudyKindEntry kStudyKinds[] = {
+    KindEntry<TMSAInspection_GRR>(),       KindEntry<TMSAInspection_Calibr>(), KindEntry<TMSAInspection_Bias>(),
+    KindEntry<TMSAInspection_Linearity>(), KindEntry<TMSAInspection_Range>(),
+};
+
+const StudyKindEntry* FindKind(int kind) {
+  for (const StudyKindEntry& e : kStudyKinds) {
+    if (static_cast<int>(e.kind) == kind) return &e;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<TMSAInspection> NewStudy(int kind) {
+  const StudyKindEntry* e = FindKind(kind);
+  return e ? e->make() : nullptr;
+}
+
+namespace msa {
+std::span<const MsaChartKind> MsaChartsOfStudyKind(int studyKind) {
+  const StudyKindEntry* e = FindKind(studyKind);
+  return e ? e->charts() : std::span<const MsaChartKind>{};
+}
+}  // namespace msa
 
 // --- GRR ---
 

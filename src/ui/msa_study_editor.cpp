@@ -40,7 +40,6 @@
 #include "core/messages.h"
 #include "core/numbers.h"
 #include "core/text.h"
-#include "msa/bias_study.h"
 #include "msa/dataset_window_logic.h"
 #include "msa/msa_charts.h"
 #include "msa/msa_report.h"
@@ -53,11 +52,8 @@
 #include "reports/report_task.h"
 #include "ui/analysis_settings.h"
 #include "ui/chart_window.h"
-#include "ui/msa_bias_pages.h"
-#include "ui/msa_calibre_pages.h"
+#include "ui/editor_fields.h"
 #include "ui/msa_chart_options_window.h"
-#include "ui/msa_linearity_pages.h"
-#include "ui/msa_range_pages.h"
 #include "ui/msa_report_settings_window.h"
 #include "ui/reference_book.h"
 #include "ui/ui_text.h"
@@ -198,37 +194,6 @@ MsaEditorHistory MsaEditorHistoryLists() {
   if (ConfigFile* config = MsaEditorHooksOf().config) return MsaEditorHistoryOf(*config);
   static std::vector<std::string> names, conditions, partNotes;
   return {&names, &conditions, &partNotes};
-}
-
-std::vector<MsaKindDataPage> CreateKindDataPages(TMSAInspection& record, const MsaEntryContext& ctx,
-                                                 const std::function<void()>& edited, QWidget* parent) {
-  std::vector<MsaKindDataPage> pages;
-  // Each page tells of the user's every change through its edited() signal and re-reads the
-  // record through Reload() when the editor changed it (a tolerance taken over, a computation).
-  const auto add = [&](MsaEditorPage page, auto* widget) {
-    QObject::connect(widget, &std::remove_pointer_t<decltype(widget)>::edited, parent, [edited] { edited(); });
-    pages.push_back(MsaKindDataPage{page, widget, [widget] { widget->Reload(); }});
-  };
-  switch (record.kind) {
-    case MsaKind::Bias:
-      add(MsaEditorPage::Data, new MsaBiasDataPage(static_cast<TMSAInspection_Bias&>(record), ctx, parent));
-      break;
-    case MsaKind::Linearity:
-      add(MsaEditorPage::Data, new MsaLinearityDataPage(static_cast<TMSAInspection_Linearity&>(record), ctx, parent));
-      break;
-    case MsaKind::Calibre:
-      add(MsaEditorPage::Data, new MsaCalibreDataPage(static_cast<TMSAInspection_Calibr&>(record), ctx, parent));
-      break;
-    case MsaKind::Range: {
-      auto& range = static_cast<TMSAInspection_Range&>(record);
-      add(MsaEditorPage::InitialSettings, new MsaRangeSettingsPage(range, ctx, parent));
-      add(MsaEditorPage::Data, new MsaRangeDataPage(range, ctx, parent));
-      add(MsaEditorPage::Operators, new MsaRangeOperatorsPage(range, ctx, parent));
-      break;
-    }
-    default: break;
-  }
-  return pages;
 }
 
 // --- the chart view and page ---
@@ -429,10 +394,7 @@ TfrmMSAEditPart::TfrmMSAEditPart(TOperators& record, int part, QWidget* parent)
   form->addRow(m_active);
   form->addRow(Buddy(QStringLiteral("&Опорное значение:"), m_reference, this), m_reference);
   form->addRow(Buddy(QStringLiteral("&Примечание:"), m_note, this), m_note);
-  auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  box->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
-  connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  QDialogButtonBox* box = EditorButtons(this);
   form->addRow(box);
   setTabOrder(m_active, m_reference);
   setTabOrder(m_reference, m_note);
@@ -516,10 +478,7 @@ MsaOperatorDialog::MsaOperatorDialog(MsaEditorLogic& logic, int index, QWidget* 
   m_grid->setItemDelegate(new NextCellOnEnter(m_grid));
   auto* gridLabel = Buddy(QStringLiteral("&Результаты измерений (попытки x образцы):"), m_grid, this);
 
-  auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  box->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
-  connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  QDialogButtonBox* box = EditorButtons(this);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
   layout->addWidget(gridLabel);
@@ -594,10 +553,7 @@ TvApproachDialog::TvApproachDialog(MsaEditorLogic& logic, QWidget* parent) : QDi
   grid->addWidget(m_index, 2, 1);
   grid->addWidget(tolerance, 3, 1);
   layout->addLayout(grid);
-  auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  box->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
-  connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  QDialogButtonBox* box = EditorButtons(this);
   layout->addWidget(box);
 }
 
@@ -1215,20 +1171,8 @@ void TfrmMSAInspection::MakeReport() {
 void TfrmMSAInspection::accept() {
   // A name still being typed counts (Enter reaches OK before the field lets go of it).
   for (int listNo = 1; listNo <= 3; ++listNo) TakeBookField(listNo);
-  // A typed bias reference that does not read is not in the record: the readiness check names it
-  // here, before the record's own check, and the data page comes back.
-  const auto page = m_pages.find(MsaEditorPage::Data);
-  if (auto* bias = page != m_pages.end() ? qobject_cast<MsaBiasDataPage*>(page->second) : nullptr) {
-    const auto& record = static_cast<const TMSAInspection_Bias&>(m_logic.Study());
-    if (m_logic.Dirty() && !Trim(FromQ(m_name->text())).empty()) {
-      const std::string error = msa::CheckBiasReadiness(Trim(bias->ReferenceText()), record.part.values.size());
-      if (!error.empty()) {
-        ShowError(error);
-        ShowPage(MsaEditorPage::Data);
-        return;
-      }
-    }
-  }
+  // A typed bias reference that does not read waits in the record: the study's readiness check
+  // at OK names it.
   switch (m_logic.Confirm()) {
     case MsaEditorLogic::Outcome::StayOpen:
       ShowPage(m_logic.FocusPage());
@@ -1284,10 +1228,7 @@ int ChooseStudyKind(QWidget* parent) {
     item->setData(Qt::UserRole, kind);
   }
   list->setCurrentRow(0);
-  auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-  box->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
-  QObject::connect(box, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  QObject::connect(box, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  QDialogButtonBox* box = EditorButtons(&dialog);
   QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
   layout->addWidget(label);
   layout->addWidget(list, 1);

@@ -14,6 +14,7 @@
 
 #include "app/msa_editor_logic.h"
 #include "ui/msa_entry_context.h"
+#include "ui/msa_kind_pages.h"
 
 class QCheckBox;
 class QComboBox;
@@ -52,18 +53,6 @@ MsaEditorHooks& MsaEditorHooksOf();
 // The recently typed lists the editor offers for names, conditions and part notes: the
 // configuration's (MsaEditorHooks::config), or lists of this run while there is none.
 MsaEditorHistory MsaEditorHistoryLists();
-
-// A page of a kind's data entry and what the editor calls on it.
-struct MsaKindDataPage {
-  MsaEditorPage page = MsaEditorPage::Data;
-  QWidget* widget = nullptr;
-  std::function<void()> reload;  // the record changed under the page (after a computation)
-};
-// The data pages of the kinds whose entry pages are built elsewhere (bias, linearity, calibre,
-// hypothesis test); `edited` is called after every change the user makes on them. Empty for a
-// GRR study, whose pages the editor builds itself.
-std::vector<MsaKindDataPage> CreateKindDataPages(TMSAInspection& record, const MsaEntryContext& ctx,
-                                                 const std::function<void()>& edited, QWidget* parent);
 
 // The chart of the chart page: painted through the hook, or the chart's name until there is one.
 class MsaChartView : public QWidget {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/msa_entry_logic.h"
 #include "msa/dataset_window_logic.h"
 #include "msa/msa_report_settings.h"
 #include "core/text.h"
@@ -421,6 +422,12 @@ TEST(MsaEditorLogic, BiasReadinessKeepsTheDataPage) {
   EXPECT_FALSE(logic.ComputeForDisplay());
 
   bias.part.values = {10.1, 10.0, 9.9, 10.0, 10.1, 10.0, 9.9, 10.0, 10.1, 10.0};
+  // A typed reference that does not read is named by the one readiness check at OK.
+  EXPECT_FALSE(msa::TakeBiasReference(bias, " 1o "));
+  EXPECT_EQ(logic.Confirm(), MsaEditorLogic::Outcome::StayOpen);
+  EXPECT_EQ(f.fake.messages.Texts().back(), "Опорное значение введено неверно - 1o");
+  EXPECT_EQ(logic.FocusPage(), MsaEditorPage::Data);
+  EXPECT_TRUE(msa::TakeBiasReference(bias, "10"));
   EXPECT_EQ(logic.Confirm(), MsaEditorLogic::Outcome::Saved);
   EXPECT_EQ(static_cast<TMSAInspection_Bias&>(f.ds.Study(2)).part.values.size(), 10u);
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "msa/dataset_msa.h"
+#include "msa/msa_compute.h"
 #include "msa/msa_tables.h"
 #include "msa/tv_approach.h"
 #include "support/fake_platform.h"
@@ -225,6 +228,112 @@ TEST(MsaDataset, LogDescriptions) {
   EXPECT_EQ(ds.LogDetails(), "#insp=2, #empty=1, UL-Pers=0/1, UL-Gage=0/1, UL-Det=0/1, new dataset");
   ds.DeleteStudy(1);
   EXPECT_EQ(ds.ChangesText(), "1/1 insp, 1 insp.deleted");
+}
+
+// Every kind is its class: the registration makes it, and the class answers for its charts,
+// its editor title and whether it computes.
+TEST(MsaStudyKinds, EachKindAnswersForItself) {
+  test::FakePlatform fake;
+  using C = msa::MsaChartKind;
+  const struct {
+    int kind;
+    bool hasClass;
+    std::vector<C> charts;
+    bool initialSettings;
+  } kCases[] = {
+      {1, true, {C::Average, C::Range, C::Histogram}, true},
+      {2, true, {C::Calibre}, false},
+      {3, false, {}, false},
+      {4, true, {C::Bias}, false},
+      {5, true, {C::Linearity}, false},
+      {6, true, {C::Attribute}, true},
+      {7, false, {}, false},
+  };
+  TDatasetMSA ds;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.kind);
+    const auto charts = msa::MsaChartsOfStudyKind(c.kind);
+    EXPECT_EQ(std::vector<C>(charts.begin(), charts.end()), c.charts);
+    const std::unique_ptr<TMSAInspection> study = NewStudy(c.kind);
+    ASSERT_EQ(study != nullptr, c.hasClass);
+    if (!study) continue;
+    EXPECT_EQ(static_cast<int>(study->kind), c.kind);
+    EXPECT_NE(std::string(study->EditorTitle()), "");
+    EXPECT_EQ(study->HasInitialSettings(), c.initialSettings);
+    const auto own = study->Charts();
+    EXPECT_EQ(std::vector<C>(own.begin(), own.end()), c.charts);
+    // Every kind with a class computes, even when empty.
+    study->dataset = &ds;
+    EXPECT_NE(msa::ComputeStudy(*study, ds), nullptr);
+  }
+}
+
+// The editor writes a kind's data back through TakeKindData: every kind field comes over (the
+// kind blobs agree), the stored study keeps its own header.
+TEST(MsaStudyKinds, TakeKindDataCopiesTheKindRecordAndKeepsTheHeader) {
+  test::FakePlatform fake;
+  for (const int kind : {1, 2, 4, 5, 6}) {
+    SCOPED_TRACE(kind);
+    std::unique_ptr<TMSAInspection> stored = NewStudy(kind);
+    std::unique_ptr<TMSAInspection> edited = NewStudy(kind);
+    stored->name = "stored";
+    edited->name = "edited";
+    if (auto* g = dynamic_cast<TMSAInspection_GRR*>(edited.get())) {
+      g->data.trials = 2;
+      g->data.parts = 3;
+      g->data.operators.resize(2);
+      g->data.tolerance = 0.5;
+    } else if (auto* b = dynamic_cast<TMSAInspection_Bias*>(edited.get())) {
+      b->part.reference = 10;
+      b->part.values = {10.1, 9.9};
+      b->decimals = 2;
+    } else if (auto* l = dynamic_cast<TMSAInspection_Linearity*>(edited.get())) {
+      l->parts.resize(3);
+      l->parts[1].reference = 4;
+      l->options = TMSAInspection_Linearity::kHasTolerance;
+    } else if (auto* k = dynamic_cast<TMSAInspection_Calibr*>(edited.get())) {
+      k->sides[1].active = true;
+      k->sides[1].limit = 12.5;
+      k->bothLimits = 0;
+    } else if (auto* r = dynamic_cast<TMSAInspection_Range*>(edited.get())) {
+      r->operatorCount = 2;
+      r->trials = 3;
+      r->parts.resize(4);
+    }
+    std::string want, before;
+    edited->SaveToBlob(want);
+    stored->SaveToBlob(before);
+    ASSERT_NE(want, before);
+    const std::uint32_t id = stored->id;
+    stored->TakeKindData(*edited);
+    std::string got;
+    stored->SaveToBlob(got);
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(stored->id, id);
+    EXPECT_EQ(stored->name, "stored");
+    // A study of another kind gives nothing.
+    const std::unique_ptr<TMSAInspection> other = NewStudy(kind == 4 ? 5 : 4);
+    stored->TakeKindData(*other);
+    std::string still;
+    stored->SaveToBlob(still);
+    EXPECT_EQ(still, want);
+  }
+}
+
+// The bias study's readiness names what the data page holds: a typed reference that does not
+// read, none for a new study's 0, then the count of values.
+TEST(MsaStudyKinds, BiasReadinessNamesTheTypedReference) {
+  test::FakePlatform fake;
+  TMSAInspection_Bias b;
+  EXPECT_EQ(b.Readiness(), "Не указано опорное значение");
+  b.part.values.assign(10, 1.0);
+  EXPECT_EQ(b.Readiness(), "");  // 0 with values is a reference
+  b.typedReference = "2o";
+  EXPECT_EQ(b.Readiness(), "Опорное значение введено неверно - 2o");
+  b.typedReference.reset();
+  b.part.values.resize(9);
+  EXPECT_EQ(b.Readiness(), "Количество измерений должно быть не менее 10");
+  EXPECT_EQ(TMSAInspection_GRR().Readiness(), "");
 }
 
 TEST(MsaStudy, EditionOutsideTwoToFourIsFour) {

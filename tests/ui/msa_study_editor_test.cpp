@@ -89,6 +89,47 @@ const std::vector<std::vector<std::vector<const char*>>> kValues = {
     {{"19.990", "19.995", "19.988", "19.993", "19.997"}, {"19.991", "19.996", "19.989", "19.994", "19.997"}},
 };
 
+// The kinds with entry pages of their own come through one factory each, which makes the
+// pages the editor lists for the kind; GRR pages are the editor's own.
+TEST_F(MsaStudyEditorTest, KindPagesComeFromTheirFactory) {
+  using P = MsaEditorPage;
+  const struct {
+    int kind;
+    std::vector<P> pages;
+  } kCases[] = {
+      {1, {}}, {2, {P::Data}}, {4, {P::Data}}, {5, {P::Data}}, {6, {P::InitialSettings, P::Data, P::Operators}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.kind);
+    const std::unique_ptr<TMSAInspection> study = NewStudy(c.kind);
+    ASSERT_NE(study, nullptr);
+    EXPECT_EQ(ui::MsaKindPageFactoryOf(study->kind) != nullptr, !c.pages.empty());
+    QWidget parent;
+    ui::MsaEntryContext ctx;
+    ctx.dataset = &ds;
+    int edits = 0;
+    const std::vector<ui::MsaKindDataPage> pages =
+        ui::CreateKindDataPages(*study, ctx, [&edits] { ++edits; }, &parent);
+    std::vector<P> made;
+    for (const ui::MsaKindDataPage& p : pages) {
+      made.push_back(p.page);
+      EXPECT_EQ(p.widget->parent(), &parent);
+      p.reload();
+    }
+    EXPECT_EQ(made, c.pages);
+    // Every page the factory makes is one the editor lists for the kind.
+    MsaEditorLogic logic(ds, "Цех 3");
+    ASSERT_TRUE(logic.Open(0, c.kind));
+    const std::vector<P> listed = logic.PageList();
+    for (const P page : made) EXPECT_NE(std::find(listed.begin(), listed.end(), page), listed.end());
+  }
+  std::size_t supported = 0;
+  for (const ui::MsaKindPageFactory& f : ui::MsaKindPageFactories()) {
+    for (int kind = 1; kind <= kMsaKindCount; ++kind) supported += f.supports(static_cast<MsaKind>(kind)) ? 1 : 0;
+  }
+  EXPECT_EQ(supported, 4u);  // one factory per kind, none twice
+}
+
 TEST_F(MsaStudyEditorTest, NewGrrStudyFromCreationToResultsAndCharts) {
   MsaEditorLogic logic(ds, "Цех 3");
   ASSERT_TRUE(logic.Open(0, 1));
