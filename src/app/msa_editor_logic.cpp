@@ -68,17 +68,17 @@ const char* MsaStandardEntryText(int entry) {
   }
 }
 
-int MsaStandardEntry(std::uint8_t standard, std::uint8_t edition) {
-  if (standard == 1) return 4;
+int MsaStandardEntry(MsaStandard standard, std::uint8_t edition) {
+  if (standard == MsaStandard::Gost) return 4;
   return EffectiveEdition(edition) - 1;
 }
 
-void MsaApplyStandardEntry(int entry, std::uint8_t& standard, std::uint8_t& edition) {
+void MsaApplyStandardEntry(int entry, MsaStandard& standard, std::uint8_t& edition) {
   if (entry == 4) {
-    standard = 1;
+    standard = MsaStandard::Gost;
     return;
   }
-  standard = 0;
+  standard = MsaStandard::Manual;
   edition = static_cast<std::uint8_t>(std::clamp(entry, 1, 3) + 1);
 }
 
@@ -147,7 +147,7 @@ bool MsaEditorLogic::Open(int studyNo, int kind) {
     m_number = m_ds.StudyCount() + 1;
     m_copy->dataset = &m_ds;
     m_copy->date = std::floor(platform::Current<platform::IClock>().Now());
-    m_copy->standard = 0;
+    m_copy->standard = MsaStandard::Manual;
     m_copy->msaEdition = 4;
     if (auto* grr = Grr()) grr->data.operatorsArePersons = true;
     const MsaKindInfo* row = MsaKindRow(kind);

@@ -48,13 +48,13 @@ const char* MsaChartTitle(MsaChartKind chart);
 std::vector<MsaChartKind> MsaChartKindsOf(MsaKind kind);
 
 // The four entries of the standard choice and their mapping, 1-based: entries 1..3 are the
-// manual's editions 2..4 (standard 0), entry 4 is standard 1. An edition outside 2..4 reads as
+// manual's editions 2..4 (the manual), entry 4 is GOST. An edition outside 2..4 reads as
 // the 4th (entry 3), so a damaged or future edition never turns a study into the other standard.
 inline constexpr int kMsaStandardEntries = 4;
 const char* MsaStandardEntryText(int entry);
-int MsaStandardEntry(std::uint8_t standard, std::uint8_t edition);
+int MsaStandardEntry(MsaStandard standard, std::uint8_t edition);
 // The (standard, edition) of an entry; entry 4 keeps the edition it is given.
-void MsaApplyStandardEntry(int entry, std::uint8_t& standard, std::uint8_t& edition);
+void MsaApplyStandardEntry(int entry, MsaStandard& standard, std::uint8_t& edition);
 
 // The GRR methods offered (the available rows of the method table): 1 and 2, never ANOVA.
 std::vector<int> MsaOfferedGrrMethods();

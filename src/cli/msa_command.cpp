@@ -229,7 +229,7 @@ struct MsaCreateArgs {
   std::string csv;
   std::string name, purpose, detail, parameter, unit, gauge, responsible;
   std::optional<TDateTime> date;
-  int standard = 0;
+  MsaStandard standard = MsaStandard::Manual;
   int edition = 4;
   int decimals = -1;
   std::optional<double> lsl, usl, nominal;
@@ -293,7 +293,7 @@ bool TakeMsaOption(const std::string& option, const std::string& value, MsaCreat
     a.date = *d;
   } else if (option == "--standard") {
     if (value != "msa" && value != "gost") return BadValue(option, "msa|gost", value, error);
-    a.standard = value == "gost" ? 1 : 0;
+    a.standard = value == "gost" ? MsaStandard::Gost : MsaStandard::Manual;
   } else if (option == "--edition") {
     const auto e = ParseInteger(value, 2, 4);
     if (!e) return BadValue(option, "2|3|4", value, error);
@@ -519,7 +519,7 @@ int RunMsaCreate(Args args, std::ostream& out, std::ostream& err) {
     TMSAInspection& s = *built.study;
     s.name = CutToChars(a.name.empty() ? std::filesystem::path(a.csv).stem().string() : a.name, TMSAInspection::kNameMax);
     s.date = a.date ? *a.date : std::floor(platform::Current<platform::IClock>().Now());
-    s.standard = static_cast<std::uint8_t>(a.standard);
+    s.standard = a.standard;
     s.msaEdition = static_cast<std::uint8_t>(a.edition);
     if (a.tv && s.UsesTvApproach()) s.tvApproach = *a.tv;
     if (!a.detail.empty()) {

@@ -33,7 +33,7 @@ void BiasResults::WriteReport(THTMLList& html, const MsaReportContext& ctx) cons
   if (L == Lang::En) shown.longText = BiasResultText(code, true, L);
   WriteMsaStudyInformation(html, ctx, bias, shown, {1, 1, count});
   const std::string unitTail = units.empty() ? std::string() : " " + HtmlText(units);
-  if (standard == 1) {
+  if (standard == MsaStandard::Gost) {
     html.AddParagraph("", std::string(Pick(L, "Предполагаемое истинное значение измеряемого параметра X ист.= ",
                                            "Reference value of the characteristic X ref = ")) +
                               HtmlBold(FormatTrimmed(reference, decimals + 2) + unitTail));
@@ -68,7 +68,7 @@ void BiasResults::WriteReport(THTMLList& html, const MsaReportContext& ctx) cons
   }
   const int d = decimals + 3;
   html.AddLine(kTable);
-  if (standard == 1) {
+  if (standard == MsaStandard::Gost) {
     MsaFactRow(html, Pick(L, "Среднее результатов измерений", "Average"),
                FormatTrimmed(series.mean, d) + (units.empty() ? "" : " " + units));
     MsaFactRow(html, Pick(L, "Смещение (абсолютное)", "Bias (absolute)"),

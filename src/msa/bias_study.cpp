@@ -128,7 +128,7 @@ std::unique_ptr<BiasResults> ComputeBias(TMSAInspection_Bias& study, const TData
     r->absBias = r->series.bias;
     if (r->toleranceWidth > 0) r->pctBiasTol = GuardedDiv(100 * std::fabs(r->series.bias), r->toleranceWidth);
     std::uint8_t code = 1;
-    if (study.standard == 1) {
+    if (study.standard == MsaStandard::Gost) {
       if (r->toleranceWidth > 0) code = AtMost(r->pctBiasTol, 10) ? 3 : 5;
     } else if (!r->evJudged) {
       code = tv.error.empty() ? 1 : 6;
@@ -156,7 +156,7 @@ std::unique_ptr<BiasResults> ComputeBias(TMSAInspection_Bias& study, const TData
   if (r->computed) {
     const int d = r->decimals + 3;
     auto& rows = r->page.rows;
-    if (study.standard == 1) {
+    if (study.standard == MsaStandard::Gost) {
       rows.push_back({"Смещение абсолютное", 0, FormatTrimmed(r->absBias, d), ""});
       rows.push_back({"Смещение относительное", r->code == 3 ? 1 : 3, r->RelativeBiasText(Lang::Ru), ""});
     } else {

@@ -221,7 +221,7 @@ CalibreCheck CheckCalibreBeforeCompute(const TMSAInspection_Calibr& study) {
 }
 
 std::string CalibreResultText(const TMSAInspection_Calibr& study, bool longForm, Lang lang) {
-  const bool en = lang == Lang::En && study.standard != 1;
+  const bool en = lang == Lang::En && study.standard != MsaStandard::Gost;
   const int code = study.ResultCode();
   if (code == 3) {
     if (!longForm) return en ? "Acceptable" : "Приемлемо";
@@ -230,7 +230,7 @@ std::string CalibreResultText(const TMSAInspection_Calibr& study, bool longForm,
   if (code == 4 || code == 5) {
     if (!longForm) return en ? "Unacceptable" : "Нуждается в улучшении";
     std::vector<int> bad;
-    if (study.standard == 1) {
+    if (study.standard == MsaStandard::Gost) {
       bad.push_back(study.firstSide);
     } else {
       for (const CalibreSide& s : study.sides) {
@@ -359,7 +359,7 @@ std::unique_ptr<CalibreResults> ComputeCalibreStudy(TMSAInspection_Calibr& study
     for (const CalibreSideResult& o : r->sides) {
       if (!o.active) continue;
       std::string header = std::string(CalibreSideStemCap(o.sideNo)) + "ний предел (" + std::string(CalibreSideCode(o.sideNo)) + ")";
-      if (study.standard == 1 && o.sideNo != r->firstSide) header += " (не влияет на результат)";
+      if (study.standard == MsaStandard::Gost && o.sideNo != r->firstSide) header += " (не влияет на результат)";
       rows.push_back({" Характеристика", 0, header, ""});
       rows.push_back({" Граница допуска", 0, Sz(o.limit, dec), ""});
       rows.push_back({" Среднее", 0, Sz(o.x50, dec + 2), ""});

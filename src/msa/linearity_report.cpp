@@ -98,7 +98,7 @@ void LinearityResults::WriteReport(THTMLList& html, const MsaReportContext& ctx)
     return;
   }
   html.AddLine(kTable);
-  if (standard == 1) {
+  if (standard == MsaStandard::Gost) {
     const bool tol = Flag(TL::kHasTolerance);
     const std::string none = Pick(L, "Не вычисляется из-за отсутствия допуска", "Not counted: no specification defined");
     MsaFactRow(html, Pick(L, "Коэффициент корреляции", "Correlation coefficient"), FormatTrimmed(rSquared, 4));

@@ -344,7 +344,7 @@ std::unique_ptr<LinearityResults> ComputeLinearity(TMSAInspection_Linearity& stu
   auto& rows = r->page.rows;
   const bool slopeOk = r->Flag(TL::kSlopeAccepted);
   const bool interceptOk = r->Flag(TL::kInterceptAccepted);
-  if (study.standard == 1) {
+  if (study.standard == MsaStandard::Gost) {
     rows.push_back({"Линия регрессии", 0, r->equation, ""});
     rows.push_back({"Коэффициент корреляции", 0,
                     FormatTrimmed(r->rSquared, 4) + " - линейная связь " + LowerCase(LinearityRClassText(r->rClass)), ""});
@@ -426,7 +426,7 @@ namespace mv {
 
 std::uint8_t TMSAInspection_Linearity::ResultCode() const {
   if ((options & kComputed) == 0) return 1;
-  if (standard == 1) return (options & kAcceptableGost) != 0 ? 3 : 5;
+  if (standard == MsaStandard::Gost) return (options & kAcceptableGost) != 0 ? 3 : 5;
   if ((options & kNoTotalVariation) != 0) {
     const bool needsTolerance = tvApproach.mode == 2 || tvApproach.mode == 3;
     return needsTolerance && (options & kHasTolerance) == 0 ? 6 : 1;

@@ -258,7 +258,7 @@ int TOperators::ActiveOperators() const {
 
 std::uint8_t TMSAInspection_GRR::ResultCode() const {
   if (data.method < 1 || data.method > 3) return 0;
-  return data.methods[data.method - 1u].verdicts[standard == 1 ? 1 : 0].code;
+  return data.methods[data.method - 1u].verdicts[standard == MsaStandard::Gost ? 1 : 0].code;
 }
 
 std::string TMSAInspection_GRR::DataSummary(bool longForm) const {
@@ -495,7 +495,7 @@ TMSAInspection_Calibr::TMSAInspection_Calibr() : TMSAInspection(MsaKind::Calibre
 
 std::uint8_t TMSAInspection_Calibr::ResultCode() const {
   if (!sides[0].active && !sides[1].active) return 1;
-  if (standard != 1) return code;
+  if (standard != MsaStandard::Gost) return code;
   if (firstSide < 1 || firstSide > 2) return 1;
   return sides[static_cast<std::size_t>(firstSide - 1)].code;
 }

@@ -92,7 +92,7 @@ class TMSAInspection {
   TDatasetMSA* dataset = nullptr;
   MsaKind kind;
   std::uint16_t flags = 0;
-  std::uint8_t standard = 0;
+  MsaStandard standard = MsaStandard::Manual;
   std::uint8_t msaEdition = 4;
   std::uint32_t id = 0;
   std::string name, note, comment, samplingConditions, referenceConditions;
@@ -376,7 +376,7 @@ class TMSAInspection_Calibr : public TMSAInspection {
   std::uint8_t code = 0;
   std::uint8_t bothLimits = 0;
   std::array<CalibreSide, 2> sides;
-  int firstSide = 0;  // 1-based side whose code counts under standard 1; set on load and by computing
+  int firstSide = 0;  // 1-based side whose code counts under GOST; set on load and by computing
   std::uint8_t ResultCode() const override;
   // The calibre's own sentences for codes 3..5 (under standard 1 those of side firstSide).
   std::string ResultText(bool longForm) const override;

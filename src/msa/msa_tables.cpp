@@ -48,10 +48,10 @@ const MsaKindInfo* MsaKindRow(int kind) {
   return &kKinds[static_cast<std::size_t>(kind - 1)];
 }
 
-std::string_view StandardName(int standard) {
-  if (standard == 0) return "Руководство MSA";
-  if (standard == 1) return "ГОСТ Р 51814.5-2005";
-  return "";
+MsaStandard MsaStandardOfByte(std::uint8_t stored) { return stored == 1 ? MsaStandard::Gost : MsaStandard::Manual; }
+
+std::string_view StandardName(MsaStandard standard) {
+  return standard == MsaStandard::Gost ? "ГОСТ Р 51814.5-2005" : "Руководство MSA";
 }
 
 int EffectiveEdition(int edition) { return edition >= 2 && edition <= 4 ? edition : 4; }

@@ -156,7 +156,7 @@ TEST(MsaEditorLogic, StandardEntryOnOpening) {
       {0, 255, 3},
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(MsaStandardEntry(c.standard, c.edition), c.entry) << int(c.standard) << "/" << int(c.edition);
+    EXPECT_EQ(MsaStandardEntry(MsaStandardOfByte(c.standard), c.edition), c.entry) << int(c.standard) << "/" << int(c.edition);
   }
   EXPECT_EQ(MsaStandardEntryText(4), std::string("ГОСТ Р 51814.5-2005"));
 
@@ -168,16 +168,16 @@ TEST(MsaEditorLogic, StandardEntryOnOpening) {
   EXPECT_EQ(logic.StandardEntry(), 3);
   logic.SetNote("другое");
   EXPECT_EQ(logic.Confirm(), MsaEditorLogic::Outcome::Saved);
-  EXPECT_EQ(f.ds.Study(1).standard, 0);
+  EXPECT_EQ(f.ds.Study(1).standard, MsaStandard::Manual);
 
   // Choosing entries maps back.
   MsaEditorLogic again(f.ds, "Цех 3");
   ASSERT_TRUE(again.Open(1, 0));
   again.SetStandardEntry(1);
-  EXPECT_EQ(again.Study().standard, 0);
+  EXPECT_EQ(again.Study().standard, MsaStandard::Manual);
   EXPECT_EQ(again.Study().msaEdition, 2);
   again.SetStandardEntry(4);
-  EXPECT_EQ(again.Study().standard, 1);
+  EXPECT_EQ(again.Study().standard, MsaStandard::Gost);
   EXPECT_TRUE(again.Dirty());
 }
 

@@ -63,7 +63,7 @@ class GrrReport : public ::testing::Test {
 TEST_F(GrrReport, GoldenRussianManualReport) { Golden("grr_ru.htm", Report(1)); }
 
 TEST_F(GrrReport, GoldenEnglishGostReport) {
-  s->standard = 1;
+  s->standard = MsaStandard::Gost;
   Golden("grr_en.htm", Report(2));
 }
 
@@ -82,7 +82,7 @@ TEST_F(GrrReport, NamesAreEscapedAndFiguresShown) {
 }
 
 TEST_F(GrrReport, GostConclusionsWithAndWithoutTolerance) {
-  s->standard = 1;
+  s->standard = MsaStandard::Gost;
   std::string html = Report(1);
   EXPECT_NE(html.find("Оценка составляющей изменчивости (5.15*СКО)"), std::string::npos);
   EXPECT_NE(html.find("относительно полной изменчивости составляет 49.28%"), std::string::npos);

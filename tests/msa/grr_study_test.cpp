@@ -328,11 +328,11 @@ TEST(GrrCompute, StoredMethodThreeShowsAsMethodTwo) {
   GrrStudy g(2, Example());
   g.s->data.method = 3;
   const auto r = g.Compute();
-  EXPECT_EQ(r->method, 2);
+  EXPECT_EQ(r->method, GrrMethodKind::AverageRange);
   EXPECT_EQ(g.s->data.method, 2);
   EXPECT_EQ(r->code, 5);
   EXPECT_EQ(g.s->data.methods[2].verdicts[0].code, 1);
-  g.s->standard = 1;
+  g.s->standard = MsaStandard::Gost;
   EXPECT_EQ(g.Compute()->page.caption, "Метод средних и размахов (относительно допуска, ГОСТ Р 51814.5-2005)");
 }
 
@@ -377,7 +377,7 @@ TEST(GrrCompute, ShareOfTheToleranceWheneverThereIsOne) {
     SCOPED_TRACE(std::to_string(c.standard) + "/" + std::to_string(c.edition) + "/" + std::to_string(c.method));
     GrrStudy g(2, Example());
     g.Tolerance(9.5, 10.5);
-    g.s->standard = c.standard;
+    g.s->standard = MsaStandardOfByte(c.standard);
     g.s->msaEdition = c.edition;
     g.s->data.method = c.method;
     const auto r = g.Compute();

@@ -24,6 +24,26 @@ TEST(MsaTables, IdentifierGroupsAndResultClasses) {
   EXPECT_EQ(EditionName(3, 1), "MSA manual, 3 edition (2002)");
 }
 
+// The basis of the verdicts crosses the modules as a type; the file's byte is converted at the
+// reader and the writer: 1 is GOST, any other byte the manual, as the computations judge it.
+TEST(MsaTables, StandardOfTheStoredByte) {
+  const struct {
+    std::uint8_t stored;
+    MsaStandard standard;
+    const char* name;
+  } kCases[] = {{0, MsaStandard::Manual, "Руководство MSA"},
+                {1, MsaStandard::Gost, "ГОСТ Р 51814.5-2005"},
+                {2, MsaStandard::Manual, "Руководство MSA"},
+                {255, MsaStandard::Manual, "Руководство MSA"}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(static_cast<int>(c.stored));
+    EXPECT_EQ(MsaStandardOfByte(c.stored), c.standard);
+    EXPECT_EQ(StandardName(MsaStandardOfByte(c.stored)), c.name);
+  }
+  EXPECT_EQ(MsaStandardByte(MsaStandard::Gost), 1);
+  EXPECT_EQ(GrrMethodName(static_cast<int>(GrrMethodKind::AverageRange)), "Метод средних и размахов");
+}
+
 TEST(MsaStudy, NewIdentifiersComeFromTheIdentifierRange) {
   platform::RandomIdSource random;
   test::ScopedService<platform::IIdSource> guard(&random);
@@ -354,13 +374,13 @@ TEST(MsaStudy, CalibreResultUnderGostFollowsTheFirstActiveSide) {
   c.sides[0].active = false;
   c.sides[1].active = true;
   c.sides[1].code = 5;
-  c.standard = 1;
+  c.standard = MsaStandard::Gost;
   c.AfterLoad();
   EXPECT_EQ(c.ResultCode(), 5);
   c.sides[1].active = false;
   c.AfterLoad();
   EXPECT_EQ(c.ResultCode(), 1);  // no side in use: not enough data
-  c.standard = 0;
+  c.standard = MsaStandard::Manual;
   EXPECT_EQ(c.ResultCode(), 1);  // under either standard: a stored verdict of no side is none
 }
 
