@@ -161,7 +161,7 @@ bool MsaEditorLogic::Open(int studyNo, int kind) {
     m_isNew = false;
     m_number = studyNo;
     if (auto* grr = Grr()) {
-      if (grr->data.method == 3) grr->data.method = 2;
+      if (grr->data.method == GrrMethodKind::Anova) grr->data.method = GrrMethodKind::AverageRange;
       // A study that already holds operators is past its creation, whatever its flag says: the
       // creation step would otherwise hide the data and could resize them.
       if (!grr->data.operators.empty() && grr->data.trials >= 1 && grr->data.parts >= 2) {
@@ -435,14 +435,14 @@ bool MsaEditorLogic::CreateGrr(std::string_view trialsText, std::string_view par
 int MsaEditorLogic::GrrMethod() const {
   const TMSAInspection_GRR* grr = Grr();
   if (!grr) return 0;
-  const int m = grr->data.method;
-  return m == 2 || m == 3 ? 2 : 1;
+  const GrrMethodKind m = grr->data.method;
+  return m == GrrMethodKind::AverageRange || m == GrrMethodKind::Anova ? 2 : 1;
 }
 
 void MsaEditorLogic::SetGrrMethod(int method) {
   TMSAInspection_GRR* grr = Grr();
   if (!grr || (method != 1 && method != 2) || method == GrrMethod()) return;
-  grr->data.method = static_cast<std::uint8_t>(method);
+  grr->data.method = static_cast<GrrMethodKind>(method);  // 1 or 2, checked above
   m_dirty = true;
 }
 

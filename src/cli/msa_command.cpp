@@ -331,7 +331,7 @@ bool TakeMsaOption(const std::string& option, const std::string& value, MsaCreat
     (option == "--lsl" ? a.build.lsl : option == "--usl" ? a.build.usl : a.build.reference) = *v;
   } else if (option == "--method") {
     if (value != "range" && value != "average") return BadValue(option, "range|average", value, error);
-    a.build.method = value == "range" ? 1 : 2;
+    a.build.method = value == "range" ? GrrMethodKind::Ranges : GrrMethodKind::AverageRange;
   } else if (option == "--references") {
     for (const std::string& part : SplitList(value)) {
       const auto v = OptionalNumber(part);

@@ -16,7 +16,7 @@ namespace mv {
 
 // The cached text of a GRR study carries the figure of the selected method's verdict.
 std::string TMSAInspection_GRR::ResultText(bool longForm) const {
-  const int m = data.method >= 1 && data.method <= 3 ? data.method : 1;
+  const int m = data.method == GrrMethodKind::Unknown ? 1 : GrrMethodByte(data.method);
   const Verdict& v = data.methods[static_cast<std::size_t>(m - 1)].verdicts[standard == MsaStandard::Gost ? 1 : 0];
   return longForm ? msa::GrrLongText(v.code, v.value) : msa::GrrShortText(v.code, v.value);
 }
@@ -387,13 +387,13 @@ std::unique_ptr<GrrResults> ComputeGrr(TMSAInspection_GRR& study, const TDataset
   auto res = std::make_unique<GrrResults>();
   GrrResults& r = *res;
   TOperators& d = study.data;
-  if (d.method == 3) d.method = 2;
-  if (d.method < 1 || d.method > 3) d.method = 1;
+  if (d.method == GrrMethodKind::Anova) d.method = GrrMethodKind::AverageRange;
+  if (d.method == GrrMethodKind::Unknown) d.method = GrrMethodKind::Ranges;
   d.sigmaConvention = study.Edition();
   // The measured values carry the parameter's decimals (the file does not keep them).
   if (const TDetailParameter* p = StudyParameter(dataset, study)) d.decimals = p->decimals;
   r.study = &study;
-  r.method = static_cast<GrrMethodKind>(d.method);  // 1 or 2, as set above
+  r.method = d.method;
   r.decimals = d.decimals;
   r.edition = study.Edition();
   r.standard = study.standard;

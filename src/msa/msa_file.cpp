@@ -450,7 +450,7 @@ class MsaDecoder {
     s->data.trials = trials;
     s->data.parts = parts;
     s->data.operatorsArePersons = GetU8(h, insp::kOldPersons) != 0;
-    s->data.method = 1;
+    s->data.method = GrrMethodKind::Ranges;
     std::array<GrrMethodResult, 3> methods{};
     for (std::size_t i = 0; i < 3; ++i) {
       const std::size_t o = insp::kOldMethods + i * 19;

@@ -257,8 +257,8 @@ int TOperators::ActiveOperators() const {
 }
 
 std::uint8_t TMSAInspection_GRR::ResultCode() const {
-  if (data.method < 1 || data.method > 3) return 0;
-  return data.methods[data.method - 1u].verdicts[standard == MsaStandard::Gost ? 1 : 0].code;
+  if (data.method == GrrMethodKind::Unknown) return 0;
+  return data.methods[GrrMethodByte(data.method) - 1u].verdicts[standard == MsaStandard::Gost ? 1 : 0].code;
 }
 
 std::string TMSAInspection_GRR::DataSummary(bool longForm) const {
@@ -289,7 +289,7 @@ void TMSAInspection_GRR::SaveToBlob(std::string& out) const {
   PutU8(b, grr::kOperators, static_cast<std::uint8_t>(ops));
   PutU8(b, grr::kPersons, data.operatorsArePersons ? 1 : 0);
   PutMethods(b, grr::kMethods, data.methods);
-  PutU8(b, grr::kSelected, data.method);
+  PutU8(b, grr::kSelected, GrrMethodByte(data.method));
   PutF64(b, grr::kTolerance, data.tolerance);
   out += b;
   for (std::size_t i = 0; i < parts; ++i) {
@@ -338,8 +338,7 @@ bool TMSAInspection_GRR::DecodeKindData(KindReader& r, int formatVersion, int st
   data.parts = parts;
   data.operatorsArePersons = GetU8(b, grr::kPersons) != 0;
   GetMethods(b, v3 ? grr::kMethodsV3 : grr::kMethods, data.methods);
-  data.method = GetU8(b, v3 ? grr::kSelectedV3 : grr::kSelected);
-  if (data.method == 0) data.method = 1;
+  data.method = GrrMethodOfByte(GetU8(b, v3 ? grr::kSelectedV3 : grr::kSelected));
   data.tolerance = GetF64(b, v3 ? grr::kToleranceV3 : grr::kTolerance);
   data.sigmaConvention = Edition();
   return DecodeParts(r, studyNo) && DecodeOperators(r, formatVersion, studyNo, ops);
@@ -347,7 +346,6 @@ bool TMSAInspection_GRR::DecodeKindData(KindReader& r, int formatVersion, int st
 
 bool TMSAInspection_GRR::DecodeOldKindData(KindReader& r, int studyNo, std::uint8_t ops) {
   data.sigmaConvention = Edition();
-  if (data.method == 0) data.method = 1;
   return DecodeParts(r, studyNo) && DecodeOperators(r, 2, studyNo, ops);
 }
 

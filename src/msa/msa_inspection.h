@@ -218,7 +218,7 @@ struct TOperators {
   bool operatorsArePersons = true;
   std::vector<GrrOperator> operators;
   int sigmaConvention = 3;  // the study's edition; 2 multiplies spreads by 5.15
-  std::uint8_t method = 1;  // 1..3
+  GrrMethodKind method = GrrMethodKind::Ranges;  // the selected method
   double tolerance = 0;
   std::uint8_t decimals = 0;
   std::array<GrrPart, 20> partList{};

@@ -70,6 +70,11 @@ std::string_view ResultTextEn(int code) { return Result(code).en; }
 std::string_view ResultShortText(int code) { return Result(code).shortRu; }
 int ResultClass(int code) { return Result(code).cls; }
 
+GrrMethodKind GrrMethodOfByte(std::uint8_t stored) {
+  if (stored == 0) return GrrMethodKind::Ranges;
+  return stored <= 3 ? static_cast<GrrMethodKind>(stored) : GrrMethodKind::Unknown;
+}
+
 std::string_view GrrMethodWord(int method) {
   switch (method) {
     case 1: return "Ranges";

@@ -52,6 +52,10 @@ enum class GrrMethodKind : std::uint8_t {
   AverageRange = 2,  // the average and range method
   Anova = 3,         // read from old files; shown and computed as the average and range method
 };
+// The stored byte read: 0 (never written) is the range method, as it always read; a byte past 3
+// is Unknown, which judges nothing until the study is computed again.
+GrrMethodKind GrrMethodOfByte(std::uint8_t stored);
+inline std::uint8_t GrrMethodByte(GrrMethodKind method) { return static_cast<std::uint8_t>(method); }
 // GRR result methods 0..3: "Unknown"/"Неизвестно", "Ranges"/"Метод размахов", ...
 std::string_view GrrMethodWord(int method);
 std::string_view GrrMethodName(int method);

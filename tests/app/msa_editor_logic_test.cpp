@@ -133,7 +133,7 @@ TEST(MsaEditorLogic, OpeningAnExistingStudy) {
   // A GRR study stored with ANOVA shows the average and range method; one that holds operators
   // is past its creation even without the flag.
   auto& stored1 = static_cast<TMSAInspection_GRR&>(f.ds.Study(1));
-  stored1.data.method = 3;
+  stored1.data.method = GrrMethodKind::Anova;
   stored1.data.trials = 2;
   stored1.data.parts = 3;
   stored1.data.operators.resize(2);

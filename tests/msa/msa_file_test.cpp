@@ -134,7 +134,7 @@ void FillStudies(TDatasetMSA& ds) {
   g.tvApproach.targetIndex = 1.33;
   g.data.trials = 3;
   g.data.parts = 10;
-  g.data.method = 2;
+  g.data.method = GrrMethodKind::AverageRange;
   g.data.tolerance = 0.5;
   g.data.methods[1].verdicts[1] = {4, 12.5};
   for (int p = 0; p < 10; ++p) g.data.partList[static_cast<std::size_t>(p)].name = "P" + std::to_string(p);
@@ -434,7 +434,7 @@ TEST_F(MsaFileTest, VersionTwoGrrStudies) {
   const MsaReadResult r = Read(f);
   ASSERT_TRUE(r.Ok()) << r.message;
   const auto& g = static_cast<const TMSAInspection_GRR&>(r.dataset->Study(1));
-  EXPECT_EQ(g.data.method, 1);
+  EXPECT_EQ(g.data.method, GrrMethodKind::Ranges);
   EXPECT_EQ(g.standard, MsaStandard::Manual);
   EXPECT_EQ(g.msaEdition, 4);
   EXPECT_EQ(g.id, 333222111u);

@@ -42,6 +42,23 @@ TEST(MsaTables, StandardOfTheStoredByte) {
   }
   EXPECT_EQ(MsaStandardByte(MsaStandard::Gost), 1);
   EXPECT_EQ(GrrMethodName(static_cast<int>(GrrMethodKind::AverageRange)), "Метод средних и размахов");
+  // The GRR method's byte: 0 was always read as the range method; past 3 nothing is known.
+  const struct {
+    std::uint8_t stored;
+    GrrMethodKind method;
+  } kMethods[] = {{0, GrrMethodKind::Ranges},  {1, GrrMethodKind::Ranges},  {2, GrrMethodKind::AverageRange},
+                  {3, GrrMethodKind::Anova},   {4, GrrMethodKind::Unknown}, {255, GrrMethodKind::Unknown}};
+  for (const auto& c : kMethods) {
+    SCOPED_TRACE(static_cast<int>(c.stored));
+    EXPECT_EQ(GrrMethodOfByte(c.stored), c.method);
+  }
+  // A study whose method is unknown judges nothing until it is computed again.
+  TMSAInspection_GRR g;
+  g.data.methods[0].verdicts[0].code = 3;
+  g.data.method = GrrMethodKind::Unknown;
+  EXPECT_EQ(g.ResultCode(), 0);
+  g.data.method = GrrMethodKind::Ranges;
+  EXPECT_EQ(g.ResultCode(), 3);
 }
 
 TEST(MsaStudy, NewIdentifiersComeFromTheIdentifierRange) {
