@@ -53,6 +53,7 @@
 #include "ui/analysis_settings.h"
 #include "ui/chart_window.h"
 #include "ui/editor_fields.h"
+#include "ui/msa_entry_widgets.h"
 #include "ui/msa_chart_options_window.h"
 #include "ui/msa_report_settings_window.h"
 #include "ui/reference_book.h"
@@ -125,43 +126,6 @@ void FillCompleter(QLineEdit* field, const std::vector<std::string>* history) {
   completer->setCaseSensitivity(Qt::CaseInsensitive);
   field->setCompleter(completer);
 }
-
-// Insert adds, Enter edits and Delete deletes in a list.
-class ListKeys : public QObject {
- public:
-  ListKeys(QAbstractItemView* view, std::function<void()> add, std::function<void(int)> edit,
-           std::function<void(int)> remove)
-      : QObject(view), m_view(view), m_add(std::move(add)), m_edit(std::move(edit)), m_remove(std::move(remove)) {
-    view->installEventFilter(this);
-  }
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() != QEvent::KeyPress) return false;
-    const auto* key = static_cast<QKeyEvent*>(event);
-    if (key->modifiers() != Qt::NoModifier && key->modifiers() != Qt::KeypadModifier) return false;
-    const int row = m_view->currentIndex().row();
-    switch (key->key()) {
-      case Qt::Key_Insert:
-        if (m_add) m_add();
-        return static_cast<bool>(m_add);
-      case Qt::Key_Return:
-      case Qt::Key_Enter:
-        if (m_edit && row >= 0) m_edit(row);
-        return true;
-      case Qt::Key_Delete:
-        if (m_remove && row >= 0) m_remove(row);
-        return static_cast<bool>(m_remove);
-      default: return false;
-    }
-  }
-
- private:
-  QAbstractItemView* m_view;
-  std::function<void()> m_add;
-  std::function<void(int)> m_edit;
-  std::function<void(int)> m_remove;
-};
 
 QTableWidget* MakeList(const QStringList& headers, QWidget* parent) {
   auto* t = new QTableWidget(0, static_cast<int>(headers.size()), parent);
@@ -867,12 +831,14 @@ QWidget* TfrmMSAInspection::BuildCalculation() {
 QWidget* TfrmMSAInspection::BuildGrrData() {
   auto* page = new QWidget(m_tabs);
   auto* layout = new QVBoxLayout(page);
-  m_operators = MakeList({QStringLiteral("Контролер"), QStringLiteral("Попытка")}, page);
-  m_operators->setObjectName(QStringLiteral("operators"));
+  // Insert adds, Enter and a double click edit, Delete deletes.
+  m_operators = new EntryListView("operators", page);
+  m_operatorCells = new QStandardItemModel(m_operators);
+  m_operators->setModel(m_operatorCells);
   m_operators->horizontalHeader()->setStretchLastSection(false);
-  connect(m_operators, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { EditOperator(row); });
-  new ListKeys(m_operators, [this] { AddOperator(); }, [this](int row) { EditOperator(row); },
-               [this](int row) { DeleteOperator(row); });
+  connect(m_operators, &EntryListView::insertRequested, this, [this] { AddOperator(); });
+  connect(m_operators, &EntryListView::editRequested, this, [this] { EditOperator(m_operators->CurrentRow()); });
+  connect(m_operators, &EntryListView::deleteRequested, this, [this] { DeleteOperator(m_operators->CurrentRow()); });
   layout->addWidget(Buddy(QStringLiteral("&Контролеры и их результаты измерений:"), m_operators, page));
   layout->addWidget(m_operators, 1);
   auto* buttons = new QHBoxLayout;
@@ -881,7 +847,7 @@ QWidget* TfrmMSAInspection::BuildGrrData() {
     auto* b = new QPushButton(titles[i], page);
     b->setAutoDefault(false);
     connect(b, &QPushButton::clicked, this, [this, i] {
-      const int row = m_operators->currentRow();
+      const int row = m_operators->CurrentRow();
       if (i == 0) AddOperator();
       if (i == 1) EditOperator(row);
       if (i == 2) DeleteOperator(row);
@@ -901,15 +867,15 @@ void TfrmMSAInspection::FillOperators() {
   const auto labels = m_logic.GrrOperatorRows();
   const int trials = std::max(1, std::min<int>(d.trials, TOperators::kMaxTrials));
   const int parts = std::min<int>(d.parts, TOperators::kMaxParts);
-  m_operators->clear();
-  m_operators->setColumnCount(2 + parts);
+  m_operatorCells->clear();
+  m_operatorCells->setColumnCount(2 + parts);
   QStringList headers{QStringLiteral("Контролер"), QStringLiteral("Попытка")};
   for (int p = 0; p < parts; ++p) {
     const bool active = d.partList[static_cast<std::size_t>(p)].active;
     headers << QString::number(p + 1) + (active ? QString() : QStringLiteral(" (x)"));
   }
-  m_operators->setHorizontalHeaderLabels(headers);
-  m_operators->setRowCount(static_cast<int>(labels.size()) * trials);
+  m_operatorCells->setHorizontalHeaderLabels(headers);
+  m_operatorCells->setRowCount(static_cast<int>(labels.size()) * trials);
   const int decimals = d.decimals;
   for (int o = 0; o < static_cast<int>(labels.size()); ++o) {
     const GrrOperator& op = d.operators[static_cast<std::size_t>(o)];
@@ -917,14 +883,14 @@ void TfrmMSAInspection::FillOperators() {
       const int row = o * trials + t;
       QString name;
       if (t == 0) name = ToQ(labels[static_cast<std::size_t>(o)]) + (op.active ? QString() : QStringLiteral(" (неактивен)"));
-      m_operators->setItem(row, 0, new QTableWidgetItem(name));
-      m_operators->setItem(row, 1, new QTableWidgetItem(QString::number(t + 1)));
+      m_operatorCells->setItem(row, 0, new QStandardItem(name));
+      m_operatorCells->setItem(row, 1, new QStandardItem(QString::number(t + 1)));
       for (int p = 0; p < parts; ++p) {
         const double v = op.values[static_cast<std::size_t>(t)][static_cast<std::size_t>(p)];
-        auto* cell = new QTableWidgetItem(IsMsaEmpty(v) ? QString() : ToQ(msa::ParameterNumberText(v, decimals)));
+        auto* cell = new QStandardItem(IsMsaEmpty(v) ? QString() : ToQ(msa::ParameterNumberText(v, decimals)));
         cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        if (!op.active || !d.partList[static_cast<std::size_t>(p)].active) cell->setForeground(Qt::gray);
-        m_operators->setItem(row, 2 + p, cell);
+        if (!op.active || !d.partList[static_cast<std::size_t>(p)].active) cell->setForeground(QBrush(Qt::gray));
+        m_operatorCells->setItem(row, 2 + p, cell);
       }
     }
   }
@@ -946,7 +912,7 @@ void TfrmMSAInspection::AddOperator() {
   if (dialog.exec() != QDialog::Accepted) return;
   FillOperators();
   const int trials = std::max(1, std::min<int>(m_logic.Grr()->data.trials, TOperators::kMaxTrials));
-  m_operators->selectRow(m_operators->rowCount() - trials);
+  m_operators->SelectRow(m_operatorCells->rowCount() - trials);
 }
 
 void TfrmMSAInspection::EditOperator(int row) {
@@ -955,7 +921,7 @@ void TfrmMSAInspection::EditOperator(int row) {
   MsaOperatorDialog dialog(m_logic, index, this);
   if (dialog.exec() != QDialog::Accepted) return;
   FillOperators();
-  m_operators->selectRow(row);
+  m_operators->SelectRow(row);
 }
 
 void TfrmMSAInspection::DeleteOperator(int row) {
@@ -972,17 +938,18 @@ void TfrmMSAInspection::DeleteOperator(int row) {
 QWidget* TfrmMSAInspection::BuildParts() {
   auto* page = new QWidget(m_tabs);
   auto* layout = new QVBoxLayout(page);
-  m_parts = MakeList({QStringLiteral("Образец"), QStringLiteral("Активен"), QStringLiteral("Опорное значение"),
-                      QStringLiteral("Примечание")},
-                     page);
-  m_parts->setObjectName(QStringLiteral("parts"));
-  connect(m_parts, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { EditPartRow(row); });
-  new ListKeys(m_parts, nullptr, [this](int row) { EditPartRow(row); }, nullptr);
+  // Enter and a double click edit; the parts are neither added nor deleted here.
+  m_parts = new EntryListView("parts", page);
+  m_partCells = new QStandardItemModel(m_parts);
+  m_partCells->setHorizontalHeaderLabels({QStringLiteral("Образец"), QStringLiteral("Активен"),
+                                          QStringLiteral("Опорное значение"), QStringLiteral("Примечание")});
+  m_parts->setModel(m_partCells);
+  connect(m_parts, &EntryListView::editRequested, this, [this] { EditPartRow(m_parts->CurrentRow()); });
   layout->addWidget(Buddy(QStringLiteral("&Образцы:"), m_parts, page));
   layout->addWidget(m_parts, 1);
   auto* edit = new QPushButton(QStringLiteral("Изм&енить..."), page);
   edit->setAutoDefault(false);
-  connect(edit, &QPushButton::clicked, this, [this] { EditPartRow(m_parts->currentRow()); });
+  connect(edit, &QPushButton::clicked, this, [this] { EditPartRow(m_parts->CurrentRow()); });
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(edit);
   buttons->addStretch(1);
@@ -994,12 +961,12 @@ QWidget* TfrmMSAInspection::BuildParts() {
 void TfrmMSAInspection::FillParts() {
   if (!m_parts) return;
   const auto rows = m_logic.GrrPartRows();
-  m_parts->setRowCount(static_cast<int>(rows.size()));
+  m_partCells->setRowCount(static_cast<int>(rows.size()));
   for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
     const auto& row = rows[static_cast<std::size_t>(r)];
     const QString cells[] = {ToQ(row.number), row.active ? QStringLiteral("да") : QStringLiteral("нет"),
                              ToQ(row.reference), ToQ(row.note)};
-    for (int c = 0; c < 4; ++c) m_parts->setItem(r, c, new QTableWidgetItem(cells[c]));
+    for (int c = 0; c < 4; ++c) m_partCells->setItem(r, c, new QStandardItem(cells[c]));
   }
 }
 
@@ -1008,7 +975,7 @@ void TfrmMSAInspection::EditPartRow(int row) {
   if (!grr || !EditPart(grr->data, row, this)) return;
   m_logic.MarkChanged();
   FillParts();
-  m_parts->selectRow(row);
+  m_parts->SelectRow(row);
 }
 
 QWidget* TfrmMSAInspection::BuildConditions() {

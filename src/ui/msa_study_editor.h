@@ -37,6 +37,8 @@ class ConfigFile;
 
 namespace mv::ui {
 
+class EntryListView;
+
 // What the editor takes from the rest of the program. Unset members leave their command inert
 // (the chart view then paints the chart's name).
 struct MsaEditorHooks {
@@ -182,8 +184,8 @@ class TfrmMSAInspection : public QDialog {
   // The analysis of variance of a GRR study's results page (hidden unless the report settings
   // ask for it).
   QTableWidget* AnovaTable() const { return m_anova; }
-  QTableWidget* Operators() const { return m_operators; }
-  QTableWidget* Parts() const { return m_parts; }
+  EntryListView* Operators() const { return m_operators; }
+  EntryListView* Parts() const { return m_parts; }
   QLineEdit* NameField() const { return m_name; }
   QLineEdit* TrialsField() const { return m_trials; }
   QLineEdit* PartsField() const { return m_partCount; }
@@ -258,8 +260,10 @@ class TfrmMSAInspection : public QDialog {
   QLabel* m_approach = nullptr;
   QComboBox* m_method = nullptr;
   // GRR data and parts
-  QTableWidget* m_operators = nullptr;
-  QTableWidget* m_parts = nullptr;
+  EntryListView* m_operators = nullptr;
+  QStandardItemModel* m_operatorCells = nullptr;
+  EntryListView* m_parts = nullptr;
+  QStandardItemModel* m_partCells = nullptr;
   // conditions
   QLineEdit* m_sampling = nullptr;
   QLineEdit* m_referenceCond = nullptr;

@@ -32,6 +32,7 @@
 #include "ui/mnemonics.h"
 #include "ui/msa_bias_pages.h"
 #include "ui/msa_calibre_pages.h"
+#include "ui/msa_entry_widgets.h"
 #include "ui/msa_linearity_pages.h"
 #include "ui/msa_range_pages.h"
 #include "ui/reference_book.h"
@@ -177,16 +178,25 @@ TEST_F(MsaStudyEditorTest, NewGrrStudyFromCreationToResultsAndCharts) {
 
   for (int o = 0; o < 3; ++o) AddOperatorThroughDialog(*window, o + 1, kValues[static_cast<std::size_t>(o)]);
   ASSERT_EQ(logic.Grr()->data.operators.size(), 3u);
-  EXPECT_EQ(window->Operators()->rowCount(), 6);  // a row per operator and trial
-  EXPECT_EQ(window->Operators()->item(2, 0)->text().toStdString(), logic.GrrOperatorRows()[1]);
-  EXPECT_EQ(window->Operators()->item(3, 6)->text(), QStringLiteral("19.998"));
+  const QAbstractItemModel* operators = window->Operators()->model();
+  EXPECT_EQ(operators->rowCount(), 6);  // a row per operator and trial
+  EXPECT_EQ(operators->index(2, 0).data().toString().toStdString(), logic.GrrOperatorRows()[1]);
+  EXPECT_EQ(operators->index(3, 6).data().toString(), QStringLiteral("19.998"));
+  // Delete on the list asks before the operator of the current row goes; No keeps it.
+  window->ShowPage(MsaEditorPage::Data);
+  window->Operators()->SelectRow(2);
+  fake.messages.answers = {false};
+  QTest::keyClick(window->Operators(), Qt::Key_Delete);
+  EXPECT_EQ(fake.messages.Texts().back(),
+            "Удалить контролера \"" + logic.GrrOperatorRows()[1] + "\" вместе с его результатами?");
+  EXPECT_EQ(logic.Grr()->data.operators.size(), 3u);
 
   // Ctrl+Tab goes on to the parts, the results compute when shown.
   window->ShowPage(MsaEditorPage::Data);
   test::MakeActive(window);
   QTest::keyClick(window->Operators(), Qt::Key_Tab, Qt::ControlModifier);
   EXPECT_EQ(window->Tabs()->currentWidget(), window->Page(MsaEditorPage::Parts));
-  EXPECT_EQ(window->Parts()->rowCount(), 5);
+  EXPECT_EQ(window->Parts()->model()->rowCount(), 5);
   window->ShowPage(MsaEditorPage::Results);
   EXPECT_GT(window->ResultsTable()->rowCount(), 3);
   EXPECT_FALSE(window->ResultText()->text().isEmpty());
