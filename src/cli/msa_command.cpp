@@ -530,21 +530,9 @@ int RunMsaCreate(Args args, std::ostream& out, std::ostream& err) {
       }
     }
     if (a.lsl && a.usl) s.tvApproach.tolerance = *a.usl - *a.lsl;
-    if (auto* g = dynamic_cast<TMSAInspection_GRR*>(&s)) {
-      g->data.tolerance = s.tvApproach.tolerance;
-      g->data.sigmaConvention = s.Edition();
-      for (std::size_t k = 0; k < built.personNames.size(); ++k) {
-        g->data.operators[k].person = ds->FindOrAddElement(1, built.personNames[k]);
-      }
-    } else if (auto* r = dynamic_cast<TMSAInspection_Range*>(&s)) {
-      for (std::size_t k = 0; k < built.personNames.size(); ++k) {
-        r->operators[k].personId = static_cast<std::uint32_t>(ds->FindOrAddElement(1, built.personNames[k]).id);
-      }
-    } else if (a.decimals >= 0) {
-      if (auto* b = dynamic_cast<TMSAInspection_Bias*>(&s)) b->decimals = static_cast<std::uint8_t>(a.decimals);
-      if (auto* l = dynamic_cast<TMSAInspection_Linearity*>(&s)) l->decimals = static_cast<std::uint8_t>(a.decimals);
-      if (auto* c = dynamic_cast<TMSAInspection_Calibr*>(&s)) c->decimals = static_cast<std::uint8_t>(a.decimals);
-    }
+    std::vector<UniRef> persons;
+    for (const std::string& name : built.personNames) persons.push_back(ds->FindOrAddElement(1, name));
+    s.TakeCreationSettings(persons, a.decimals);
     if (!a.gauge.empty()) s.gauge = ds->FindOrAddElement(2, a.gauge);
     if (!a.responsible.empty()) s.responsible = ds->FindOrAddElement(1, a.responsible);
     s.AfterLoad();

@@ -346,6 +346,13 @@ std::vector<std::int32_t> TMSAInspection_Range::PersonIds() const {
   return ids;
 }
 
+void TMSAInspection_Range::TakeCreationSettings(std::span<const UniRef> operatorPersons, int valueDecimals) {
+  (void)valueDecimals;
+  for (std::size_t k = 0; k < operatorPersons.size() && k < operators.size(); ++k) {
+    operators[k].personId = static_cast<std::uint32_t>(operatorPersons[k].id);
+  }
+}
+
 std::unique_ptr<msa::MsaStudyResults> TMSAInspection_Range::ComputeResults(const TDatasetMSA& ds) {
   return msa::ComputeAttributeStudy(*this, ds);
 }

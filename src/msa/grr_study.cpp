@@ -863,6 +863,15 @@ std::vector<std::int32_t> TMSAInspection_GRR::PersonIds() const {
   return ids;
 }
 
+void TMSAInspection_GRR::TakeCreationSettings(std::span<const UniRef> operatorPersons, int valueDecimals) {
+  (void)valueDecimals;  // the values carry the parameter's decimals
+  data.tolerance = tvApproach.tolerance;
+  data.sigmaConvention = Edition();
+  for (std::size_t k = 0; k < operatorPersons.size() && k < data.operators.size(); ++k) {
+    data.operators[k].person = operatorPersons[k];
+  }
+}
+
 void TMSAInspection_GRR::PrepareSave(const TDatasetMSA& ds) { (void)msa::ComputeGrr(*this, ds, true); }
 
 bool TMSAInspection_GRR::TakeOverTolerance(const msa::TDetailParameter* parameter,

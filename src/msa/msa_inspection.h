@@ -164,6 +164,13 @@ class TMSAInspection {
   // The ids of the persons' book (book 1) the kind data refer to (operators), besides the
   // responsible of the shared header.
   virtual std::vector<std::int32_t> PersonIds() const { return {}; }
+  // What a study made from a table takes besides its data: the persons of its operators (in the
+  // operators' order, already in the persons' book) and the decimals of its values (negative:
+  // as built). A GRR study also takes the TV approach's tolerance as its own.
+  virtual void TakeCreationSettings(std::span<const UniRef> operatorPersons, int valueDecimals) {
+    (void)operatorPersons;
+    (void)valueDecimals;
+  }
   // Copies every kind field of `from`, a study of the same kind, keeping this study's shared
   // header (identification, dates, id). Nothing happens for another kind.
   virtual void TakeKindData(const TMSAInspection& from) = 0;
@@ -249,6 +256,7 @@ class TMSAInspection_GRR : public TMSAInspection {
   // The charts of the kind (its entry in the kinds' registration, NewStudy).
   static std::span<const msa::MsaChartKind> KindCharts();
   std::vector<std::int32_t> PersonIds() const override;
+  void TakeCreationSettings(std::span<const UniRef> operatorPersons, int valueDecimals) override;
   // What is saved was computed with the strict set, whatever the editor last showed.
   void PrepareSave(const TDatasetMSA& ds) override;
   // The tolerance width and the parameter's decimals (5 without a parameter).
@@ -291,6 +299,10 @@ class TMSAInspection_Bias : public TMSAInspection {
   bool DecodeKindData(KindReader& r, int formatVersion, int studyNo) override;
   const char* ErrorPrefix() const override { return "Сбой при загрузке данных обследования (смещение): "; }
   const char* EditorTitle() const override { return " - смещение"; }
+  void TakeCreationSettings(std::span<const UniRef> operatorPersons, int valueDecimals) override {
+    (void)operatorPersons;
+    if (valueDecimals >= 0) decimals = static_cast<std::uint8_t>(valueDecimals);
+  }
   std::unique_ptr<msa::MsaStudyResults> ComputeResults(const TDatasetMSA& ds) override;
   void TakeKindData(const TMSAInspection& from) override { AssignKindData(*this, from); }
   // The charts of the kind (its entry in the kinds' registration, NewStudy).
@@ -336,6 +348,10 @@ class TMSAInspection_Linearity : public TMSAInspection {
   bool DecodeKindData(KindReader& r, int formatVersion, int studyNo) override;
   const char* ErrorPrefix() const override { return "Сбой при загрузке данных обследования (линейность): "; }
   const char* EditorTitle() const override { return " - линейность"; }
+  void TakeCreationSettings(std::span<const UniRef> operatorPersons, int valueDecimals) override {
+    (void)operatorPersons;
+    if (valueDecimals >= 0) decimals = static_cast<std::uint8_t>(valueDecimals);
+  }
   std::unique_ptr<msa::MsaStudyResults> ComputeResults(const TDatasetMSA& ds) override;
   void TakeKindData(const TMSAInspection& from) override { AssignKindData(*this, from); }
   // The charts of the kind (its entry in the kinds' registration, NewStudy).
@@ -387,6 +403,10 @@ class TMSAInspection_Calibr : public TMSAInspection {
   bool DecodeKindData(KindReader& r, int formatVersion, int studyNo) override;
   const char* ErrorPrefix() const override { return "Сбой при загрузке данных обследования (калибр): "; }
   const char* EditorTitle() const override { return " - пригодность калибра"; }
+  void TakeCreationSettings(std::span<const UniRef> operatorPersons, int valueDecimals) override {
+    (void)operatorPersons;
+    if (valueDecimals >= 0) decimals = static_cast<std::uint8_t>(valueDecimals);
+  }
   std::unique_ptr<msa::MsaStudyResults> ComputeResults(const TDatasetMSA& ds) override;
   void TakeKindData(const TMSAInspection& from) override { AssignKindData(*this, from); }
   // The charts of the kind (its entry in the kinds' registration, NewStudy).
@@ -441,6 +461,7 @@ class TMSAInspection_Range : public TMSAInspection {
   const char* EditorTitle() const override { return " - ранжирующая система (метод проверки гипотез)"; }
   bool HasInitialSettings() const override { return true; }
   std::vector<std::int32_t> PersonIds() const override;
+  void TakeCreationSettings(std::span<const UniRef> operatorPersons, int valueDecimals) override;
   std::unique_ptr<msa::MsaStudyResults> ComputeResults(const TDatasetMSA& ds) override;
   void TakeKindData(const TMSAInspection& from) override { AssignKindData(*this, from); }
   // The charts of the kind (its entry in the kinds' registration, NewStudy).

@@ -357,6 +357,31 @@ TEST(MsaStudyKinds, TakeKindDataCopiesTheKindRecordAndKeepsTheHeader) {
   }
 }
 
+// A study made from a table takes its operators' persons and its values' decimals where its kind
+// keeps them, and nothing it has no place for.
+TEST(MsaStudyKinds, CreationSettingsGoWhereTheKindKeepsThem) {
+  test::FakePlatform fake;
+  const std::vector<UniRef> persons = {UniRef{11, 0}, UniRef{12, 0}};
+  TMSAInspection_GRR g;
+  g.data.operators.resize(2);
+  g.tvApproach.tolerance = 0.5;
+  g.TakeCreationSettings(persons, 2);
+  EXPECT_EQ(g.data.operators[1].person.id, 12);
+  EXPECT_EQ(g.data.tolerance, 0.5);
+  TMSAInspection_Range r;
+  r.TakeCreationSettings(persons, 2);
+  EXPECT_EQ(r.operators[0].personId, 11u);
+  EXPECT_EQ(r.operators[2].personId, 0u);
+  TMSAInspection_Bias b;
+  b.TakeCreationSettings({}, -1);
+  EXPECT_EQ(b.decimals, 3);  // negative: as built
+  b.TakeCreationSettings({}, 1);
+  EXPECT_EQ(b.decimals, 1);
+  TMSAInspection_Calibr c;
+  c.TakeCreationSettings(persons, 4);
+  EXPECT_EQ(c.decimals, 4);
+}
+
 // The bias study's readiness names what the data page holds: a typed reference that does not
 // read, none for a new study's 0, then the count of values.
 TEST(MsaStudyKinds, BiasReadinessNamesTheTypedReference) {
