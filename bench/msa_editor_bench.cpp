@@ -39,7 +39,7 @@ void FillLargestGrr(mv::TDatasetMSA& dataset) {
   study.data.parts = 20;
   study.data.operatorsArePersons = false;
   study.data.decimals = 3;
-  study.data.method = 2;
+  study.data.method = mv::GrrMethodKind::AverageRange;
   std::uint32_t seed = 7;
   for (int k = 0; k < 20; ++k) {
     mv::GrrOperator& op = study.data.operators.emplace_back();

@@ -24,7 +24,7 @@ mv::TDatasetMSA& GrrDataset() {
       g.name = "Обследование " + std::to_string(s + 1);
       g.data.trials = 5;
       g.data.parts = 20;
-      g.data.method = 2;
+      g.data.method = mv::GrrMethodKind::AverageRange;
       g.data.decimals = 3;
       for (int k = 0; k < 20; ++k) {
         mv::GrrOperator& o = g.data.operators.emplace_back();

@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::unique_ptr<mv::TMSAInspection> study;
   if (linearity) study = std::make_unique<mv::TMSAInspection_Linearity>();
   else study = std::make_unique<mv::TMSAInspection_Bias>();
-  study->standard = (data[0] & 2) != 0 ? 1 : 0;
+  study->standard = (data[0] & 2) != 0 ? mv::MsaStandard::Gost : mv::MsaStandard::Manual;
   study->tvApproach.mode = static_cast<std::uint8_t>(data[1] % 5);
   study->tvApproach.surrogateSigma = DoubleAt(data + 2);
   study->tvApproach.targetIndex = 1.33;
@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(results != nullptr);
   Check(results->code <= 7);
   Check(s.ResultCode() == results->code);
-  if (s.standard == 0 && results->code == 3) Check(mv::msa::UsableTV(s.tvApproach.usedTV));
+  if (s.standard == mv::MsaStandard::Manual && results->code == 3) Check(mv::msa::UsableTV(s.tvApproach.usedTV));
   if (linearity) {
     const auto& l = static_cast<const mv::TMSAInspection_Linearity&>(s);
     Check(l.parts.size() <= 10);

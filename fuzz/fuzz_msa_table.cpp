@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!mv::StudyTableFromCsv(bytes, table, error)) return 0;
 
   mv::StudyBuildOptions options;
-  options.method = size % 2 == 0 ? 2 : 1;
+  options.method = size % 2 == 0 ? mv::GrrMethodKind::AverageRange : mv::GrrMethodKind::Ranges;
   options.references = {1.0, std::nullopt, 2.5};
   options.reference = 10.0;
   options.lsl = -0.05;

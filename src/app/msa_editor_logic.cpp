@@ -58,17 +58,6 @@ std::vector<MsaChartKind> MsaChartKindsOf(MsaKind kind) {
   return {charts.begin(), charts.end()};
 }
 
-const char* MsaKindTitle(int kind) {
-  switch (kind) {
-    case 1: return " - сходимость и воспроизводимость";
-    case 2: return " - пригодность калибра";
-    case 4: return " - смещение";
-    case 5: return " - линейность";
-    case 6: return " - ранжирующая система (метод проверки гипотез)";
-    default: return "";
-  }
-}
-
 const char* MsaStandardEntryText(int entry) {
   switch (entry) {
     case 1: return "Руководство MSA, 2 изд.(1995)";
@@ -79,17 +68,17 @@ const char* MsaStandardEntryText(int entry) {
   }
 }
 
-int MsaStandardEntry(std::uint8_t standard, std::uint8_t edition) {
-  if (standard == 1) return 4;
+int MsaStandardEntry(MsaStandard standard, std::uint8_t edition) {
+  if (standard == MsaStandard::Gost) return 4;
   return EffectiveEdition(edition) - 1;
 }
 
-void MsaApplyStandardEntry(int entry, std::uint8_t& standard, std::uint8_t& edition) {
+void MsaApplyStandardEntry(int entry, MsaStandard& standard, std::uint8_t& edition) {
   if (entry == 4) {
-    standard = 1;
+    standard = MsaStandard::Gost;
     return;
   }
-  standard = 0;
+  standard = MsaStandard::Manual;
   edition = static_cast<std::uint8_t>(std::clamp(entry, 1, 3) + 1);
 }
 
@@ -102,11 +91,7 @@ void MsaKindPages::Initialise(TMSAInspection& copy) {
   m_results.reset();
 }
 
-std::string MsaKindPages::Validate() const {
-  if (!m_copy || m_copy->kind != MsaKind::Bias) return {};
-  const auto& bias = static_cast<const TMSAInspection_Bias&>(*m_copy);
-  return msa::CheckBiasReadiness(FormatTrimmed(bias.part.reference, 15), bias.part.values.size());
-}
+std::string MsaKindPages::Validate() const { return m_copy ? m_copy->Readiness() : std::string(); }
 
 const msa::MsaStudyResults* MsaKindPages::Compute(const TDatasetMSA& dataset) {
   if (!m_copy) return nullptr;
@@ -127,63 +112,15 @@ std::vector<msa::MsaResultRow> MsaKindPages::ResultRows() const {
 }
 
 std::vector<MsaChartKind> MsaKindPages::ChartKinds() const {
-  return m_copy ? MsaChartKindsOf(m_copy->kind) : std::vector<MsaChartKind>{};
+  if (!m_copy) return {};
+  const auto charts = m_copy->Charts();
+  return {charts.begin(), charts.end()};
 }
 
 void MsaKindPages::WriteBack(TMSAInspection& target, const TDatasetMSA& dataset) {
   if (!m_copy || target.kind != m_copy->kind) return;
-  switch (m_copy->kind) {
-    case MsaKind::Grr: {
-      auto& from = static_cast<TMSAInspection_GRR&>(*m_copy);
-      // What is saved was computed with the strict set, whatever the pages last showed.
-      msa::ComputeGrr(from, dataset, true);
-      static_cast<TMSAInspection_GRR&>(target).data = from.data;
-      break;
-    }
-    case MsaKind::Bias: {
-      const auto& from = static_cast<const TMSAInspection_Bias&>(*m_copy);
-      auto& to = static_cast<TMSAInspection_Bias&>(target);
-      to.decimals = from.decimals;
-      to.code = from.code;
-      to.part = from.part;
-      break;
-    }
-    case MsaKind::Linearity: {
-      const auto& from = static_cast<const TMSAInspection_Linearity&>(*m_copy);
-      auto& to = static_cast<TMSAInspection_Linearity&>(target);
-      to.decimals = from.decimals;
-      to.options = from.options;
-      to.code = from.code;
-      to.parts = from.parts;
-      to.evCode = from.evCode;
-      to.pctEV = from.pctEV;
-      break;
-    }
-    case MsaKind::Calibre: {
-      const auto& from = static_cast<const TMSAInspection_Calibr&>(*m_copy);
-      auto& to = static_cast<TMSAInspection_Calibr&>(target);
-      to.decimals = from.decimals;
-      to.code = from.code;
-      to.bothLimits = from.bothLimits;
-      to.sides = from.sides;
-      to.firstSide = from.firstSide;
-      break;
-    }
-    case MsaKind::Range: {
-      const auto& from = static_cast<const TMSAInspection_Range&>(*m_copy);
-      auto& to = static_cast<TMSAInspection_Range&>(target);
-      to.operatorCount = from.operatorCount;
-      to.trials = from.trials;
-      to.operators = from.operators;
-      to.code = from.code;
-      to.keptA = from.keptA;
-      to.keptB = from.keptB;
-      to.refMethod = from.refMethod;
-      to.parts = from.parts;
-      break;
-    }
-    default: break;
-  }
+  m_copy->PrepareSave(dataset);
+  target.TakeKindData(*m_copy);
 }
 
 // --- the editor ---
@@ -205,26 +142,26 @@ bool MsaEditorLogic::Open(int studyNo, int kind) {
       return false;
     }
     m_copy = NewStudy(kind);
-    if (!m_copy || MsaKindTitle(kind)[0] == '\0') return false;
+    if (!m_copy || m_copy->EditorTitle()[0] == '\0') return false;
     m_isNew = true;
     m_number = m_ds.StudyCount() + 1;
     m_copy->dataset = &m_ds;
     m_copy->date = std::floor(platform::Current<platform::IClock>().Now());
-    m_copy->standard = 0;
+    m_copy->standard = MsaStandard::Manual;
     m_copy->msaEdition = 4;
-    if (kind == 1) Grr()->data.operatorsArePersons = true;
+    if (auto* grr = Grr()) grr->data.operatorsArePersons = true;
     const MsaKindInfo* row = MsaKindRow(kind);
     Log("Add insp.#" + std::to_string(m_number) + " [type=" + (row ? row->word : "?") + "]");
     m_info = "Обследование только что создано, не сохранялось";
   } else {
     if (studyNo > m_ds.StudyCount()) return false;
     const TMSAInspection& stored = m_ds.Study(studyNo);
-    if (MsaKindTitle(static_cast<int>(stored.kind))[0] == '\0') return false;
+    if (stored.EditorTitle()[0] == '\0') return false;
     m_copy = stored.Clone();
     m_isNew = false;
     m_number = studyNo;
     if (auto* grr = Grr()) {
-      if (grr->data.method == 3) grr->data.method = 2;
+      if (grr->data.method == GrrMethodKind::Anova) grr->data.method = GrrMethodKind::AverageRange;
       // A study that already holds operators is past its creation, whatever its flag says: the
       // creation step would otherwise hide the data and could resize them.
       if (!grr->data.operators.empty() && grr->data.trials >= 1 && grr->data.parts >= 2) {
@@ -244,13 +181,13 @@ bool MsaEditorLogic::Open(int studyNo, int kind) {
 
 std::string MsaEditorLogic::WindowTitle() const {
   const std::string title = m_isNew ? "Новое обследование MSA" : "Обследование MSA #" + std::to_string(m_number);
-  return title + MsaKindTitle(static_cast<int>(Kind())) + " (" + m_datasetName + ")";
+  return title + m_copy->EditorTitle() + " (" + m_datasetName + ")";
 }
 
 std::vector<MsaEditorPage> MsaEditorLogic::PageList() const {
   using P = MsaEditorPage;
   const MsaKind k = Kind();
-  const bool hasInitial = k == MsaKind::Grr || k == MsaKind::Range;
+  const bool hasInitial = m_copy->HasInitialSettings();
   std::vector<P> pages;
   if (hasInitial && !m_copy->InitialSettingsDone()) pages.push_back(P::InitialSettings);
   pages.push_back(P::Identification);
@@ -267,7 +204,7 @@ std::vector<MsaEditorPage> MsaEditorLogic::PageList() const {
 
 bool MsaEditorLogic::PageEnabled(MsaEditorPage page) const {
   using P = MsaEditorPage;
-  const bool waits = (Kind() == MsaKind::Grr || Kind() == MsaKind::Range) && !m_copy->InitialSettingsDone();
+  const bool waits = m_copy->HasInitialSettings() && !m_copy->InitialSettingsDone();
   if (!waits) return true;
   return page != P::Data && page != P::Parts && page != P::Operators && page != P::Results && page != P::Charts;
 }
@@ -442,57 +379,11 @@ void MsaEditorLogic::ChooseParameter(int item) {
   const auto id = static_cast<std::uint32_t>(std::max<std::int32_t>(0, list.ids[static_cast<std::size_t>(item)]));
   if (id != m_copy->parameterId) m_dirty = true;
   m_copy->parameterId = id;
-  TakeOverTolerance(Parameter(), true);
+  if (m_copy->TakeOverTolerance(Parameter(), [](const std::string& question) { return Ask(question); })) {
+    m_dirty = true;
+  }
   // The results follow the choice at once, without a word (the pages show the messages).
   m_pages->Compute(m_ds);
-}
-
-void MsaEditorLogic::TakeOverTolerance(const TDetailParameter* p, bool ask) {
-  double width = 0;
-  if (p) {
-    const auto lsl = p->Lsl();
-    const auto usl = p->Usl();
-    if (lsl && usl && std::isfinite(*usl - *lsl)) width = *usl - *lsl;
-  }
-  switch (Kind()) {
-    case MsaKind::Grr: {
-      TOperators& d = Grr()->data;
-      d.tolerance = width;
-      // The approaches by tolerance take their width from here.
-      m_copy->tvApproach.tolerance = width;
-      d.decimals = p ? p->decimals : 5;
-      break;
-    }
-    case MsaKind::Bias: m_copy->tvApproach.tolerance = width; break;
-    case MsaKind::Linearity: {
-      auto& lin = static_cast<TMSAInspection_Linearity&>(*m_copy);
-      lin.tvApproach.tolerance = width;
-      if (width > 0) {
-        lin.options |= TMSAInspection_Linearity::kHasTolerance;
-      } else {
-        lin.options = static_cast<std::uint16_t>(lin.options & ~TMSAInspection_Linearity::kHasTolerance);
-      }
-      break;
-    }
-    case MsaKind::Calibre: {
-      if (!p || !ask) break;
-      if (!Ask("Установить пределы калибров в соответствии с границами допуска выбранного параметра (" +
-               msa::ToleranceText(*p, true, false) + ")?")) {
-        break;
-      }
-      auto& cal = static_cast<TMSAInspection_Calibr&>(*m_copy);
-      cal.decimals = p->decimals;
-      const std::optional<double> limits[2] = {p->Lsl(), p->Usl()};
-      for (std::size_t s = 0; s < 2; ++s) {
-        cal.sides[s].active = limits[s].has_value();
-        if (limits[s]) cal.sides[s].limit = *limits[s];
-      }
-      cal.bothLimits = cal.sides[0].active && cal.sides[1].active ? 1 : 0;
-      m_dirty = true;
-      break;
-    }
-    default: break;
-  }
 }
 
 // --- the TV approach ---
@@ -519,9 +410,9 @@ std::string MsaEditorLogic::ConfirmTvDialog(std::uint8_t mode, const std::string
 
 // --- GRR ---
 
-TMSAInspection_GRR* MsaEditorLogic::Grr() {
-  return m_copy && m_copy->kind == MsaKind::Grr ? static_cast<TMSAInspection_GRR*>(m_copy.get()) : nullptr;
-}
+TMSAInspection_GRR* MsaEditorLogic::Grr() { return dynamic_cast<TMSAInspection_GRR*>(m_copy.get()); }
+
+const TMSAInspection_GRR* MsaEditorLogic::Grr() const { return dynamic_cast<const TMSAInspection_GRR*>(m_copy.get()); }
 
 bool MsaEditorLogic::CreateGrr(std::string_view trialsText, std::string_view partsText, bool operatorsArePersons) {
   TMSAInspection_GRR* grr = Grr();
@@ -542,22 +433,24 @@ bool MsaEditorLogic::CreateGrr(std::string_view trialsText, std::string_view par
 }
 
 int MsaEditorLogic::GrrMethod() const {
-  if (m_copy->kind != MsaKind::Grr) return 0;
-  const int m = static_cast<const TMSAInspection_GRR&>(*m_copy).data.method;
-  return m == 2 || m == 3 ? 2 : 1;
+  const TMSAInspection_GRR* grr = Grr();
+  if (!grr) return 0;
+  const GrrMethodKind m = grr->data.method;
+  return m == GrrMethodKind::AverageRange || m == GrrMethodKind::Anova ? 2 : 1;
 }
 
 void MsaEditorLogic::SetGrrMethod(int method) {
   TMSAInspection_GRR* grr = Grr();
   if (!grr || (method != 1 && method != 2) || method == GrrMethod()) return;
-  grr->data.method = static_cast<std::uint8_t>(method);
+  grr->data.method = static_cast<GrrMethodKind>(method);  // 1 or 2, checked above
   m_dirty = true;
 }
 
 std::vector<std::string> MsaEditorLogic::GrrOperatorRows() const {
   std::vector<std::string> rows;
-  if (m_copy->kind != MsaKind::Grr) return rows;
-  const TOperators& d = static_cast<const TMSAInspection_GRR&>(*m_copy).data;
+  const TMSAInspection_GRR* grr = Grr();
+  if (!grr) return rows;
+  const TOperators& d = grr->data;
   for (std::size_t k = 0; k < d.operators.size(); ++k) rows.push_back(msa::GrrOperatorLabel(m_ds, d, static_cast<int>(k)));
   return rows;
 }
@@ -588,8 +481,9 @@ msa::GrrOperatorCheck MsaEditorLogic::SaveGrrOperator(int editing, const msa::Gr
 
 std::vector<std::vector<std::string>> MsaEditorLogic::GrrOperatorCells(int index) const {
   std::vector<std::vector<std::string>> cells;
-  if (m_copy->kind != MsaKind::Grr) return cells;
-  const TOperators& d = static_cast<const TMSAInspection_GRR&>(*m_copy).data;
+  const TMSAInspection_GRR* grr = Grr();
+  if (!grr) return cells;
+  const TOperators& d = grr->data;
   const int trials = std::min<int>(d.trials, TOperators::kMaxTrials);
   const int parts = std::min<int>(d.parts, TOperators::kMaxParts);
   cells.assign(static_cast<std::size_t>(trials), std::vector<std::string>(static_cast<std::size_t>(parts)));
@@ -615,8 +509,9 @@ void MsaEditorLogic::DeleteGrrOperator(int index) {
 
 std::vector<MsaEditorLogic::PartRow> MsaEditorLogic::GrrPartRows() const {
   std::vector<PartRow> rows;
-  if (m_copy->kind != MsaKind::Grr) return rows;
-  const TOperators& d = static_cast<const TMSAInspection_GRR&>(*m_copy).data;
+  const TMSAInspection_GRR* grr = Grr();
+  if (!grr) return rows;
+  const TOperators& d = grr->data;
   for (int p = 0; p < std::min<int>(d.parts, TOperators::kMaxParts); ++p) {
     const GrrPart& part = d.partList[static_cast<std::size_t>(p)];
     rows.push_back({std::to_string(p + 1),

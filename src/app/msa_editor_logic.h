@@ -47,18 +47,14 @@ using MsaChartKind = msa::MsaChartKind;
 const char* MsaChartTitle(MsaChartKind chart);
 std::vector<MsaChartKind> MsaChartKindsOf(MsaKind kind);
 
-// The kind title appended to the window title (" - сходимость и воспроизводимость"), "" for a
-// kind the editor does not open.
-const char* MsaKindTitle(int kind);
-
 // The four entries of the standard choice and their mapping, 1-based: entries 1..3 are the
-// manual's editions 2..4 (standard 0), entry 4 is standard 1. An edition outside 2..4 reads as
+// manual's editions 2..4 (the manual), entry 4 is GOST. An edition outside 2..4 reads as
 // the 4th (entry 3), so a damaged or future edition never turns a study into the other standard.
 inline constexpr int kMsaStandardEntries = 4;
 const char* MsaStandardEntryText(int entry);
-int MsaStandardEntry(std::uint8_t standard, std::uint8_t edition);
+int MsaStandardEntry(MsaStandard standard, std::uint8_t edition);
 // The (standard, edition) of an entry; entry 4 keeps the edition it is given.
-void MsaApplyStandardEntry(int entry, std::uint8_t& standard, std::uint8_t& edition);
+void MsaApplyStandardEntry(int entry, MsaStandard& standard, std::uint8_t& edition);
 
 // The GRR methods offered (the available rows of the method table): 1 and 2, never ANOVA.
 std::vector<int> MsaOfferedGrrMethods();
@@ -91,7 +87,7 @@ class MsaKindPages {
   virtual ~MsaKindPages() = default;
   // Takes the editor's copy of the study (which outlives the pages).
   virtual void Initialise(TMSAInspection& copy);
-  // The check that must pass before OK saves (the bias study's readiness); "" when it passes.
+  // The check that must pass before OK saves (the study's Readiness); "" when it passes.
   virtual std::string Validate() const;
   // Computes the copy as the results and chart pages show it; null for a kind without a
   // computation. The results stay with the pages until the next computation.
@@ -187,7 +183,9 @@ class MsaEditorLogic {
   std::string ConfirmTvDialog(std::uint8_t mode, const std::string& sigmaText, const std::string& indexText);
 
   // --- GRR ---
+  // The copy as a GRR study; nullptr for another kind.
   TMSAInspection_GRR* Grr();
+  const TMSAInspection_GRR* Grr() const;
   // The creation page: trials, parts and the operator kind; the message of a bad entry, shown.
   std::string CreationTrials() const { return m_creationTrials; }
   std::string CreationParts() const { return m_creationParts; }
@@ -232,7 +230,6 @@ class MsaEditorLogic {
 
  private:
   void Log(const std::string& line) const;
-  void TakeOverTolerance(const msa::TDetailParameter* p, bool ask);
   void WriteCommonFields(TMSAInspection& target) const;
   void SetBookRef(int listNo, const UniRef& ref);
 

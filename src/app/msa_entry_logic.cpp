@@ -106,8 +106,13 @@ std::string BiasReferenceText(const TMSAInspection_Bias& study) {
 
 bool TakeBiasReference(TMSAInspection_Bias& study, std::string_view text) {
   const auto v = TypedNumberValue(Trim(text));
-  if (!v) return false;
+  if (!v) {
+    // Kept as typed for the study's readiness check to name.
+    study.typedReference = std::string(Trim(text));
+    return false;
+  }
   study.part.reference = *v;
+  study.typedReference.reset();
   return true;
 }
 

@@ -64,7 +64,8 @@ std::vector<std::vector<std::string>> ClipboardRows(std::string_view text);
 // reference yet, otherwise the stored reference (trailing zeros removed).
 std::string BiasReferenceText(const TMSAInspection_Bias& study);
 // A typed reference stored into the study when it reads as a number (typed-number rules);
-// false (nothing stored) otherwise. The readiness check before computing reports the refusal.
+// false otherwise: the text then waits in the study's typedReference, which its readiness check
+// at OK names.
 bool TakeBiasReference(TMSAInspection_Bias& study, std::string_view text);
 
 // ---- linearity ----

@@ -15,8 +15,6 @@
 
 namespace mv::cli {
 
-std::string SafeUtf8(std::string_view text) { return Cp1251ToUtf8(Utf8ToCp1251(text)); }
-
 std::string OneLine(std::string_view text) {
   std::string out;
   std::size_t pos = 0;
@@ -286,57 +284,6 @@ void WriteFilterField(JsonWriter& w, const TDatasetSPC& ds, DataKind kind, bool 
   w.Field("applied", f.InForce() && !noFilter);
   w.Field("name", SafeUtf8(FilterName(f)));
   w.Field("description", SafeUtf8(FilterDescription(f)));
-  w.EndObject();
-}
-
-void WriteNormality(JsonWriter& w, const TNormality& n) {
-  w.BeginObject();
-  w.Field("computed", n.computed);
-  w.Field("enoughData", n.enoughData);
-  w.Field("normal", n.normal);
-  w.Optional("statistic", n.statistic, n.computed && n.enoughData);
-  w.Optional("criticalValue", n.critical, n.computed && n.enoughData);
-  w.Field("text", NormalityText(n, Lang::Ru, true));
-  w.EndObject();
-}
-
-namespace {
-
-void WriteWhisker(JsonWriter& w, std::string_view key, const BoxPlotWhisker& whisker) {
-  w.Key(key);
-  w.BeginObject();
-  w.Field("end", whisker.end);
-  w.Field("fence", whisker.fence);
-  w.Field("length", whisker.length);
-  w.Key("outliers");
-  w.BeginArray();
-  for (const BoxPlotOutlier& o : whisker.outliers) {
-    w.BeginObject();
-    w.Field("value", o.value);
-    w.Field("count", o.multiplicity);
-    w.EndObject();
-  }
-  w.EndArray();
-  w.EndObject();
-}
-
-}  // namespace
-
-void WriteBoxPlot(JsonWriter& w, const TBoxPlot& b, int decimals) {
-  w.BeginObject();
-  w.Field("computed", b.computed);
-  w.Field("text", BoxPlotText(b, decimals));
-  if (b.computed) {
-    w.Field("valueCount", b.count);
-    w.Field("mean", b.mean);
-    w.Field("q1", b.q1);
-    w.Field("median", b.median);
-    w.Field("q3", b.q3);
-    w.Field("interquartileRange", b.iqr);
-    w.Field("outlierCount", b.outlierCount);
-    WriteWhisker(w, "lowerWhisker", b.lower);
-    WriteWhisker(w, "upperWhisker", b.upper);
-  }
   w.EndObject();
 }
 

@@ -16,6 +16,7 @@
 #include "analysis/box_plot.h"
 #include "analysis/normality.h"
 #include "analysis/sample_selection.h"
+#include "core/cp1251.h"
 #include "core/file_update_lock.h"
 #include "core/json_writer.h"
 #include "platform/messages.h"
@@ -26,8 +27,8 @@ namespace mv::cli {
 
 using Args = std::span<const std::string>;
 
-// Text read from files may hold anything; JSON output must stay valid UTF-8.
-std::string SafeUtf8(std::string_view text);
+// Text read from files may hold anything; JSON output must stay valid UTF-8 (core/cp1251.h).
+using mv::SafeUtf8;
 // The system's messages break lines with CR LF (and may leave empty lines); the error stream
 // gets them as one line, the lines joined by ": " (by " " after a colon or the end of a sentence),
 // other control characters as blanks.
@@ -39,10 +40,6 @@ void WriteOptional(JsonWriter& w, std::string_view key, const std::optional<doub
 // {"lsl": ..., "usl": ..., "nominal": ...} of a parameter, null where there is none.
 void WriteTolerance(JsonWriter& w, const TSPCParameter& parameter);
 
-// {"computed", "enoughData", "normal", "statistic", "criticalValue", "text"} of a normality test.
-void WriteNormality(JsonWriter& w, const TNormality& n);
-// The box plot's figures and text ({"computed": false, "text": ...} without them).
-void WriteBoxPlot(JsonWriter& w, const TBoxPlot& b, int decimals);
 
 // Catches the message windows the logic shows while a command runs, so their texts reach the
 // error stream instead of a window.

@@ -5,7 +5,9 @@
 #include <ostream>
 #include <vector>
 
+#include "analysis/capability_json.h"
 #include "analysis/correlation.h"
+#include "analysis/correlation_json.h"
 #include "analysis/correlation_settings.h"
 #include "analysis/sample_selection.h"
 #include "analysis/scatter_diagram.h"
@@ -107,47 +109,6 @@ bool ParseCorrelationArgs(Args args, CorrelationArgs& a, std::string& error) {
 }
 
 const char* ModeCode(CorrelationMode mode) { return mode == CorrelationMode::Values ? "values" : "means"; }
-
-void WriteParameter(JsonWriter& w, const TDatasetSPC& ds, const CorrelationMatrix& m, std::size_t i) {
-  const CorrParameter& p = m.Parameter(i);
-  const TSPCParameter& param = *ds.Parameter(p.position);
-  w.BeginObject();
-  w.Field("position", p.position);
-  w.Field("name", SafeUtf8(param.name));
-  w.Field("unit", SafeUtf8(param.unit));
-  w.Field("valueCount", p.data.activeCount);
-  w.Key("normality");
-  WriteNormality(w, p.normality);
-  w.Field("normalityCell", NormalityCellText(p.normality));
-  if (m.Mode() == CorrelationMode::Values) {
-    w.Key("boxPlot");
-    WriteBoxPlot(w, p.boxPlot, param.decimals);
-  }
-  w.EndObject();
-}
-
-void WritePair(JsonWriter& w, const CorrelationMatrix& m, std::size_t i, std::size_t j) {
-  const CorrPair& p = m.Pair(i, j);
-  const PairStatistics& s = p.stats;
-  const PairRowCounts rows = m.RowCounts(i, j);
-  w.BeginObject();
-  w.Field("i", m.Parameter(i).position);
-  w.Field("j", m.Parameter(j).position);
-  w.Field("n", s.n);
-  w.Field("inactive", rows.Inactive());
-  w.Field("filtered", rows.filtered);
-  w.Field("computed", s.computed);
-  w.Optional("r", s.r, s.computed);
-  w.Field("critical", p.critical);
-  w.Field("significance", static_cast<int>(p.significance));
-  w.Field("significanceText", SignificanceText(p.significance));
-  w.Field("line", s.hasLine);
-  w.Optional("slope", s.slope, s.hasLine);
-  w.Optional("intercept", s.intercept, s.hasLine);
-  w.Field("pairLine", m.PairLine(i, j));
-  w.Field("pointsLine", m.PointsLine(i, j));
-  w.EndObject();
-}
 
 int RunCorrelationChecked(const CorrelationArgs& a, std::ostream& out, std::ostream& err) {
   const auto dataset = ReadDataFile("correlation", a.file, err);
@@ -259,45 +220,7 @@ int RunCorrelationChecked(const CorrelationArgs& a, std::ostream& out, std::ostr
   w.Optional("lastSample", selection.to, !selection.wholeBlocks);
   w.EndObject();
   WriteFilterField(w, ds, DataKind::Var, false);
-  w.Key("critical");
-  w.BeginObject();
-  w.Field("value", m.Critical());
-  w.Field("automatic", !m.ManualCritical());
-  w.Field("text", m.CriticalText());
-  w.EndObject();
-  w.Key("rows");
-  w.BeginObject();
-  w.Field("all", m.RowCount());
-  w.Field("active", m.ActiveRowCount());
-  w.Field("inactive", m.RowCount() - m.ActiveRowCount());
-  w.Field("filtered", m.FilteredRowCount());
-  w.EndObject();
-  w.Key("parameters");
-  w.BeginArray();
-  for (std::size_t i = 0; i < m.ParameterCount(); ++i) WriteParameter(w, ds, m, i);
-  w.EndArray();
-  w.Key("matrix");
-  w.BeginArray();
-  for (std::size_t i = 0; i < m.ParameterCount(); ++i) {
-    w.BeginArray();
-    for (std::size_t j = 0; j < m.ParameterCount(); ++j) {
-      const PairStatistics& s = m.Pair(i, j).stats;
-      w.BeginObject();
-      w.Optional("r", s.r, i != j && s.computed);
-      w.Field("text", m.CellText(i, j));
-      w.EndObject();
-    }
-    w.EndArray();
-  }
-  w.EndArray();
-  w.Key("pairs");
-  w.BeginArray();
-  for (std::size_t i = 0; i < m.ParameterCount(); ++i) {
-    for (std::size_t j = 0; j < m.ParameterCount(); ++j) {
-      if (i != j) WritePair(w, m, i, j);
-    }
-  }
-  w.EndArray();
+  WriteCorrelationJson(w, m, ds);
   if (!a.report.empty()) {
     w.Key("report");
     w.BeginObject();

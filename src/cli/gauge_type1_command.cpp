@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "analysis/type1_study.h"
+#include "analysis/type1_study_json.h"
 #include "cli/cli.h"
 #include "cli/cli_support.h"
 #include "core/json_writer.h"
@@ -75,8 +76,6 @@ bool ParseType1Args(Args args, Type1Args& a, std::string& error) {
   return true;
 }
 
-void WriteFigure(JsonWriter& w, std::string_view key, double value, bool present) { w.Optional(key, value, present); }
-
 int RunChecked(const Type1Args& a, std::ostream& out, std::ostream& err) {
   const auto dataset = ReadDataFile("gauge-type1", a.file, err);
   if (!dataset) return kExitFailed;
@@ -141,43 +140,7 @@ int RunChecked(const Type1Args& a, std::ostream& out, std::ostream& err) {
   w.Field("name", SafeUtf8(ds.Block(block)->name));
   w.EndObject();
   WriteFilterField(w, ds, DataKind::Var, a.noFilter);
-  w.Field("reference", s.settings.reference);
-  w.Field("k", s.settings.k);
-  w.Field("l", s.settings.l);
-  w.Field("toleranceWidth", s.tolerance);
-  w.Field("count", s.count);
-  w.Field("fewValues", s.fewValues);
-  w.Field("mean", s.mean);
-  w.Field("standardDeviation", s.stdDev);
-  w.Field("minimum", s.minimum);
-  w.Field("maximum", s.maximum);
-  w.Field("bias", s.bias);
-  w.Key("biasTest");
-  w.BeginObject();
-  w.Field("computed", s.testComputed);
-  w.Field("degreesOfFreedom", s.degreesOfFreedom);
-  WriteFigure(w, "t", s.t, s.testComputed);
-  WriteFigure(w, "tCritical", s.tCritical, s.testComputed);
-  WriteFigure(w, "pValue", s.pValue, s.testComputed);
-  w.Optional("significant", s.biasSignificant, s.testComputed);
-  w.Field("text", Type1BiasText(s, a.lang));
-  w.EndObject();
-  WriteFigure(w, "cg", s.cg, s.indicesComputed);
-  WriteFigure(w, "cgk", s.cgk, s.indicesComputed);
-  w.Field("capable", s.capable);
-  w.Field("minimumTolerance", s.minTolerance);
-  w.Field("verdict", Type1VerdictText(s, a.lang));
-  w.Field("warning", Type1CountWarning(s, a.lang));
-  w.Key("runChart");
-  w.BeginObject();
-  w.Field("reference", s.settings.reference);
-  w.Field("lower", s.runLower);
-  w.Field("upper", s.runUpper);
-  w.Key("values");
-  w.BeginArray();
-  for (const double v : s.values) w.Value(v);
-  w.EndArray();
-  w.EndObject();
+  WriteType1StudyJson(w, s, a.lang);
   if (!document.empty()) w.Field("report", SafeUtf8(document));
   w.EndObject();
   w.Done();

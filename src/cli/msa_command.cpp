@@ -229,7 +229,7 @@ struct MsaCreateArgs {
   std::string csv;
   std::string name, purpose, detail, parameter, unit, gauge, responsible;
   std::optional<TDateTime> date;
-  int standard = 0;
+  MsaStandard standard = MsaStandard::Manual;
   int edition = 4;
   int decimals = -1;
   std::optional<double> lsl, usl, nominal;
@@ -293,7 +293,7 @@ bool TakeMsaOption(const std::string& option, const std::string& value, MsaCreat
     a.date = *d;
   } else if (option == "--standard") {
     if (value != "msa" && value != "gost") return BadValue(option, "msa|gost", value, error);
-    a.standard = value == "gost" ? 1 : 0;
+    a.standard = value == "gost" ? MsaStandard::Gost : MsaStandard::Manual;
   } else if (option == "--edition") {
     const auto e = ParseInteger(value, 2, 4);
     if (!e) return BadValue(option, "2|3|4", value, error);
@@ -331,7 +331,7 @@ bool TakeMsaOption(const std::string& option, const std::string& value, MsaCreat
     (option == "--lsl" ? a.build.lsl : option == "--usl" ? a.build.usl : a.build.reference) = *v;
   } else if (option == "--method") {
     if (value != "range" && value != "average") return BadValue(option, "range|average", value, error);
-    a.build.method = value == "range" ? 1 : 2;
+    a.build.method = value == "range" ? GrrMethodKind::Ranges : GrrMethodKind::AverageRange;
   } else if (option == "--references") {
     for (const std::string& part : SplitList(value)) {
       const auto v = OptionalNumber(part);
@@ -519,7 +519,7 @@ int RunMsaCreate(Args args, std::ostream& out, std::ostream& err) {
     TMSAInspection& s = *built.study;
     s.name = CutToChars(a.name.empty() ? std::filesystem::path(a.csv).stem().string() : a.name, TMSAInspection::kNameMax);
     s.date = a.date ? *a.date : std::floor(platform::Current<platform::IClock>().Now());
-    s.standard = static_cast<std::uint8_t>(a.standard);
+    s.standard = a.standard;
     s.msaEdition = static_cast<std::uint8_t>(a.edition);
     if (a.tv && s.UsesTvApproach()) s.tvApproach = *a.tv;
     if (!a.detail.empty()) {
@@ -530,21 +530,9 @@ int RunMsaCreate(Args args, std::ostream& out, std::ostream& err) {
       }
     }
     if (a.lsl && a.usl) s.tvApproach.tolerance = *a.usl - *a.lsl;
-    if (auto* g = dynamic_cast<TMSAInspection_GRR*>(&s)) {
-      g->data.tolerance = s.tvApproach.tolerance;
-      g->data.sigmaConvention = s.Edition();
-      for (std::size_t k = 0; k < built.personNames.size(); ++k) {
-        g->data.operators[k].person = ds->FindOrAddElement(1, built.personNames[k]);
-      }
-    } else if (auto* r = dynamic_cast<TMSAInspection_Range*>(&s)) {
-      for (std::size_t k = 0; k < built.personNames.size(); ++k) {
-        r->operators[k].personId = static_cast<std::uint32_t>(ds->FindOrAddElement(1, built.personNames[k]).id);
-      }
-    } else if (a.decimals >= 0) {
-      if (auto* b = dynamic_cast<TMSAInspection_Bias*>(&s)) b->decimals = static_cast<std::uint8_t>(a.decimals);
-      if (auto* l = dynamic_cast<TMSAInspection_Linearity*>(&s)) l->decimals = static_cast<std::uint8_t>(a.decimals);
-      if (auto* c = dynamic_cast<TMSAInspection_Calibr*>(&s)) c->decimals = static_cast<std::uint8_t>(a.decimals);
-    }
+    std::vector<UniRef> persons;
+    for (const std::string& name : built.personNames) persons.push_back(ds->FindOrAddElement(1, name));
+    s.TakeCreationSettings(persons, a.decimals);
     if (!a.gauge.empty()) s.gauge = ds->FindOrAddElement(2, a.gauge);
     if (!a.responsible.empty()) s.responsible = ds->FindOrAddElement(1, a.responsible);
     s.AfterLoad();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/param_columns.h"
+#include "analysis/param_columns_json.h"
 #include "analysis/param_stat.h"
 #include "cli/cli.h"
 #include "cli/cli_support.h"
@@ -149,30 +150,7 @@ int RunParamsChecked(const ParamsArgs& a, std::ostream& out, std::ostream& err) 
   w.Optional("firstSample", stats.front().firstSample, oneBlock);
   w.Optional("lastSample", stats.front().lastSample, oneBlock);
   w.EndObject();
-  w.Key("columns");
-  w.BeginArray();
-  for (const ParamTable::Column& c : table.columns) {
-    w.BeginObject();
-    w.Field("number", c.number);
-    w.Field("caption", c.caption);
-    w.EndObject();
-  }
-  w.EndArray();
-  w.Key("rows");
-  w.BeginArray();
-  for (std::size_t r = 0; r < table.rows.size(); ++r) {
-    w.BeginObject();
-    w.Field("position", parameters[r]);
-    w.Field("samplesUsed", stats[r].samplesUsed);
-    // Values near the limits of a double leave the figures blank.
-    w.Field("finite", stats[r].finite);
-    w.Key("values");
-    w.BeginArray();
-    for (const std::string& text : table.rows[r]) w.Value(SafeUtf8(text));
-    w.EndArray();
-    w.EndObject();
-  }
-  w.EndArray();
+  WriteParamTableJson(w, table, parameters, stats);
   w.EndObject();
   w.Done();
   return kExitOk;

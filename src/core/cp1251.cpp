@@ -192,4 +192,6 @@ bool FitsCp1251(std::string_view utf8) {
   return true;
 }
 
+std::string SafeUtf8(std::string_view text) { return Cp1251ToUtf8(Utf8ToCp1251(text)); }
+
 }  // namespace mv

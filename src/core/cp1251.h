@@ -18,4 +18,9 @@ std::string Utf8ToCp1251(std::string_view utf8);
 // True when every character of utf8 has a Windows-1251 byte (valid UTF-8 included).
 bool FitsCp1251(std::string_view utf8);
 
+// Text as the system's files can hold it, in UTF-8: what Windows-1251 cannot hold becomes '?'.
+// Text read from files may hold anything; what is written out (JSON, the error stream) stays
+// valid UTF-8 through here.
+std::string SafeUtf8(std::string_view text);
+
 }  // namespace mv

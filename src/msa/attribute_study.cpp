@@ -332,4 +332,28 @@ std::string TMSAInspection_Range::ResultText(bool longForm) const {
   return msa::AttributeResultText(code, longForm, Lang::Ru);
 }
 
+
+namespace {
+constexpr msa::MsaChartKind kAttributeCharts[] = {msa::MsaChartKind::Attribute};
+}  // namespace
+
+std::span<const msa::MsaChartKind> TMSAInspection_Range::KindCharts() { return kAttributeCharts; }
+
+std::vector<std::int32_t> TMSAInspection_Range::PersonIds() const {
+  std::vector<std::int32_t> ids;
+  for (const RangeOperator& o : operators) ids.push_back(static_cast<std::int32_t>(o.personId));
+  return ids;
+}
+
+void TMSAInspection_Range::TakeCreationSettings(std::span<const UniRef> operatorPersons, int valueDecimals) {
+  (void)valueDecimals;
+  for (std::size_t k = 0; k < operatorPersons.size() && k < operators.size(); ++k) {
+    operators[k].personId = static_cast<std::uint32_t>(operatorPersons[k].id);
+  }
+}
+
+std::unique_ptr<msa::MsaStudyResults> TMSAInspection_Range::ComputeResults(const TDatasetMSA& ds) {
+  return msa::ComputeAttributeStudy(*this, ds);
+}
+
 }  // namespace mv

@@ -32,7 +32,7 @@ void BiasResults::WriteReport(THTMLList& html, const MsaReportContext& ctx) cons
   if (L == Lang::En) shown.longText = BiasResultText(code, true, L);
   WriteMsaStudyInformation(html, ctx, bias, shown, {1, 1, count});
   const std::string unitTail = units.empty() ? std::string() : " " + HtmlText(units);
-  if (standard == 1) {
+  if (standard == MsaStandard::Gost) {
     html.AddParagraph("", std::string(Tr(L, "Предполагаемое истинное значение измеряемого параметра X ист.= ")) +
                               HtmlBold(FormatTrimmed(reference, decimals + 2) + unitTail));
   }
@@ -66,7 +66,7 @@ void BiasResults::WriteReport(THTMLList& html, const MsaReportContext& ctx) cons
   }
   const int d = decimals + 3;
   html.AddLine(kTable);
-  if (standard == 1) {
+  if (standard == MsaStandard::Gost) {
     MsaFactRow(html, Tr(L, "Среднее результатов измерений"),
                FormatTrimmed(series.mean, d) + (units.empty() ? "" : " " + units));
     MsaFactRow(html, Tr(L, "Смещение (абсолютное)"),

@@ -94,26 +94,12 @@ std::unique_ptr<BiasResults> ComputeBias(TMSAInspection_Bias& study, const TData
   r->reference = study.part.reference;
   r->count = static_cast<int>(study.part.values.size());
 
-  const TDetailParameter* param = StudyParameter(dataset, study);
-  const std::optional<ApproachParameter> approachParam = StudyApproachParameter(dataset, study);
-  if (param) {
-    r->units = param->units;
-    const auto lsl = param->Lsl();
-    const auto usl = param->Usl();
-    if (lsl && usl && std::isfinite(*usl - *lsl)) r->toleranceWidth = *usl - *lsl;
-  }
-  // A bias study measures no process: its TV comes from the approach alone.
-  study.tvApproach.computedTV = 0;
-  study.tvApproach.tolerance = r->toleranceWidth;
-  ResolveTV(study.tvApproach);
+  const TvTakeOver tv = TakeOverApproachTv(study, dataset, *r);
+  r->units = tv.units;
+  r->toleranceWidth = tv.width;
   r->usedTV = study.tvApproach.usedTV;
-  r->approachDescription = TvApproachDescription(study.tvApproach, approachParam);
-  r->approachDescriptionEn = TvApproachDescription(study.tvApproach, approachParam, true);
-  const std::string approachError = TvApproachError(study.tvApproach, approachParam);
-  if (!approachError.empty()) {
-    r->messages.push_back(approachError);
-    r->alert = approachError;
-  }
+  r->approachDescription = tv.description;
+  r->approachDescriptionEn = tv.descriptionEn;
   r->series = UpdateSeries(study.part);
 
   const std::string readiness = CheckBiasReadiness(FormatTrimmed(study.part.reference, 15), study.part.values.size());
@@ -141,10 +127,10 @@ std::unique_ptr<BiasResults> ComputeBias(TMSAInspection_Bias& study, const TData
     r->absBias = r->series.bias;
     if (r->toleranceWidth > 0) r->pctBiasTol = GuardedDiv(100 * std::fabs(r->series.bias), r->toleranceWidth);
     std::uint8_t code = 1;
-    if (study.standard == 1) {
+    if (study.standard == MsaStandard::Gost) {
       if (r->toleranceWidth > 0) code = AtMost(r->pctBiasTol, 10) ? 3 : 5;
     } else if (!r->evJudged) {
-      code = approachError.empty() ? 1 : 6;
+      code = tv.error.empty() ? 1 : 6;
     } else if (r->ciVerdict == 1 && r->evClass == 1) {
       code = 3;
     } else {
@@ -169,7 +155,7 @@ std::unique_ptr<BiasResults> ComputeBias(TMSAInspection_Bias& study, const TData
   if (r->computed) {
     const int d = r->decimals + 3;
     auto& rows = r->page.rows;
-    if (study.standard == 1) {
+    if (study.standard == MsaStandard::Gost) {
       rows.push_back({"Смещение абсолютное", 0, FormatTrimmed(r->absBias, d), ""});
       rows.push_back({"Смещение относительное", r->code == 3 ? 1 : 3, r->RelativeBiasText(Lang::Ru), ""});
     } else {
@@ -224,5 +210,24 @@ void BiasResults::WriteJson(JsonWriter& w) const {
 namespace mv {
 
 std::string TMSAInspection_Bias::ResultText(bool longForm) const { return msa::BiasResultText(code, longForm); }
+
+
+namespace {
+constexpr msa::MsaChartKind kBiasCharts[] = {msa::MsaChartKind::Bias};
+}  // namespace
+
+std::span<const msa::MsaChartKind> TMSAInspection_Bias::KindCharts() { return kBiasCharts; }
+
+std::unique_ptr<msa::MsaStudyResults> TMSAInspection_Bias::ComputeResults(const TDatasetMSA& ds) {
+  return msa::ComputeBias(*this, ds);
+}
+
+std::string TMSAInspection_Bias::Readiness() const {
+  // As the data page shows it: a new study's 0 is no reference yet.
+  const std::string reference = typedReference ? *typedReference
+                                : part.values.empty() && part.reference == 0 ? std::string()
+                                                                              : FormatTrimmed(part.reference, 15);
+  return msa::CheckBiasReadiness(reference, part.values.size());
+}
 
 }  // namespace mv

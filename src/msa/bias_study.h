@@ -28,7 +28,7 @@ std::string BiasResultText(int code, bool longForm, Lang lang = Lang::Ru);
 
 class BiasResults : public MsaStudyResults {
  public:
-  std::uint8_t standard = 0;
+  MsaStandard standard = MsaStandard::Manual;
   int decimals = 3;
   double reference = 0;
   int count = 0;

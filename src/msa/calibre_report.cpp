@@ -123,7 +123,7 @@ void CalibreResults::WriteReport(THTMLList& html, const MsaReportContext& ctx) c
   }
   if (!computed) return;
 
-  if (s.standard == 1) {
+  if (s.standard == MsaStandard::Gost) {
     // The GOST form: the curve, then the figures of the side that decides.
     html.AddElement("h2", "", "Кривая вероятности признания образца соответствующим");
     for (const std::string& picture : ctx.pictures) html.AddCenteredParagraph(HtmlImage(picture));

@@ -145,6 +145,7 @@ void ApplyParameterLimits(TMSAInspection_Calibr& study, const TDetailParameter& 
     study.sides[i].active = limits[i].has_value();
     if (limits[i]) study.sides[i].limit = *limits[i];
   }
+  study.bothLimits = study.sides[0].active && study.sides[1].active ? 1 : 0;
 }
 
 CalibreCheck CheckCalibreBeforeCompute(const TMSAInspection_Calibr& study) {
@@ -222,7 +223,7 @@ CalibreCheck CheckCalibreBeforeCompute(const TMSAInspection_Calibr& study) {
 
 std::string CalibreResultText(const TMSAInspection_Calibr& study, bool longForm, Lang lang) {
   // A study by the national standard is written in Russian in either language.
-  const Lang out = study.standard != 1 ? lang : Lang::Ru;
+  const Lang out = study.standard != MsaStandard::Gost ? lang : Lang::Ru;
   const int code = study.ResultCode();
   if (code == 3) {
     if (!longForm) return Tr(out, "Приемлемо");
@@ -231,7 +232,7 @@ std::string CalibreResultText(const TMSAInspection_Calibr& study, bool longForm,
   if (code == 4 || code == 5) {
     if (!longForm) return Tr(out, "Нуждается в улучшении");
     std::vector<int> bad;
-    if (study.standard == 1) {
+    if (study.standard == MsaStandard::Gost) {
       bad.push_back(study.firstSide);
     } else {
       for (const CalibreSide& s : study.sides) {
@@ -361,7 +362,7 @@ std::unique_ptr<CalibreResults> ComputeCalibreStudy(TMSAInspection_Calibr& study
     for (const CalibreSideResult& o : r->sides) {
       if (!o.active) continue;
       std::string header = std::string(CalibreSideStemCap(o.sideNo)) + "ний предел (" + std::string(CalibreSideCode(o.sideNo)) + ")";
-      if (study.standard == 1 && o.sideNo != r->firstSide) header += " (не влияет на результат)";
+      if (study.standard == MsaStandard::Gost && o.sideNo != r->firstSide) header += " (не влияет на результат)";
       rows.push_back({" Характеристика", 0, header, ""});
       rows.push_back({" Граница допуска", 0, Sz(o.limit, dec), ""});
       rows.push_back({" Среднее", 0, Sz(o.x50, dec + 2), ""});
@@ -401,6 +402,24 @@ namespace mv {
 
 std::string TMSAInspection_Calibr::ResultText(bool longForm) const {
   return msa::CalibreResultText(*this, longForm, Lang::Ru);
+}
+
+
+namespace {
+constexpr msa::MsaChartKind kCalibreCharts[] = {msa::MsaChartKind::Calibre};
+}  // namespace
+
+std::span<const msa::MsaChartKind> TMSAInspection_Calibr::KindCharts() { return kCalibreCharts; }
+
+std::unique_ptr<msa::MsaStudyResults> TMSAInspection_Calibr::ComputeResults(const TDatasetMSA& ds) {
+  return msa::ComputeCalibreStudy(*this, ds);
+}
+
+bool TMSAInspection_Calibr::TakeOverTolerance(const msa::TDetailParameter* parameter,
+                                              const std::function<bool(const std::string&)>& ask) {
+  if (!parameter || !ask || !ask(msa::CalibreLimitsQuestion(*parameter))) return false;
+  msa::ApplyParameterLimits(*this, *parameter);
+  return true;
 }
 
 }  // namespace mv

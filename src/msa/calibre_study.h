@@ -104,7 +104,7 @@ struct CalibreCheck {
 };
 CalibreCheck CheckCalibreBeforeCompute(const TMSAInspection_Calibr& study);
 
-// The long and short result texts of the study as stored (Russian under standard 1).
+// The long and short result texts of the study as stored (Russian under GOST).
 std::string CalibreResultText(const TMSAInspection_Calibr& study, bool longForm, Lang lang);
 
 // Runs the check and, when it passes, the computation; stores the codes, firstSide, bothLimits

@@ -105,13 +105,7 @@ void TDatasetMSA::RaiseBookCounters() const {
     raise(1, s->responsible.id);
     raise(2, s->gauge.id);
     raise(3, s->detail.id);
-    if (s->kind == MsaKind::Grr) {
-      const auto& grr = static_cast<const TMSAInspection_GRR&>(*s);
-      for (const auto& o : grr.data.operators) raise(1, o.person.id);
-    } else if (s->kind == MsaKind::Range) {
-      const auto& rs = static_cast<const TMSAInspection_Range&>(*s);
-      for (const auto& o : rs.operators) raise(1, static_cast<std::int32_t>(o.personId));
-    }
+    for (const std::int32_t person : s->PersonIds()) raise(1, person);
   }
 }
 

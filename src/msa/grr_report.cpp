@@ -57,9 +57,9 @@ class GrrReportWriter {
       m_html.AddParagraph("", HtmlBold(HtmlText(L == Lang::En ? std::string(ResultTextEn(m_r.code)) : m_r.longText)));
       return;
     }
-    if (m_r.standard == 1) {
+    if (m_r.standard == MsaStandard::Gost) {
       GostResults();
-    } else if (m_r.method == 1) {
+    } else if (m_r.method == GrrMethodKind::Ranges) {
       RangeMethodResults();
     } else {
       AverageRangeResults();
@@ -141,11 +141,11 @@ class GrrReportWriter {
   }
 
   void GostResults() {
-    const GrrSigmaBlock& s = m_r.sigma[static_cast<std::size_t>(m_r.method - 1)];
+    const GrrSigmaBlock& s = m_r.sigma[m_r.MethodIndex()];
     const double tol = m_r.toleranceWidth;
     const bool hasTol = tol >= kMsaEps;
     auto ofTol = [&](double spread) { return hasTol ? FormatTrimmed(GuardedDiv(100 * spread, tol), 2) : std::string("-"); };
-    const double grrSigma = m_r.method == 1 ? s[4] : GuardedSqrt(s[0] * s[0] + s[1] * s[1]);
+    const double grrSigma = m_r.method == GrrMethodKind::Ranges ? s[4] : GuardedSqrt(s[0] * s[0] + s[1] * s[1]);
     m_html.AddElement("h3", "", Tr(L, "Результаты расчетов"));
     m_html.AddLine(kTable);
     m_html.AddLine("  <tr>");

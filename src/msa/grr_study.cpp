@@ -16,8 +16,8 @@ namespace mv {
 
 // The cached text of a GRR study carries the figure of the selected method's verdict.
 std::string TMSAInspection_GRR::ResultText(bool longForm) const {
-  const int m = data.method >= 1 && data.method <= 3 ? data.method : 1;
-  const Verdict& v = data.methods[static_cast<std::size_t>(m - 1)].verdicts[standard == 1 ? 1 : 0];
+  const int m = data.method == GrrMethodKind::Unknown ? 1 : GrrMethodByte(data.method);
+  const Verdict& v = data.methods[static_cast<std::size_t>(m - 1)].verdicts[standard == MsaStandard::Gost ? 1 : 0];
   return longForm ? msa::GrrLongText(v.code, v.value) : msa::GrrShortText(v.code, v.value);
 }
 
@@ -267,7 +267,7 @@ GrrReferenceCheck CheckGrrPartReference(std::string_view text) {
 // --- computation ---
 
 const Verdict& GrrResults::SelectedVerdict() const {
-  return methods[static_cast<std::size_t>(method - 1)].verdicts[standard == 1 ? 1 : 0];
+  return methods[MethodIndex()].verdicts[standard == MsaStandard::Gost ? 1 : 0];
 }
 
 std::string GrrResults::ValueText(int field) const {
@@ -387,8 +387,8 @@ std::unique_ptr<GrrResults> ComputeGrr(TMSAInspection_GRR& study, const TDataset
   auto res = std::make_unique<GrrResults>();
   GrrResults& r = *res;
   TOperators& d = study.data;
-  if (d.method == 3) d.method = 2;
-  if (d.method < 1 || d.method > 3) d.method = 1;
+  if (d.method == GrrMethodKind::Anova) d.method = GrrMethodKind::AverageRange;
+  if (d.method == GrrMethodKind::Unknown) d.method = GrrMethodKind::Ranges;
   d.sigmaConvention = study.Edition();
   // The measured values carry the parameter's decimals (the file does not keep them).
   if (const TDetailParameter* p = StudyParameter(dataset, study)) d.decimals = p->decimals;
@@ -396,7 +396,7 @@ std::unique_ptr<GrrResults> ComputeGrr(TMSAInspection_GRR& study, const TDataset
   r.method = d.method;
   r.decimals = d.decimals;
   r.edition = study.Edition();
-  r.standard = study.standard == 1 ? 1 : 0;
+  r.standard = study.standard;
   r.toleranceWidth = d.tolerance;
   ClearMethodRecords(r.methods);
 
@@ -608,20 +608,20 @@ std::unique_ptr<GrrResults> ComputeGrr(TMSAInspection_GRR& study, const TDataset
   r.codedText = GrrCodedText(v.code);
 
   // The results page.
-  r.page.caption = std::string(GrrMethodName(r.method)) + " (" +
-                   (r.standard == 1 ? "относительно допуска, ГОСТ Р 51814.5-2005" : "относительно TV, руководство MSA") +
+  r.page.caption = std::string(GrrMethodName(static_cast<int>(r.method))) + " (" +
+                   (r.standard == MsaStandard::Gost ? "относительно допуска, ГОСТ Р 51814.5-2005" : "относительно TV, руководство MSA") +
                    ")";
   auto row = [&](std::string name, int cls, std::string value, std::string comment = {}) {
     r.page.rows.push_back(MsaResultRow{std::move(name), cls, std::move(value), std::move(comment)});
   };
-  const int msaClass = ResultClass(r.methods[static_cast<std::size_t>(r.method - 1)].verdicts[0].code);
-  const Verdict& gostVerdict = r.methods[static_cast<std::size_t>(r.method - 1)].verdicts[1];
-  if (r.computed && r.method == 1 && r.rangeMethodRan) {
+  const int msaClass = ResultClass(r.methods[r.MethodIndex()].verdicts[0].code);
+  const Verdict& gostVerdict = r.methods[r.MethodIndex()].verdicts[1];
+  if (r.computed && r.method == GrrMethodKind::Ranges && r.rangeMethodRan) {
     row("Средний размах (R)", 0, r.ValueText(2));
     row("Сходимость и воспроизводимость (GRR)", 0, r.ValueText(4));
     row("Полная изменчивость (TV)", 0, r.ValueText(3), TvApproachDescription(study.tvApproach, parameter));
     row("GRR, % от TV", msaClass, r.ValueText(5) + "%", GrrCodedText(r.methods[0].verdicts[0].code));
-  } else if (r.computed && r.method == 2 && r.averageRangeRan) {
+  } else if (r.computed && r.method == GrrMethodKind::AverageRange && r.averageRangeRan) {
     row("Средний размах (R)", 0, r.ValueText(11));
     row("Размах средних по контролерам (Xdiff)", 0, r.ValueText(12));
     row("Сходимость (EV)", 0, r.ValueText(15), "%EV = " + r.ValueText(21) + "%");
@@ -635,7 +635,7 @@ std::unique_ptr<GrrResults> ComputeGrr(TMSAInspection_GRR& study, const TDataset
   r.verdictRow = r.page.rows.size();
   if (r.computed) {
     row("Результат (руководство MSA)", msaClass,
-        GrrCodedText(r.methods[static_cast<std::size_t>(r.method - 1)].verdicts[0].code));
+        GrrCodedText(r.methods[r.MethodIndex()].verdicts[0].code));
     row("Результат (ГОСТ Р 51814.5-2005)", ResultClass(gostVerdict.code), GrrCodedText(gostVerdict.code),
         gostVerdict.code >= 3 && gostVerdict.code <= 5 ? "GRR = " + Pct2(gostVerdict.value) + "% полной изменчивости"
                                                          : std::string());
@@ -652,11 +652,11 @@ std::unique_ptr<GrrResults> ComputeGrr(TMSAInspection_GRR& study, const TDataset
 std::vector<MsaResultRow> GrrToleranceRows(const GrrResults& r) {
   const double tol = r.toleranceWidth;
   if (!r.computed || !std::isfinite(tol) || tol < kMsaEps) return {};
-  const auto m = static_cast<std::size_t>(std::clamp(r.method, 1, 3) - 1);
+  const std::size_t m = r.MethodIndex();
   // The spreads of EV, AV, GRR and PV, as far as the method gives them.
   std::optional<double> ev, av, grr, pv;
   double factor = 6;
-  if (r.standard == 1) {
+  if (r.standard == MsaStandard::Gost) {
     // The GOST spreads exist only where the method gave a verdict.
     const std::uint8_t code = r.methods[m].verdicts[0].code;
     if (code < 3 || code > 5) return {};
@@ -664,15 +664,15 @@ std::vector<MsaResultRow> GrrToleranceRows(const GrrResults& r) {
     factor = r.gostFactor;
     grr = s[7];
     pv = s[8];
-    if (r.method != 1) {
+    if (r.method != GrrMethodKind::Ranges) {
       ev = s[5];
       av = s[6];
     }
-  } else if (r.method == 1 && r.rangeMethodRan) {
+  } else if (r.method == GrrMethodKind::Ranges && r.rangeMethodRan) {
     // The range method's GRR is a sigma under every edition.
     factor = r.edition == 2 ? 5.15 : 6;
     grr = factor * r.rmGRR;
-  } else if (r.method == 2 && r.averageRangeRan) {
+  } else if (r.method == GrrMethodKind::AverageRange && r.averageRangeRan) {
     // The figures are sigmas, or 5.15-sigma spreads already under the 2nd edition.
     factor = r.edition == 2 ? 5.15 : 6;
     const double k = r.edition == 2 ? 1 : 6;
@@ -720,8 +720,8 @@ void WriteDoubles(JsonWriter& w, const double* values, std::size_t n) {
 }  // namespace
 
 void GrrResults::WriteJson(JsonWriter& w) const {
-  w.Field("method", method);
-  w.Field("methodName", std::string(GrrMethodName(method)));
+  w.Field("method", static_cast<int>(method));
+  w.Field("methodName", std::string(GrrMethodName(static_cast<int>(method))));
   w.Field("edition", edition);
   w.Field("decimals", decimals);
   w.Field("toleranceWidth", toleranceWidth);
@@ -842,4 +842,45 @@ void GrrResults::WriteJson(JsonWriter& w) const {
 }
 
 }  // namespace msa
+}  // namespace mv
+
+namespace mv {
+
+namespace {
+constexpr msa::MsaChartKind kGrrCharts[] = {msa::MsaChartKind::Average, msa::MsaChartKind::Range,
+                                            msa::MsaChartKind::Histogram};
+}  // namespace
+
+std::span<const msa::MsaChartKind> TMSAInspection_GRR::KindCharts() { return kGrrCharts; }
+
+std::unique_ptr<msa::MsaStudyResults> TMSAInspection_GRR::ComputeResults(const TDatasetMSA& ds) {
+  return msa::ComputeGrr(*this, ds);
+}
+
+std::vector<std::int32_t> TMSAInspection_GRR::PersonIds() const {
+  std::vector<std::int32_t> ids;
+  for (const GrrOperator& o : data.operators) ids.push_back(o.person.id);
+  return ids;
+}
+
+void TMSAInspection_GRR::TakeCreationSettings(std::span<const UniRef> operatorPersons, int valueDecimals) {
+  (void)valueDecimals;  // the values carry the parameter's decimals
+  data.tolerance = tvApproach.tolerance;
+  data.sigmaConvention = Edition();
+  for (std::size_t k = 0; k < operatorPersons.size() && k < data.operators.size(); ++k) {
+    data.operators[k].person = operatorPersons[k];
+  }
+}
+
+void TMSAInspection_GRR::PrepareSave(const TDatasetMSA& ds) { (void)msa::ComputeGrr(*this, ds, true); }
+
+bool TMSAInspection_GRR::TakeOverTolerance(const msa::TDetailParameter* parameter,
+                                           const std::function<bool(const std::string&)>& ask) {
+  TMSAInspection::TakeOverTolerance(parameter, ask);
+  // The approaches by tolerance take their width from the study's tolerance as well.
+  data.tolerance = tvApproach.tolerance;
+  data.decimals = parameter ? parameter->decimals : 5;
+  return false;
+}
+
 }  // namespace mv

@@ -8,6 +8,7 @@
 // data it was given, never from an earlier run (the study record keeps only its two verdicts
 // per method, which are rewritten each time).
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -129,10 +130,10 @@ using GrrSigmaBlock = std::array<double, 16>;
 class GrrResults : public MsaStudyResults {
  public:
   const TMSAInspection_GRR* study = nullptr;  // what was computed (for the report's data table)
-  int method = 1;  // the selected method as shown (a stored 3 shows as 2)
+  GrrMethodKind method = GrrMethodKind::Ranges;  // the selected method as shown (a stored 3 shows as 2)
   int decimals = 0;
   int edition = 4;
-  int standard = 0;
+  MsaStandard standard = MsaStandard::Manual;
   double toleranceWidth = 0;
   bool toleranceMissing = false;  // TV approach 2 or 3 without a two-sided tolerance
 
@@ -167,6 +168,8 @@ class GrrResults : public MsaStudyResults {
   // The result field of the catalogue (1..5, 11..26) as text, "" for another number.
   std::string ValueText(int field) const;
   // The selected method's verdict under the study's basis.
+  // The index of the selected method's records and sigma block (0..2).
+  std::size_t MethodIndex() const { return static_cast<std::size_t>(std::clamp(static_cast<int>(method), 1, 3) - 1); }
   const Verdict& SelectedVerdict() const;
 
   void WriteJson(JsonWriter& w) const override;

@@ -84,7 +84,7 @@ void LinearityResults::WriteReport(THTMLList& html, const MsaReportContext& ctx)
     return;
   }
   html.AddLine(kTable);
-  if (standard == 1) {
+  if (standard == MsaStandard::Gost) {
     const bool tol = Flag(TL::kHasTolerance);
     const std::string none = Tr(L, "Не вычисляется из-за отсутствия допуска");
     MsaFactRow(html, Tr(L, "Коэффициент корреляции"), FormatTrimmed(rSquared, 4));

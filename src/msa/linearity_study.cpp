@@ -302,26 +302,11 @@ std::unique_ptr<LinearityResults> ComputeLinearity(TMSAInspection_Linearity& stu
   auto r = std::make_unique<LinearityResults>();
   r->standard = study.standard;
   r->decimals = study.decimals;
-  const TDetailParameter* param = StudyParameter(dataset, study);
-  const std::optional<ApproachParameter> approachParam = StudyApproachParameter(dataset, study);
-  double width = 0;
-  if (param) {
-    r->units = param->units;
-    const auto lsl = param->Lsl();
-    const auto usl = param->Usl();
-    if (lsl && usl && std::isfinite(*usl - *lsl)) width = *usl - *lsl;
-  }
-  // A linearity study measures no process: its TV comes from the approach alone.
-  study.tvApproach.computedTV = 0;
-  study.tvApproach.tolerance = width;
-  ResolveTV(study.tvApproach);
-  r->approachDescription = TvApproachDescription(study.tvApproach, approachParam);
-  r->approachDescriptionEn = TvApproachDescription(study.tvApproach, approachParam, true);
-  const std::string approachError = TvApproachError(study.tvApproach, approachParam);
-  if (!approachError.empty()) {
-    r->messages.push_back(approachError);
-    r->alert = approachError;
-  }
+  const TvTakeOver tv = TakeOverApproachTv(study, dataset, *r);
+  const double width = tv.width;
+  r->units = tv.units;
+  r->approachDescription = tv.description;
+  r->approachDescriptionEn = tv.descriptionEn;
   r->computed = ComputeLinearityFigures(study, study.tvApproach.usedTV, width, *r);
   // Values near the limits of a double: figures that are not numbers judge nothing.
   bool refused = false;
@@ -357,7 +342,7 @@ std::unique_ptr<LinearityResults> ComputeLinearity(TMSAInspection_Linearity& stu
   auto& rows = r->page.rows;
   const bool slopeOk = r->Flag(TL::kSlopeAccepted);
   const bool interceptOk = r->Flag(TL::kInterceptAccepted);
-  if (study.standard == 1) {
+  if (study.standard == MsaStandard::Gost) {
     rows.push_back({"Линия регрессии", 0, r->equation, ""});
     rows.push_back({"Коэффициент корреляции", 0,
                     FormatTrimmed(r->rSquared, 4) + " - линейная связь " + LowerCase(LinearityRClassText(r->rClass)), ""});
@@ -439,7 +424,7 @@ namespace mv {
 
 std::uint8_t TMSAInspection_Linearity::ResultCode() const {
   if ((options & kComputed) == 0) return 1;
-  if (standard == 1) return (options & kAcceptableGost) != 0 ? 3 : 5;
+  if (standard == MsaStandard::Gost) return (options & kAcceptableGost) != 0 ? 3 : 5;
   if ((options & kNoTotalVariation) != 0) {
     const bool needsTolerance = tvApproach.mode == 2 || tvApproach.mode == 3;
     return needsTolerance && (options & kHasTolerance) == 0 ? 6 : 1;
@@ -462,6 +447,27 @@ std::string msa::LinearityResultText(const TMSAInspection_Linearity& study, bool
     s += " (" + FormatTrimmed(study.pctEV, 1) + "%)";
   }
   return s;
+}
+
+namespace {
+constexpr msa::MsaChartKind kLinearityCharts[] = {msa::MsaChartKind::Linearity};
+}  // namespace
+
+std::span<const msa::MsaChartKind> TMSAInspection_Linearity::KindCharts() { return kLinearityCharts; }
+
+std::unique_ptr<msa::MsaStudyResults> TMSAInspection_Linearity::ComputeResults(const TDatasetMSA& ds) {
+  return msa::ComputeLinearity(*this, ds);
+}
+
+bool TMSAInspection_Linearity::TakeOverTolerance(const msa::TDetailParameter* parameter,
+                                                 const std::function<bool(const std::string&)>& ask) {
+  TMSAInspection::TakeOverTolerance(parameter, ask);
+  if (tvApproach.tolerance > 0) {
+    options |= kHasTolerance;
+  } else {
+    options = static_cast<std::uint16_t>(options & ~kHasTolerance);
+  }
+  return false;
 }
 
 }  // namespace mv

@@ -65,7 +65,7 @@ std::string LinearityEquation(double slope, double intercept);
 
 class LinearityResults : public MsaStudyResults {
  public:
-  std::uint8_t standard = 0;
+  MsaStandard standard = MsaStandard::Manual;
   int decimals = 3;
   int partCount = 0, activeCount = 0;
   int m = 0;  // values per part the formulas use: the count of the first active part

@@ -25,12 +25,6 @@ const ChartEntry& Entry(MsaChartKind kind) {
   return kCharts[i >= 1 && i <= kCharts.size() ? i - 1 : 0];
 }
 
-constexpr std::array<MsaChartKind, 3> kGrrCharts{MsaChartKind::Average, MsaChartKind::Range, MsaChartKind::Histogram};
-constexpr std::array<MsaChartKind, 1> kCalibreCharts{MsaChartKind::Calibre};
-constexpr std::array<MsaChartKind, 1> kBiasCharts{MsaChartKind::Bias};
-constexpr std::array<MsaChartKind, 1> kLinearityCharts{MsaChartKind::Linearity};
-constexpr std::array<MsaChartKind, 1> kAttributeCharts{MsaChartKind::Attribute};
-
 }  // namespace
 
 std::string_view MsaChartName(MsaChartKind kind) { return Entry(kind).name; }
@@ -41,17 +35,6 @@ std::optional<MsaChartKind> MsaChartKindOfWord(std::string_view word) {
     if (kCharts[i].word == word) return static_cast<MsaChartKind>(i + 1);
   }
   return std::nullopt;
-}
-
-std::span<const MsaChartKind> MsaChartsOfStudyKind(int studyKind) {
-  switch (studyKind) {
-    case 1: return kGrrCharts;
-    case 2: return kCalibreCharts;
-    case 4: return kBiasCharts;
-    case 5: return kLinearityCharts;
-    case 6: return kAttributeCharts;
-    default: return {};
-  }
 }
 
 }  // namespace mv::msa

@@ -27,8 +27,8 @@ std::string_view MsaChartName(MsaChartKind kind);
 // "attribute"; and back (nothing for another word).
 std::string_view MsaChartWord(MsaChartKind kind);
 std::optional<MsaChartKind> MsaChartKindOfWord(std::string_view word);
-// The charts of a study kind in their order (1 GRR: average, range, histogram; 5 linearity;
-// 4 bias; 2 calibre; 6 hypothesis test); empty for a kind without charts.
+// The charts of a study kind in their order, as its study class offers them
+// (TMSAInspection::Charts; defined beside it); empty for a kind without charts.
 std::span<const MsaChartKind> MsaChartsOfStudyKind(int studyKind);
 
 }  // namespace mv::msa

@@ -1,16 +1,14 @@
 #include "msa/msa_compute.h"
 
-#include "msa/attribute_study.h"
-#include "msa/bias_study.h"
-#include "msa/calibre_study.h"
+#include <cmath>
+
 #include "msa/dataset_msa.h"
-#include "msa/grr_study.h"
-#include "msa/linearity_study.h"
 #include "msa/msa_inspection.h"
 #include "msa/msa_tables.h"
 #include "msa/uni_list.h"
 
-namespace mv::msa {
+namespace mv {
+namespace msa {
 
 const TDetailParameter* StudyParameter(const TDatasetMSA& dataset, const TMSAInspection& study) {
   const TUniList& details = dataset.List(3);
@@ -46,20 +44,53 @@ void RefuseNotFinite(MsaStudyResults& r) {
   r.page.rows = {MsaResultRow{"Результат", 3, std::string(ResultShortText(1)), r.refusal}};
 }
 
-std::unique_ptr<MsaStudyResults> ComputeStudy(TMSAInspection& study, const TDatasetMSA& dataset) {
-  std::unique_ptr<MsaStudyResults> results;
-  // Each kind's computation is added here as it comes.
-  switch (study.kind) {
-    case MsaKind::Grr: results = ComputeGrr(static_cast<TMSAInspection_GRR&>(study), dataset); break;
-    case MsaKind::Calibre: results = ComputeCalibreStudy(static_cast<TMSAInspection_Calibr&>(study), dataset); break;
-    case MsaKind::Range: results = ComputeAttributeStudy(static_cast<TMSAInspection_Range&>(study), dataset); break;
-    case MsaKind::Bias: results = ComputeBias(static_cast<TMSAInspection_Bias&>(study), dataset); break;
-    case MsaKind::Linearity: results = ComputeLinearity(static_cast<TMSAInspection_Linearity&>(study), dataset); break;
-    default:
-      break;
+TvTakeOver TakeOverApproachTv(TMSAInspection& study, const TDatasetMSA& dataset, MsaStudyResults& r) {
+  TvTakeOver t;
+  const TDetailParameter* param = StudyParameter(dataset, study);
+  const std::optional<ApproachParameter> approachParam = StudyApproachParameter(dataset, study);
+  if (param) t.units = param->units;
+  t.width = ToleranceWidth(param);
+  // The study measures no process: its TV comes from the approach alone.
+  study.tvApproach.computedTV = 0;
+  study.tvApproach.tolerance = t.width;
+  ResolveTV(study.tvApproach);
+  t.description = TvApproachDescription(study.tvApproach, approachParam);
+  t.descriptionEn = TvApproachDescription(study.tvApproach, approachParam, true);
+  t.error = TvApproachError(study.tvApproach, approachParam);
+  if (!t.error.empty()) {
+    r.messages.push_back(t.error);
+    r.alert = t.error;
   }
+  return t;
+}
+
+std::unique_ptr<MsaStudyResults> ComputeStudy(TMSAInspection& study, const TDatasetMSA& dataset) {
+  std::unique_ptr<MsaStudyResults> results = study.ComputeResults(dataset);
   if (results) study.RefreshCache();
   return results;
 }
 
-}  // namespace mv::msa
+}  // namespace msa
+
+// --- what the study base answers for a kind without answers of its own ---
+
+double ToleranceWidth(const msa::TDetailParameter* parameter) {
+  if (!parameter) return 0;
+  const auto lsl = parameter->Lsl();
+  const auto usl = parameter->Usl();
+  return lsl && usl && std::isfinite(*usl - *lsl) ? *usl - *lsl : 0;
+}
+
+std::unique_ptr<msa::MsaStudyResults> TMSAInspection::ComputeResults(const TDatasetMSA& ds) {
+  (void)ds;
+  return nullptr;
+}
+
+bool TMSAInspection::TakeOverTolerance(const msa::TDetailParameter* parameter,
+                                       const std::function<bool(const std::string&)>& ask) {
+  (void)ask;
+  if (UsesTvApproach()) TakeToleranceWidth(ToleranceWidth(parameter));
+  return false;
+}
+
+}  // namespace mv

@@ -110,9 +110,20 @@ class MsaStudyResults {
 // "Результат" with the refusal. The kind resets its own records first.
 void RefuseNotFinite(MsaStudyResults& r);
 
+// The TV approach of a study that measures no process (bias, linearity): its TV comes from the
+// approach alone, against the width of the study's parameter. Resolves the study's approach and
+// adds the approach check's error to the results' messages and alert.
+struct TvTakeOver {
+  double width = 0;  // the parameter's tolerance width, 0 without one
+  std::string units;  // of the study's parameter
+  std::string description, descriptionEn;  // of the approach as resolved
+  std::string error;  // of the approach check, "" when it passes
+};
+TvTakeOver TakeOverApproachTv(TMSAInspection& study, const TDatasetMSA& dataset, MsaStudyResults& r);
+
 // Computes the study as the editor's results page does (a GRR study with the strict set), stores
 // its codes in the study record and refreshes the study's cached result. nullptr for a kind
-// without a computation.
+// without a computation. Each kind computes itself (TMSAInspection::ComputeResults).
 std::unique_ptr<MsaStudyResults> ComputeStudy(TMSAInspection& study, const TDatasetMSA& dataset);
 
 }  // namespace msa

@@ -161,7 +161,7 @@ void EncodeStudy(std::string& out, const TMSAInspection& s) {
   PutU16(h, insp::kCommentLength, static_cast<std::uint16_t>(comment.size()));
   PutU8(h, insp::kSamplingLength, static_cast<std::uint8_t>(sampling.size()));
   PutU8(h, insp::kReferenceLength, static_cast<std::uint8_t>(reference.size()));
-  PutU8(h, insp::kStandard, s.standard);
+  PutU8(h, insp::kStandard, MsaStandardByte(s.standard));
   PutU8(h, insp::kEdition, s.msaEdition);
   PutU8(h, insp::kTvSize, tv ? static_cast<std::uint8_t>(kTvSize) : 0);
   PutF64(h, insp::kCreated, s.createdAt);
@@ -389,7 +389,7 @@ class MsaDecoder {
     s->gauge = GetRef(h, insp::kGauge);
     s->detail = GetRef(h, insp::kDetail);
     s->parameterId = GetU32(h, insp::kParameter);
-    s->standard = GetU8(h, insp::kStandard);
+    s->standard = MsaStandardOfByte(GetU8(h, insp::kStandard));
     s->msaEdition = static_cast<std::uint8_t>(EffectiveEdition(GetU8(h, insp::kEdition)));
     s->createdAt = GetF64(h, insp::kCreated);
     s->changedAt = GetF64(h, insp::kChanged);
@@ -440,7 +440,7 @@ class MsaDecoder {
     s->parameterId = GetU32(h, insp::kOldParameter);
     s->msaEdition = static_cast<std::uint8_t>(EffectiveEdition(GetU8(h, insp::kOldEdition)));
     s->id = GetU32(h, insp::kOldId);
-    s->standard = 0;
+    s->standard = MsaStandard::Manual;
     const std::uint8_t trials = GetU8(h, insp::kOldTrials);
     const std::uint8_t parts = GetU8(h, insp::kOldParts);
     const std::uint8_t ops = GetU8(h, insp::kOldOperators);
@@ -450,7 +450,7 @@ class MsaDecoder {
     s->data.trials = trials;
     s->data.parts = parts;
     s->data.operatorsArePersons = GetU8(h, insp::kOldPersons) != 0;
-    s->data.method = 1;
+    s->data.method = GrrMethodKind::Ranges;
     std::array<GrrMethodResult, 3> methods{};
     for (std::size_t i = 0; i < 3; ++i) {
       const std::size_t o = insp::kOldMethods + i * 19;

@@ -199,16 +199,45 @@ std::string TMSAInspection::FieldText(int field) const {
   }
 }
 
-std::unique_ptr<TMSAInspection> NewStudy(int kind) {
-  switch (kind) {
-    case 1: return std::make_unique<TMSAInspection_GRR>();
-    case 2: return std::make_unique<TMSAInspection_Calibr>();
-    case 4: return std::make_unique<TMSAInspection_Bias>();
-    case 5: return std::make_unique<TMSAInspection_Linearity>();
-    case 6: return std::make_unique<TMSAInspection_Range>();
-    default: return nullptr;
-  }
+namespace {
+
+// The study kinds with a class, one line each.
+struct StudyKindEntry {
+  MsaKind kind;
+  std::unique_ptr<TMSAInspection> (*make)();
+  std::span<const msa::MsaChartKind> (*charts)();
+};
+
+template <class K>
+constexpr StudyKindEntry KindEntry() {
+  return {K::kKind, [] { return std::unique_ptr<TMSAInspection>(std::make_unique<K>()); }, &K::KindCharts};
 }
+
+constexpr StudyKindEntry kStudyKinds[] = {
+    KindEntry<TMSAInspection_GRR>(),       KindEntry<TMSAInspection_Calibr>(), KindEntry<TMSAInspection_Bias>(),
+    KindEntry<TMSAInspection_Linearity>(), KindEntry<TMSAInspection_Range>(),
+};
+
+const StudyKindEntry* FindKind(int kind) {
+  for (const StudyKindEntry& e : kStudyKinds) {
+    if (static_cast<int>(e.kind) == kind) return &e;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<TMSAInspection> NewStudy(int kind) {
+  const StudyKindEntry* e = FindKind(kind);
+  return e ? e->make() : nullptr;
+}
+
+namespace msa {
+std::span<const MsaChartKind> MsaChartsOfStudyKind(int studyKind) {
+  const StudyKindEntry* e = FindKind(studyKind);
+  return e ? e->charts() : std::span<const MsaChartKind>{};
+}
+}  // namespace msa
 
 // --- GRR ---
 
@@ -228,8 +257,8 @@ int TOperators::ActiveOperators() const {
 }
 
 std::uint8_t TMSAInspection_GRR::ResultCode() const {
-  if (data.method < 1 || data.method > 3) return 0;
-  return data.methods[data.method - 1u].verdicts[standard == 1 ? 1 : 0].code;
+  if (data.method == GrrMethodKind::Unknown) return 0;
+  return data.methods[GrrMethodByte(data.method) - 1u].verdicts[standard == MsaStandard::Gost ? 1 : 0].code;
 }
 
 std::string TMSAInspection_GRR::DataSummary(bool longForm) const {
@@ -260,7 +289,7 @@ void TMSAInspection_GRR::SaveToBlob(std::string& out) const {
   PutU8(b, grr::kOperators, static_cast<std::uint8_t>(ops));
   PutU8(b, grr::kPersons, data.operatorsArePersons ? 1 : 0);
   PutMethods(b, grr::kMethods, data.methods);
-  PutU8(b, grr::kSelected, data.method);
+  PutU8(b, grr::kSelected, GrrMethodByte(data.method));
   PutF64(b, grr::kTolerance, data.tolerance);
   out += b;
   for (std::size_t i = 0; i < parts; ++i) {
@@ -309,8 +338,7 @@ bool TMSAInspection_GRR::DecodeKindData(KindReader& r, int formatVersion, int st
   data.parts = parts;
   data.operatorsArePersons = GetU8(b, grr::kPersons) != 0;
   GetMethods(b, v3 ? grr::kMethodsV3 : grr::kMethods, data.methods);
-  data.method = GetU8(b, v3 ? grr::kSelectedV3 : grr::kSelected);
-  if (data.method == 0) data.method = 1;
+  data.method = GrrMethodOfByte(GetU8(b, v3 ? grr::kSelectedV3 : grr::kSelected));
   data.tolerance = GetF64(b, v3 ? grr::kToleranceV3 : grr::kTolerance);
   data.sigmaConvention = Edition();
   return DecodeParts(r, studyNo) && DecodeOperators(r, formatVersion, studyNo, ops);
@@ -318,7 +346,6 @@ bool TMSAInspection_GRR::DecodeKindData(KindReader& r, int formatVersion, int st
 
 bool TMSAInspection_GRR::DecodeOldKindData(KindReader& r, int studyNo, std::uint8_t ops) {
   data.sigmaConvention = Edition();
-  if (data.method == 0) data.method = 1;
   return DecodeParts(r, studyNo) && DecodeOperators(r, 2, studyNo, ops);
 }
 
@@ -466,7 +493,7 @@ TMSAInspection_Calibr::TMSAInspection_Calibr() : TMSAInspection(MsaKind::Calibre
 
 std::uint8_t TMSAInspection_Calibr::ResultCode() const {
   if (!sides[0].active && !sides[1].active) return 1;
-  if (standard != 1) return code;
+  if (standard != MsaStandard::Gost) return code;
   if (firstSide < 1 || firstSide > 2) return 1;
   return sides[static_cast<std::size_t>(firstSide - 1)].code;
 }

@@ -6,12 +6,16 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/date_time.h"
+#include "msa/msa_chart_kind.h"
 #include "msa/msa_tables.h"
 #include "msa/tv_approach.h"
 #include "msa/uni_list.h"
@@ -19,6 +23,11 @@
 namespace mv {
 
 class TDatasetMSA;
+
+namespace msa {
+class MsaStudyResults;
+struct TDetailParameter;
+}  // namespace msa
 
 using msa::UniRef;
 
@@ -83,7 +92,7 @@ class TMSAInspection {
   TDatasetMSA* dataset = nullptr;
   MsaKind kind;
   std::uint16_t flags = 0;
-  std::uint8_t standard = 0;
+  MsaStandard standard = MsaStandard::Manual;
   std::uint8_t msaEdition = 4;
   std::uint32_t id = 0;
   std::string name, note, comment, samplingConditions, referenceConditions;
@@ -129,9 +138,62 @@ class TMSAInspection {
   // Study field of the catalogue as text (book fields resolved through the dataset).
   std::string FieldText(int field) const;
 
+  // --- What differs by kind. A kind is its class: each answers these for itself, so the
+  // editor, the batch commands and the report never switch on the kind. ---
+
+  // The kind title the editor appends to its window title (" - смещение"); "" for a kind the
+  // editor does not open.
+  virtual const char* EditorTitle() const { return ""; }
+  // Whether the kind asks for initial settings (sizes, operators) before its data pages open.
+  virtual bool HasInitialSettings() const { return false; }
+  // The charts the kind draws, in the order the chart page and the report settings offer them.
+  std::span<const msa::MsaChartKind> Charts() const { return msa::MsaChartsOfStudyKind(static_cast<int>(kind)); }
+  // Computes the study: every figure, the texts and the results rows; the codes are stored in
+  // the record. nullptr for a kind without a computation. Use msa::ComputeStudy, which also
+  // refreshes the cached result.
+  virtual std::unique_ptr<msa::MsaStudyResults> ComputeResults(const TDatasetMSA& ds);
+  // What must hold before the study is saved; "" when it is ready.
+  virtual std::string Readiness() const { return {}; }
+  // The record made final before it is saved (a GRR study is computed with the strict set).
+  virtual void PrepareSave(const TDatasetMSA& ds) { (void)ds; }
+  // Takes the tolerance of the detail parameter just chosen (nullptr: none) as the kind uses it.
+  // `ask` puts a yes/no question to the user where the kind has one. True when the record
+  // changed beyond what the choice itself changes (a question answered Yes).
+  virtual bool TakeOverTolerance(const msa::TDetailParameter* parameter,
+                                 const std::function<bool(const std::string&)>& ask);
+  // The ids of the persons' book (book 1) the kind data refer to (operators), besides the
+  // responsible of the shared header.
+  virtual std::vector<std::int32_t> PersonIds() const { return {}; }
+  // What a study made from a table takes besides its data: the persons of its operators (in the
+  // operators' order, already in the persons' book) and the decimals of its values (negative:
+  // as built). A GRR study also takes the TV approach's tolerance as its own.
+  virtual void TakeCreationSettings(std::span<const UniRef> operatorPersons, int valueDecimals) {
+    (void)operatorPersons;
+    (void)valueDecimals;
+  }
+  // Copies every kind field of `from`, a study of the same kind, keeping this study's shared
+  // header (identification, dates, id). Nothing happens for another kind.
+  virtual void TakeKindData(const TMSAInspection& from) = 0;
+
  protected:
   virtual std::string DescribeSizes() const { return {}; }
+  // The TV-approach tolerance of a kind that judges against the tolerance: the parameter's
+  // width (both limits), 0 without one.
+  void TakeToleranceWidth(double width) { tvApproach.tolerance = width; }
+  // TakeKindData of a kind class K: the whole of `from` but this study's header.
+  template <class K>
+  static void AssignKindData(K& to, const TMSAInspection& from) {
+    const auto* source = dynamic_cast<const K*>(&from);
+    if (!source || source == &to) return;
+    K copy = *source;
+    static_cast<TMSAInspection&>(copy) = static_cast<const TMSAInspection&>(to);
+    to = std::move(copy);
+  }
 };
+
+// The width between the parameter's two limits, 0 without both (or with a width that is not a
+// finite number). Every kind that judges against the tolerance takes it from here.
+double ToleranceWidth(const msa::TDetailParameter* parameter);
 
 // --- GRR ---
 struct GrrPart {
@@ -163,7 +225,7 @@ struct TOperators {
   bool operatorsArePersons = true;
   std::vector<GrrOperator> operators;
   int sigmaConvention = 3;  // the study's edition; 2 multiplies spreads by 5.15
-  std::uint8_t method = 1;  // 1..3
+  GrrMethodKind method = GrrMethodKind::Ranges;  // the selected method
   double tolerance = 0;
   std::uint8_t decimals = 0;
   std::array<GrrPart, 20> partList{};
@@ -175,6 +237,7 @@ struct TOperators {
 
 class TMSAInspection_GRR : public TMSAInspection {
  public:
+  static constexpr MsaKind kKind = MsaKind::Grr;
   TMSAInspection_GRR() : TMSAInspection(MsaKind::Grr) {}
   std::unique_ptr<TMSAInspection> Clone() const override { return std::make_unique<TMSAInspection_GRR>(*this); }
   TOperators data;
@@ -186,6 +249,19 @@ class TMSAInspection_GRR : public TMSAInspection {
   void SaveToBlob(std::string& out) const override;
   bool DecodeKindData(KindReader& r, int formatVersion, int studyNo) override;
   const char* ErrorPrefix() const override { return "Сбой при загрузке данных обследования (GRR): "; }
+  const char* EditorTitle() const override { return " - сходимость и воспроизводимость"; }
+  bool HasInitialSettings() const override { return true; }
+  std::unique_ptr<msa::MsaStudyResults> ComputeResults(const TDatasetMSA& ds) override;
+  void TakeKindData(const TMSAInspection& from) override { AssignKindData(*this, from); }
+  // The charts of the kind (its entry in the kinds' registration, NewStudy).
+  static std::span<const msa::MsaChartKind> KindCharts();
+  std::vector<std::int32_t> PersonIds() const override;
+  void TakeCreationSettings(std::span<const UniRef> operatorPersons, int valueDecimals) override;
+  // What is saved was computed with the strict set, whatever the editor last showed.
+  void PrepareSave(const TDatasetMSA& ds) override;
+  // The tolerance width and the parameter's decimals (5 without a parameter).
+  bool TakeOverTolerance(const msa::TDetailParameter* parameter,
+                         const std::function<bool(const std::string&)>& ask) override;
   // Versions 1 and 2: the counts come from the old header, no GRR block precedes the parts.
   bool DecodeOldKindData(KindReader& r, int studyNo, std::uint8_t operatorCount);
 
@@ -208,6 +284,7 @@ struct MsaPart {
 
 class TMSAInspection_Bias : public TMSAInspection {
  public:
+  static constexpr MsaKind kKind = MsaKind::Bias;
   TMSAInspection_Bias() : TMSAInspection(MsaKind::Bias) {}
   std::unique_ptr<TMSAInspection> Clone() const override { return std::make_unique<TMSAInspection_Bias>(*this); }
   std::uint8_t decimals = 3;
@@ -221,6 +298,20 @@ class TMSAInspection_Bias : public TMSAInspection {
   void SaveToBlob(std::string& out) const override;
   bool DecodeKindData(KindReader& r, int formatVersion, int studyNo) override;
   const char* ErrorPrefix() const override { return "Сбой при загрузке данных обследования (смещение): "; }
+  const char* EditorTitle() const override { return " - смещение"; }
+  void TakeCreationSettings(std::span<const UniRef> operatorPersons, int valueDecimals) override {
+    (void)operatorPersons;
+    if (valueDecimals >= 0) decimals = static_cast<std::uint8_t>(valueDecimals);
+  }
+  std::unique_ptr<msa::MsaStudyResults> ComputeResults(const TDatasetMSA& ds) override;
+  void TakeKindData(const TMSAInspection& from) override { AssignKindData(*this, from); }
+  // The charts of the kind (its entry in the kinds' registration, NewStudy).
+  static std::span<const msa::MsaChartKind> KindCharts();
+  // The reference as typed (or the record's: none for a new study's 0) and at least 10 values.
+  std::string Readiness() const override;
+  // The reference as the data page last took it while it does not read as a number; nullopt
+  // while the record's reference is the one typed. Never stored.
+  std::optional<std::string> typedReference;
 
  protected:
   std::string DescribeSizes() const override;
@@ -228,6 +319,7 @@ class TMSAInspection_Bias : public TMSAInspection {
 
 class TMSAInspection_Linearity : public TMSAInspection {
  public:
+  static constexpr MsaKind kKind = MsaKind::Linearity;
   static constexpr int kMaxParts = 10;
   TMSAInspection_Linearity() : TMSAInspection(MsaKind::Linearity) {}
   std::unique_ptr<TMSAInspection> Clone() const override {
@@ -255,6 +347,18 @@ class TMSAInspection_Linearity : public TMSAInspection {
   void SaveToBlob(std::string& out) const override;
   bool DecodeKindData(KindReader& r, int formatVersion, int studyNo) override;
   const char* ErrorPrefix() const override { return "Сбой при загрузке данных обследования (линейность): "; }
+  const char* EditorTitle() const override { return " - линейность"; }
+  void TakeCreationSettings(std::span<const UniRef> operatorPersons, int valueDecimals) override {
+    (void)operatorPersons;
+    if (valueDecimals >= 0) decimals = static_cast<std::uint8_t>(valueDecimals);
+  }
+  std::unique_ptr<msa::MsaStudyResults> ComputeResults(const TDatasetMSA& ds) override;
+  void TakeKindData(const TMSAInspection& from) override { AssignKindData(*this, from); }
+  // The charts of the kind (its entry in the kinds' registration, NewStudy).
+  static std::span<const msa::MsaChartKind> KindCharts();
+  // The tolerance width, and whether there is one among the options.
+  bool TakeOverTolerance(const msa::TDetailParameter* parameter,
+                         const std::function<bool(const std::string&)>& ask) override;
 
  protected:
   std::string DescribeSizes() const override;
@@ -281,13 +385,14 @@ struct CalibreSide {
 
 class TMSAInspection_Calibr : public TMSAInspection {
  public:
+  static constexpr MsaKind kKind = MsaKind::Calibre;
   TMSAInspection_Calibr();
   std::unique_ptr<TMSAInspection> Clone() const override { return std::make_unique<TMSAInspection_Calibr>(*this); }
   std::uint8_t decimals = 3;
   std::uint8_t code = 0;
   std::uint8_t bothLimits = 0;
   std::array<CalibreSide, 2> sides;
-  int firstSide = 0;  // 1-based side whose code counts under standard 1; set on load and by computing
+  int firstSide = 0;  // 1-based side whose code counts under GOST; set on load and by computing
   std::uint8_t ResultCode() const override;
   // The calibre's own sentences for codes 3..5 (under standard 1 those of side firstSide).
   std::string ResultText(bool longForm) const override;
@@ -297,6 +402,18 @@ class TMSAInspection_Calibr : public TMSAInspection {
   void SaveToBlob(std::string& out) const override;
   bool DecodeKindData(KindReader& r, int formatVersion, int studyNo) override;
   const char* ErrorPrefix() const override { return "Сбой при загрузке данных обследования (калибр): "; }
+  const char* EditorTitle() const override { return " - пригодность калибра"; }
+  void TakeCreationSettings(std::span<const UniRef> operatorPersons, int valueDecimals) override {
+    (void)operatorPersons;
+    if (valueDecimals >= 0) decimals = static_cast<std::uint8_t>(valueDecimals);
+  }
+  std::unique_ptr<msa::MsaStudyResults> ComputeResults(const TDatasetMSA& ds) override;
+  void TakeKindData(const TMSAInspection& from) override { AssignKindData(*this, from); }
+  // The charts of the kind (its entry in the kinds' registration, NewStudy).
+  static std::span<const msa::MsaChartKind> KindCharts();
+  // Asks whether the limits follow the parameter's tolerance; on Yes they do (true).
+  bool TakeOverTolerance(const msa::TDetailParameter* parameter,
+                         const std::function<bool(const std::string&)>& ask) override;
 };
 
 // --- hypothesis-test (ranking) attribute study ---
@@ -318,6 +435,7 @@ struct RangePart {
 
 class TMSAInspection_Range : public TMSAInspection {
  public:
+  static constexpr MsaKind kKind = MsaKind::Range;
   static constexpr int kMaxOperators = 8;
   static constexpr int kMaxTrials = 8;
   static constexpr int kMaxParts = 100;
@@ -340,12 +458,21 @@ class TMSAInspection_Range : public TMSAInspection {
   void SaveToBlob(std::string& out) const override;
   bool DecodeKindData(KindReader& r, int formatVersion, int studyNo) override;
   const char* ErrorPrefix() const override { return "Сбой при загрузке данных обследования (ранжир.система): "; }
+  const char* EditorTitle() const override { return " - ранжирующая система (метод проверки гипотез)"; }
+  bool HasInitialSettings() const override { return true; }
+  std::vector<std::int32_t> PersonIds() const override;
+  void TakeCreationSettings(std::span<const UniRef> operatorPersons, int valueDecimals) override;
+  std::unique_ptr<msa::MsaStudyResults> ComputeResults(const TDatasetMSA& ds) override;
+  void TakeKindData(const TMSAInspection& from) override { AssignKindData(*this, from); }
+  // The charts of the kind (its entry in the kinds' registration, NewStudy).
+  static std::span<const msa::MsaChartKind> KindCharts();
 
  protected:
   std::string DescribeSizes() const override;
 };
 
-// A new study of the kind, or nullptr for a kind without a class.
+// A new study of the kind, or nullptr for a kind without a class. The kinds with a class are
+// registered beside it (msa_inspection.cpp): adding a kind is its class and that one line.
 std::unique_ptr<TMSAInspection> NewStudy(int kind);
 
 }  // namespace mv

@@ -83,7 +83,7 @@ void WriteMsaStudyInformation(THTMLList& html, const MsaReportContext& ctx, cons
   const Lang L = ctx.lang;
   const TDatasetMSA& ds = *ctx.dataset;
   const TDetailParameter* param = StudyParameter(ds, study);
-  if (study.standard == 1) {
+  if (study.standard == MsaStandard::Gost) {
     html.AddElement("h2", "", std::string(Tr(L, "Форма по ГОСТ Р 51814.5-2005")));
     html.AddLine("<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">");
     MsaFactRow(html, Tr(L, "Параметр"), param ? param->name : std::string());

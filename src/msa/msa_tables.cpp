@@ -53,10 +53,10 @@ const MsaKindInfo* MsaKindRow(int kind) {
   return &kKinds[static_cast<std::size_t>(kind - 1)];
 }
 
-std::string_view StandardName(int standard) {
-  if (standard == 0) return "Руководство MSA";
-  if (standard == 1) return "ГОСТ Р 51814.5-2005";
-  return "";
+MsaStandard MsaStandardOfByte(std::uint8_t stored) { return stored == 1 ? MsaStandard::Gost : MsaStandard::Manual; }
+
+std::string_view StandardName(MsaStandard standard) {
+  return standard == MsaStandard::Gost ? "ГОСТ Р 51814.5-2005" : "Руководство MSA";
 }
 
 int EffectiveEdition(int edition) { return edition >= 2 && edition <= 4 ? edition : 4; }
@@ -75,6 +75,11 @@ std::string_view ResultTextRu(int code) { return ResultText(Lang::Ru, code); }
 std::string_view ResultTextEn(int code) { return ResultText(Lang::En, code); }
 std::string_view ResultShortText(int code) { return Result(code).shortRu; }
 int ResultClass(int code) { return Result(code).cls; }
+
+GrrMethodKind GrrMethodOfByte(std::uint8_t stored) {
+  if (stored == 0) return GrrMethodKind::Ranges;
+  return stored <= 3 ? static_cast<GrrMethodKind>(stored) : GrrMethodKind::Unknown;
+}
 
 std::string_view GrrMethodWord(int method) {
   switch (method) {

@@ -22,8 +22,18 @@ struct MsaKindInfo {
 // The kind's row, or nullptr outside 1..6.
 const MsaKindInfo* MsaKindRow(int kind);
 
-// "Руководство MSA" (0), "ГОСТ Р 51814.5-2005" (1); "" otherwise.
-std::string_view StandardName(int standard);
+// The basis a study's verdicts are judged on; the msa file keeps its number as one byte.
+enum class MsaStandard : std::uint8_t {
+  Manual = 0,  // the MSA manual: against the total variation
+  Gost = 1,    // GOST R 51814.5-2005: against the tolerance
+};
+// The stored byte read: 1 is GOST; any other byte is the manual, as every computation has
+// always judged it.
+MsaStandard MsaStandardOfByte(std::uint8_t stored);
+inline std::uint8_t MsaStandardByte(MsaStandard standard) { return static_cast<std::uint8_t>(standard); }
+
+// "Руководство MSA", "ГОСТ Р 51814.5-2005".
+std::string_view StandardName(MsaStandard standard);
 // An edition outside 2..4 is 4.
 int EffectiveEdition(int edition);
 // "Руководство MSA, 4 изд.(2010)" (form 0), "MSA manual, 4 edition (2010)" (1), "MSA v4" (2).
@@ -38,6 +48,17 @@ std::string_view ResultShortText(int code);
 // 1 good, 2 conditional, 3 bad or none.
 int ResultClass(int code);
 
+// The GRR result methods; a study's selected method and its records are numbered so.
+enum class GrrMethodKind : std::uint8_t {
+  Unknown = 0,
+  Ranges = 1,        // the range method
+  AverageRange = 2,  // the average and range method
+  Anova = 3,         // read from old files; shown and computed as the average and range method
+};
+// The stored byte read: 0 (never written) is the range method, as it always read; a byte past 3
+// is Unknown, which judges nothing until the study is computed again.
+GrrMethodKind GrrMethodOfByte(std::uint8_t stored);
+inline std::uint8_t GrrMethodByte(GrrMethodKind method) { return static_cast<std::uint8_t>(method); }
 // GRR result methods 0..3: "Unknown"/"Неизвестно", "Ranges"/"Метод размахов", ...
 std::string_view GrrMethodWord(int method);
 std::string_view GrrMethodName(int method);

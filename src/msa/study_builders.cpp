@@ -113,7 +113,7 @@ bool Grr(Builder& b, const StudyTable& t, const StudyBuildOptions& o, TMSAInspec
   s.data.trials = static_cast<std::uint8_t>(trials);
   s.data.parts = static_cast<std::uint8_t>(partCols.size());
   s.data.operatorsArePersons = !o.factors;
-  s.data.method = static_cast<std::uint8_t>(o.method);
+  s.data.method = o.method;
   if (o.references.size() > partCols.size()) return b.Fail("--references: значений больше, чем образцов");
   for (std::size_t p = 0; p < partCols.size(); ++p) {
     GrrPart& part = s.data.partList[p];

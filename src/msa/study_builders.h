@@ -18,7 +18,7 @@ struct StudyTable {
 };
 
 struct StudyBuildOptions {
-  int method = 1;                                    // GRR: 1 range, 2 average and range
+  GrrMethodKind method = GrrMethodKind::Ranges;     // GRR
   bool factors = false;                              // GRR: operators are named factors
   std::vector<std::optional<double>> references;     // GRR: per part, in part order
   std::optional<double> reference;                   // bias: required

@@ -53,11 +53,9 @@
 #include "reports/report_task.h"
 #include "ui/analysis_settings.h"
 #include "ui/chart_window.h"
-#include "ui/msa_bias_pages.h"
-#include "ui/msa_calibre_pages.h"
+#include "ui/editor_fields.h"
+#include "ui/msa_entry_widgets.h"
 #include "ui/msa_chart_options_window.h"
-#include "ui/msa_linearity_pages.h"
-#include "ui/msa_range_pages.h"
 #include "ui/msa_report_settings_window.h"
 #include "ui/reference_book.h"
 #include "ui/ui_text.h"
@@ -130,43 +128,6 @@ void FillCompleter(QLineEdit* field, const std::vector<std::string>* history) {
   field->setCompleter(completer);
 }
 
-// Insert adds, Enter edits and Delete deletes in a list.
-class ListKeys : public QObject {
- public:
-  ListKeys(QAbstractItemView* view, std::function<void()> add, std::function<void(int)> edit,
-           std::function<void(int)> remove)
-      : QObject(view), m_view(view), m_add(std::move(add)), m_edit(std::move(edit)), m_remove(std::move(remove)) {
-    view->installEventFilter(this);
-  }
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() != QEvent::KeyPress) return false;
-    const auto* key = static_cast<QKeyEvent*>(event);
-    if (key->modifiers() != Qt::NoModifier && key->modifiers() != Qt::KeypadModifier) return false;
-    const int row = m_view->currentIndex().row();
-    switch (key->key()) {
-      case Qt::Key_Insert:
-        if (m_add) m_add();
-        return static_cast<bool>(m_add);
-      case Qt::Key_Return:
-      case Qt::Key_Enter:
-        if (m_edit && row >= 0) m_edit(row);
-        return true;
-      case Qt::Key_Delete:
-        if (m_remove && row >= 0) m_remove(row);
-        return static_cast<bool>(m_remove);
-      default: return false;
-    }
-  }
-
- private:
-  QAbstractItemView* m_view;
-  std::function<void()> m_add;
-  std::function<void(int)> m_edit;
-  std::function<void(int)> m_remove;
-};
-
 QTableWidget* MakeList(const QStringList& headers, QWidget* parent) {
   auto* t = new QTableWidget(0, static_cast<int>(headers.size()), parent);
   t->setHorizontalHeaderLabels(headers);
@@ -195,37 +156,6 @@ MsaEditorHooks& MsaEditorHooksOf() {
 }
 
 MsaEditorHistory MsaEditorHistoryLists() { return Session().MsaEditorLists(); }
-
-std::vector<MsaKindDataPage> CreateKindDataPages(TMSAInspection& record, const MsaEntryContext& ctx,
-                                                 const std::function<void()>& edited, QWidget* parent) {
-  std::vector<MsaKindDataPage> pages;
-  // Each page tells of the user's every change through its edited() signal and re-reads the
-  // record through Reload() when the editor changed it (a tolerance taken over, a computation).
-  const auto add = [&](MsaEditorPage page, auto* widget) {
-    QObject::connect(widget, &std::remove_pointer_t<decltype(widget)>::edited, parent, [edited] { edited(); });
-    pages.push_back(MsaKindDataPage{page, widget, [widget] { widget->Reload(); }});
-  };
-  switch (record.kind) {
-    case MsaKind::Bias:
-      add(MsaEditorPage::Data, new MsaBiasDataPage(static_cast<TMSAInspection_Bias&>(record), ctx, parent));
-      break;
-    case MsaKind::Linearity:
-      add(MsaEditorPage::Data, new MsaLinearityDataPage(static_cast<TMSAInspection_Linearity&>(record), ctx, parent));
-      break;
-    case MsaKind::Calibre:
-      add(MsaEditorPage::Data, new MsaCalibreDataPage(static_cast<TMSAInspection_Calibr&>(record), ctx, parent));
-      break;
-    case MsaKind::Range: {
-      auto& range = static_cast<TMSAInspection_Range&>(record);
-      add(MsaEditorPage::InitialSettings, new MsaRangeSettingsPage(range, ctx, parent));
-      add(MsaEditorPage::Data, new MsaRangeDataPage(range, ctx, parent));
-      add(MsaEditorPage::Operators, new MsaRangeOperatorsPage(range, ctx, parent));
-      break;
-    }
-    default: break;
-  }
-  return pages;
-}
 
 // --- the chart view and page ---
 
@@ -425,10 +355,7 @@ TfrmMSAEditPart::TfrmMSAEditPart(TOperators& record, int part, QWidget* parent)
   form->addRow(m_active);
   form->addRow(Buddy(QStringLiteral("&Опорное значение:"), m_reference, this), m_reference);
   form->addRow(Buddy(QStringLiteral("&Примечание:"), m_note, this), m_note);
-  auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  box->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
-  connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  QDialogButtonBox* box = EditorButtons(this);
   form->addRow(box);
   setTabOrder(m_active, m_reference);
   setTabOrder(m_reference, m_note);
@@ -512,10 +439,7 @@ MsaOperatorDialog::MsaOperatorDialog(MsaEditorLogic& logic, int index, QWidget* 
   m_grid->setItemDelegate(new NextCellOnEnter(m_grid));
   auto* gridLabel = Buddy(QStringLiteral("&Результаты измерений (попытки x образцы):"), m_grid, this);
 
-  auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  box->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
-  connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  QDialogButtonBox* box = EditorButtons(this);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
   layout->addWidget(gridLabel);
@@ -590,10 +514,7 @@ TvApproachDialog::TvApproachDialog(MsaEditorLogic& logic, QWidget* parent) : QDi
   grid->addWidget(m_index, 2, 1);
   grid->addWidget(tolerance, 3, 1);
   layout->addLayout(grid);
-  auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  box->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
-  connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  QDialogButtonBox* box = EditorButtons(this);
   layout->addWidget(box);
 }
 
@@ -907,12 +828,14 @@ QWidget* TfrmMSAInspection::BuildCalculation() {
 QWidget* TfrmMSAInspection::BuildGrrData() {
   auto* page = new QWidget(m_tabs);
   auto* layout = new QVBoxLayout(page);
-  m_operators = MakeList({QStringLiteral("Контролер"), QStringLiteral("Попытка")}, page);
-  m_operators->setObjectName(QStringLiteral("operators"));
+  // Insert adds, Enter and a double click edit, Delete deletes.
+  m_operators = new EntryListView("operators", page);
+  m_operatorCells = new QStandardItemModel(m_operators);
+  m_operators->setModel(m_operatorCells);
   m_operators->horizontalHeader()->setStretchLastSection(false);
-  connect(m_operators, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { EditOperator(row); });
-  new ListKeys(m_operators, [this] { AddOperator(); }, [this](int row) { EditOperator(row); },
-               [this](int row) { DeleteOperator(row); });
+  connect(m_operators, &EntryListView::insertRequested, this, [this] { AddOperator(); });
+  connect(m_operators, &EntryListView::editRequested, this, [this] { EditOperator(m_operators->CurrentRow()); });
+  connect(m_operators, &EntryListView::deleteRequested, this, [this] { DeleteOperator(m_operators->CurrentRow()); });
   layout->addWidget(Buddy(QStringLiteral("&Контролеры и их результаты измерений:"), m_operators, page));
   layout->addWidget(m_operators, 1);
   auto* buttons = new QHBoxLayout;
@@ -921,7 +844,7 @@ QWidget* TfrmMSAInspection::BuildGrrData() {
     auto* b = new QPushButton(titles[i], page);
     b->setAutoDefault(false);
     connect(b, &QPushButton::clicked, this, [this, i] {
-      const int row = m_operators->currentRow();
+      const int row = m_operators->CurrentRow();
       if (i == 0) AddOperator();
       if (i == 1) EditOperator(row);
       if (i == 2) DeleteOperator(row);
@@ -941,15 +864,15 @@ void TfrmMSAInspection::FillOperators() {
   const auto labels = m_logic.GrrOperatorRows();
   const int trials = std::max(1, std::min<int>(d.trials, TOperators::kMaxTrials));
   const int parts = std::min<int>(d.parts, TOperators::kMaxParts);
-  m_operators->clear();
-  m_operators->setColumnCount(2 + parts);
+  m_operatorCells->clear();
+  m_operatorCells->setColumnCount(2 + parts);
   QStringList headers{QStringLiteral("Контролер"), QStringLiteral("Попытка")};
   for (int p = 0; p < parts; ++p) {
     const bool active = d.partList[static_cast<std::size_t>(p)].active;
     headers << QString::number(p + 1) + (active ? QString() : QStringLiteral(" (x)"));
   }
-  m_operators->setHorizontalHeaderLabels(headers);
-  m_operators->setRowCount(static_cast<int>(labels.size()) * trials);
+  m_operatorCells->setHorizontalHeaderLabels(headers);
+  m_operatorCells->setRowCount(static_cast<int>(labels.size()) * trials);
   const int decimals = d.decimals;
   for (int o = 0; o < static_cast<int>(labels.size()); ++o) {
     const GrrOperator& op = d.operators[static_cast<std::size_t>(o)];
@@ -957,14 +880,14 @@ void TfrmMSAInspection::FillOperators() {
       const int row = o * trials + t;
       QString name;
       if (t == 0) name = ToQ(labels[static_cast<std::size_t>(o)]) + (op.active ? QString() : QStringLiteral(" (неактивен)"));
-      m_operators->setItem(row, 0, new QTableWidgetItem(name));
-      m_operators->setItem(row, 1, new QTableWidgetItem(QString::number(t + 1)));
+      m_operatorCells->setItem(row, 0, new QStandardItem(name));
+      m_operatorCells->setItem(row, 1, new QStandardItem(QString::number(t + 1)));
       for (int p = 0; p < parts; ++p) {
         const double v = op.values[static_cast<std::size_t>(t)][static_cast<std::size_t>(p)];
-        auto* cell = new QTableWidgetItem(IsMsaEmpty(v) ? QString() : ToQ(msa::ParameterNumberText(v, decimals)));
+        auto* cell = new QStandardItem(IsMsaEmpty(v) ? QString() : ToQ(msa::ParameterNumberText(v, decimals)));
         cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        if (!op.active || !d.partList[static_cast<std::size_t>(p)].active) cell->setForeground(Qt::gray);
-        m_operators->setItem(row, 2 + p, cell);
+        if (!op.active || !d.partList[static_cast<std::size_t>(p)].active) cell->setForeground(QBrush(Qt::gray));
+        m_operatorCells->setItem(row, 2 + p, cell);
       }
     }
   }
@@ -986,7 +909,7 @@ void TfrmMSAInspection::AddOperator() {
   if (dialog.exec() != QDialog::Accepted) return;
   FillOperators();
   const int trials = std::max(1, std::min<int>(m_logic.Grr()->data.trials, TOperators::kMaxTrials));
-  m_operators->selectRow(m_operators->rowCount() - trials);
+  m_operators->SelectRow(m_operatorCells->rowCount() - trials);
 }
 
 void TfrmMSAInspection::EditOperator(int row) {
@@ -995,7 +918,7 @@ void TfrmMSAInspection::EditOperator(int row) {
   MsaOperatorDialog dialog(m_logic, index, this);
   if (dialog.exec() != QDialog::Accepted) return;
   FillOperators();
-  m_operators->selectRow(row);
+  m_operators->SelectRow(row);
 }
 
 void TfrmMSAInspection::DeleteOperator(int row) {
@@ -1012,17 +935,18 @@ void TfrmMSAInspection::DeleteOperator(int row) {
 QWidget* TfrmMSAInspection::BuildParts() {
   auto* page = new QWidget(m_tabs);
   auto* layout = new QVBoxLayout(page);
-  m_parts = MakeList({QStringLiteral("Образец"), QStringLiteral("Активен"), QStringLiteral("Опорное значение"),
-                      QStringLiteral("Примечание")},
-                     page);
-  m_parts->setObjectName(QStringLiteral("parts"));
-  connect(m_parts, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { EditPartRow(row); });
-  new ListKeys(m_parts, nullptr, [this](int row) { EditPartRow(row); }, nullptr);
+  // Enter and a double click edit; the parts are neither added nor deleted here.
+  m_parts = new EntryListView("parts", page);
+  m_partCells = new QStandardItemModel(m_parts);
+  m_partCells->setHorizontalHeaderLabels({QStringLiteral("Образец"), QStringLiteral("Активен"),
+                                          QStringLiteral("Опорное значение"), QStringLiteral("Примечание")});
+  m_parts->setModel(m_partCells);
+  connect(m_parts, &EntryListView::editRequested, this, [this] { EditPartRow(m_parts->CurrentRow()); });
   layout->addWidget(Buddy(QStringLiteral("&Образцы:"), m_parts, page));
   layout->addWidget(m_parts, 1);
   auto* edit = new QPushButton(QStringLiteral("Изм&енить..."), page);
   edit->setAutoDefault(false);
-  connect(edit, &QPushButton::clicked, this, [this] { EditPartRow(m_parts->currentRow()); });
+  connect(edit, &QPushButton::clicked, this, [this] { EditPartRow(m_parts->CurrentRow()); });
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(edit);
   buttons->addStretch(1);
@@ -1034,12 +958,12 @@ QWidget* TfrmMSAInspection::BuildParts() {
 void TfrmMSAInspection::FillParts() {
   if (!m_parts) return;
   const auto rows = m_logic.GrrPartRows();
-  m_parts->setRowCount(static_cast<int>(rows.size()));
+  m_partCells->setRowCount(static_cast<int>(rows.size()));
   for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
     const auto& row = rows[static_cast<std::size_t>(r)];
     const QString cells[] = {ToQ(row.number), row.active ? QStringLiteral("да") : QStringLiteral("нет"),
                              ToQ(row.reference), ToQ(row.note)};
-    for (int c = 0; c < 4; ++c) m_parts->setItem(r, c, new QTableWidgetItem(cells[c]));
+    for (int c = 0; c < 4; ++c) m_partCells->setItem(r, c, new QStandardItem(cells[c]));
   }
 }
 
@@ -1048,7 +972,7 @@ void TfrmMSAInspection::EditPartRow(int row) {
   if (!grr || !EditPart(grr->data, row, this)) return;
   m_logic.MarkChanged();
   FillParts();
-  m_parts->selectRow(row);
+  m_parts->SelectRow(row);
 }
 
 QWidget* TfrmMSAInspection::BuildConditions() {
@@ -1211,20 +1135,8 @@ void TfrmMSAInspection::MakeReport() {
 void TfrmMSAInspection::accept() {
   // A name still being typed counts (Enter reaches OK before the field lets go of it).
   for (int listNo = 1; listNo <= 3; ++listNo) TakeBookField(listNo);
-  // A typed bias reference that does not read is not in the record: the readiness check names it
-  // here, before the record's own check, and the data page comes back.
-  const auto page = m_pages.find(MsaEditorPage::Data);
-  if (auto* bias = page != m_pages.end() ? qobject_cast<MsaBiasDataPage*>(page->second) : nullptr) {
-    const auto& record = static_cast<const TMSAInspection_Bias&>(m_logic.Study());
-    if (m_logic.Dirty() && !Trim(FromQ(m_name->text())).empty()) {
-      const std::string error = msa::CheckBiasReadiness(Trim(bias->ReferenceText()), record.part.values.size());
-      if (!error.empty()) {
-        ShowError(error);
-        ShowPage(MsaEditorPage::Data);
-        return;
-      }
-    }
-  }
+  // A typed bias reference that does not read waits in the record: the study's readiness check
+  // at OK names it.
   switch (m_logic.Confirm()) {
     case MsaEditorLogic::Outcome::StayOpen:
       ShowPage(m_logic.FocusPage());
@@ -1280,10 +1192,7 @@ int ChooseStudyKind(QWidget* parent) {
     item->setData(Qt::UserRole, kind);
   }
   list->setCurrentRow(0);
-  auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-  box->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
-  QObject::connect(box, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  QObject::connect(box, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  QDialogButtonBox* box = EditorButtons(&dialog);
   QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
   layout->addWidget(label);
   layout->addWidget(list, 1);

@@ -14,6 +14,7 @@
 
 #include "app/msa_editor_logic.h"
 #include "ui/msa_entry_context.h"
+#include "ui/msa_kind_pages.h"
 
 class QCheckBox;
 class QComboBox;
@@ -32,6 +33,8 @@ class QToolButton;
 
 namespace mv::ui {
 
+class EntryListView;
+
 // What the editor takes from the rest of the program. Unset members leave their command inert
 // (the chart view then paints the chart's name).
 struct MsaEditorHooks {
@@ -46,18 +49,6 @@ MsaEditorHooks& MsaEditorHooksOf();
 // The recently typed lists the editor offers for names, conditions and part notes: the
 // session's (ui::Session()).
 MsaEditorHistory MsaEditorHistoryLists();
-
-// A page of a kind's data entry and what the editor calls on it.
-struct MsaKindDataPage {
-  MsaEditorPage page = MsaEditorPage::Data;
-  QWidget* widget = nullptr;
-  std::function<void()> reload;  // the record changed under the page (after a computation)
-};
-// The data pages of the kinds whose entry pages are built elsewhere (bias, linearity, calibre,
-// hypothesis test); `edited` is called after every change the user makes on them. Empty for a
-// GRR study, whose pages the editor builds itself.
-std::vector<MsaKindDataPage> CreateKindDataPages(TMSAInspection& record, const MsaEntryContext& ctx,
-                                                 const std::function<void()>& edited, QWidget* parent);
 
 // The chart of the chart page: painted through the hook, or the chart's name until there is one.
 class MsaChartView : public QWidget {
@@ -187,8 +178,8 @@ class TfrmMSAInspection : public QDialog {
   // The analysis of variance of a GRR study's results page (hidden unless the report settings
   // ask for it).
   QTableWidget* AnovaTable() const { return m_anova; }
-  QTableWidget* Operators() const { return m_operators; }
-  QTableWidget* Parts() const { return m_parts; }
+  EntryListView* Operators() const { return m_operators; }
+  EntryListView* Parts() const { return m_parts; }
   QLineEdit* NameField() const { return m_name; }
   QLineEdit* TrialsField() const { return m_trials; }
   QLineEdit* PartsField() const { return m_partCount; }
@@ -263,8 +254,10 @@ class TfrmMSAInspection : public QDialog {
   QLabel* m_approach = nullptr;
   QComboBox* m_method = nullptr;
   // GRR data and parts
-  QTableWidget* m_operators = nullptr;
-  QTableWidget* m_parts = nullptr;
+  EntryListView* m_operators = nullptr;
+  QStandardItemModel* m_operatorCells = nullptr;
+  EntryListView* m_parts = nullptr;
+  QStandardItemModel* m_partCells = nullptr;
   // conditions
   QLineEdit* m_sampling = nullptr;
   QLineEdit* m_referenceCond = nullptr;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/msa_dataset_window_logic.h"
+#include "app/msa_entry_logic.h"
 #include "core/text.h"
 #include "msa/msa_report_settings.h"
 #include "msa/uni_list.h"
@@ -132,7 +133,7 @@ TEST(MsaEditorLogic, OpeningAnExistingStudy) {
   // A GRR study stored with ANOVA shows the average and range method; one that holds operators
   // is past its creation even without the flag.
   auto& stored1 = static_cast<TMSAInspection_GRR&>(f.ds.Study(1));
-  stored1.data.method = 3;
+  stored1.data.method = GrrMethodKind::Anova;
   stored1.data.trials = 2;
   stored1.data.parts = 3;
   stored1.data.operators.resize(2);
@@ -155,7 +156,7 @@ TEST(MsaEditorLogic, StandardEntryOnOpening) {
       {0, 255, 3},
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(MsaStandardEntry(c.standard, c.edition), c.entry) << int(c.standard) << "/" << int(c.edition);
+    EXPECT_EQ(MsaStandardEntry(MsaStandardOfByte(c.standard), c.edition), c.entry) << int(c.standard) << "/" << int(c.edition);
   }
   EXPECT_EQ(MsaStandardEntryText(4), std::string("ГОСТ Р 51814.5-2005"));
 
@@ -167,16 +168,16 @@ TEST(MsaEditorLogic, StandardEntryOnOpening) {
   EXPECT_EQ(logic.StandardEntry(), 3);
   logic.SetNote("другое");
   EXPECT_EQ(logic.Confirm(), MsaEditorLogic::Outcome::Saved);
-  EXPECT_EQ(f.ds.Study(1).standard, 0);
+  EXPECT_EQ(f.ds.Study(1).standard, MsaStandard::Manual);
 
   // Choosing entries maps back.
   MsaEditorLogic again(f.ds, "Цех 3");
   ASSERT_TRUE(again.Open(1, 0));
   again.SetStandardEntry(1);
-  EXPECT_EQ(again.Study().standard, 0);
+  EXPECT_EQ(again.Study().standard, MsaStandard::Manual);
   EXPECT_EQ(again.Study().msaEdition, 2);
   again.SetStandardEntry(4);
-  EXPECT_EQ(again.Study().standard, 1);
+  EXPECT_EQ(again.Study().standard, MsaStandard::Gost);
   EXPECT_TRUE(again.Dirty());
 }
 
@@ -421,6 +422,12 @@ TEST(MsaEditorLogic, BiasReadinessKeepsTheDataPage) {
   EXPECT_FALSE(logic.ComputeForDisplay());
 
   bias.part.values = {10.1, 10.0, 9.9, 10.0, 10.1, 10.0, 9.9, 10.0, 10.1, 10.0};
+  // A typed reference that does not read is named by the one readiness check at OK.
+  EXPECT_FALSE(msa::TakeBiasReference(bias, " 1o "));
+  EXPECT_EQ(logic.Confirm(), MsaEditorLogic::Outcome::StayOpen);
+  EXPECT_EQ(f.fake.messages.Texts().back(), "Опорное значение введено неверно - 1o");
+  EXPECT_EQ(logic.FocusPage(), MsaEditorPage::Data);
+  EXPECT_TRUE(msa::TakeBiasReference(bias, "10"));
   EXPECT_EQ(logic.Confirm(), MsaEditorLogic::Outcome::Saved);
   EXPECT_EQ(static_cast<TMSAInspection_Bias&>(f.ds.Study(2)).part.values.size(), 10u);
 }

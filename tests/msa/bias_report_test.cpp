@@ -41,7 +41,7 @@ struct BiasReportFixture {
     EXPECT_TRUE(ds.AddStudy(std::move(s)));
   }
   TMSAInspection_Bias& Study() { return static_cast<TMSAInspection_Bias&>(ds.Study(1)); }
-  std::string Report(int language, std::uint8_t standard) {
+  std::string Report(int language, MsaStandard standard) {
     Study().standard = standard;
     const auto results = ComputeStudy(Study(), ds);
     EXPECT_NE(results, nullptr);
@@ -65,7 +65,7 @@ TEST(BiasReport, GoldenReports) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.file);
     BiasReportFixture f;
-    const std::string bytes = f.Report(c.language, c.standard);
+    const std::string bytes = f.Report(c.language, MsaStandardOfByte(c.standard));
     const std::string golden = std::string(MV_TEST_DATA_DIR) + "/msa_reports/" + c.file;
     if (std::getenv("MV_UPDATE_GOLDEN") != nullptr) test::WriteFileBytes(golden, bytes);
     EXPECT_EQ(bytes, test::ReadFileBytes(golden)) << golden;
@@ -78,7 +78,7 @@ TEST(BiasReport, SectionsOfTheManualForm) {
   BiasReportFixture f;
   f.Study().tvApproach.mode = 1;
   f.Study().tvApproach.surrogateSigma = 0.1;
-  const std::string html = Cp1251ToUtf8(f.Report(1, 0));
+  const std::string html = Cp1251ToUtf8(f.Report(1, MsaStandard::Manual));
   for (const char* expected : {
            "<h2>Результаты измерений образца</h2>",
            "<td align=\"center\">6</td>\r\n    <td align=\"center\">10.020</td>\r\n"
@@ -96,12 +96,12 @@ TEST(BiasReport, SectionsOfTheManualForm) {
 // Every text from the file or a book arrives escaped.
 TEST(BiasReport, TextsFromTheFileAreEscaped) {
   BiasReportFixture f("A<b>&\"x");
-  for (const std::uint8_t standard : {0, 1}) {
+  for (const MsaStandard standard : {MsaStandard::Manual, MsaStandard::Gost}) {
     const std::string html = Cp1251ToUtf8(f.Report(1, standard));
     EXPECT_EQ(html.find("A<b>"), std::string::npos);
     EXPECT_NE(html.find("A&lt;b&gt;&amp;&quot;x"), std::string::npos);
   }
-  const std::string gost = Cp1251ToUtf8(f.Report(1, 1));
+  const std::string gost = Cp1251ToUtf8(f.Report(1, MsaStandard::Gost));
   EXPECT_NE(gost.find("X ист.= <b>10 ммA&lt;b&gt;&amp;&quot;x</b>"), std::string::npos);
 }
 
@@ -109,7 +109,7 @@ TEST(BiasReport, TextsFromTheFileAreEscaped) {
 TEST(BiasReport, NotComputedStudy) {
   BiasReportFixture f;
   f.Study().part.values.resize(4);
-  const std::string html = Cp1251ToUtf8(f.Report(1, 0));
+  const std::string html = Cp1251ToUtf8(f.Report(1, MsaStandard::Manual));
   EXPECT_NE(html.find("<p>Количество измерений должно быть не менее 10</p>"), std::string::npos);
   EXPECT_EQ(html.find("Критическое значение t"), std::string::npos);
 }

@@ -130,7 +130,7 @@ TEST_F(BiasStudyTest, GostCodesByBiasAgainstTolerance) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.relative);
     TMSAInspection_Bias& s = Study(c.width);
-    s.standard = 1;
+    s.standard = MsaStandard::Gost;
     const auto r = ComputeBias(s, ds);
     ASSERT_EQ(r->page.rows.size(), 2u);
     EXPECT_EQ(r->page.rows[0], (MsaResultRow{"Смещение абсолютное", 0, "0.007", ""}));
@@ -178,7 +178,7 @@ TEST_F(BiasStudyTest, ZeroTotalVariationIsNeverAcceptable) {
 
 // A measurement that is not a number (a damaged file) is never judged: the study is refused.
 TEST_F(BiasStudyTest, ValuesThatAreNotNumbersAreNeverJudged) {
-  for (const std::uint8_t standard : {0, 1}) {
+  for (const MsaStandard standard : {MsaStandard::Manual, MsaStandard::Gost}) {
     SCOPED_TRACE(static_cast<int>(standard));
     TMSAInspection_Bias& s = Study(0.1);
     s.standard = standard;

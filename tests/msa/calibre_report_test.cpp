@@ -55,7 +55,7 @@ class CalibreReport : public ::testing::Test {
 };
 
 TEST_F(CalibreReport, GoldenRussianGostForm) {
-  study->standard = 1;
+  study->standard = MsaStandard::Gost;
   ExpectGolden("calibre_ru.htm", 1);
 }
 
@@ -70,7 +70,7 @@ TEST_F(CalibreReport, SectionsOfBothForms) {
   EXPECT_NE(html.find("Существенно (t="), std::string::npos);
   EXPECT_NE(html.find("%смещения от допуска (USL-LSL)"), std::string::npos);
   EXPECT_NE(html.find("Калибр непригоден: cмещение по верхнему пределу существенно отличается от нуля"), std::string::npos);
-  study->standard = 1;
+  study->standard = MsaStandard::Gost;
   html = Report(1);
   EXPECT_NE(html.find("Аппроксимирующее нормальное распределение с параметрами (-0.0525;0.00979)"), std::string::npos);
   EXPECT_NE(html.find("P(X)=0.5; Xист=-0.0525&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;P(X)=0.005; Xист=-0.07771"),

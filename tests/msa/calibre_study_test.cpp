@@ -176,7 +176,7 @@ TEST_F(CalibreStudy, BothSidesAndTheStudyTexts) {
   EXPECT_EQ(CalibreResultText(study, true, Lang::En),
             "Attribute gage is unacceptable: bias on Upper limit is significantly different from zero");
   // Under standard 1 only the first side in use decides; the other's column says so.
-  study.standard = 1;
+  study.standard = MsaStandard::Gost;
   r = Compute();
   EXPECT_EQ(r->code, 3);
   EXPECT_EQ(r->longText, "Калибр пригоден");

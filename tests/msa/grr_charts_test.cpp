@@ -28,7 +28,7 @@ class GrrStudy {
     s->data.parts = static_cast<std::uint8_t>(operators.at(0).at(0).size());
     s->data.operatorsArePersons = false;
     s->data.decimals = static_cast<std::uint8_t>(decimals);
-    s->data.method = 2;
+    s->data.method = GrrMethodKind::AverageRange;
     for (std::size_t k = 0; k < operators.size(); ++k) {
       GrrOperator& op = s->data.operators.emplace_back();
       op.factorName = std::string(1, static_cast<char>('A' + k));

@@ -28,7 +28,7 @@ class GrrReport : public ::testing::Test {
     s->data.trials = 2;
     s->data.parts = 5;
     s->data.decimals = 1;
-    s->data.method = 2;
+    s->data.method = GrrMethodKind::AverageRange;
     s->data.operatorsArePersons = false;
     const double values[2][2][5] = {{{10.0, 10.2, 9.8, 10.1, 9.9}, {10.1, 10.2, 9.9, 10.0, 9.9}},
                                     {{10.1, 10.3, 9.9, 10.2, 10.0}, {10.2, 10.2, 9.8, 10.2, 10.1}}};
@@ -63,7 +63,7 @@ class GrrReport : public ::testing::Test {
 TEST_F(GrrReport, GoldenRussianManualReport) { Golden("grr_ru.htm", Report(1)); }
 
 TEST_F(GrrReport, GoldenEnglishGostReport) {
-  s->standard = 1;
+  s->standard = MsaStandard::Gost;
   Golden("grr_en.htm", Report(2));
 }
 
@@ -82,7 +82,7 @@ TEST_F(GrrReport, NamesAreEscapedAndFiguresShown) {
 }
 
 TEST_F(GrrReport, GostConclusionsWithAndWithoutTolerance) {
-  s->standard = 1;
+  s->standard = MsaStandard::Gost;
   std::string html = Report(1);
   EXPECT_NE(html.find("Оценка составляющей изменчивости (5.15*СКО)"), std::string::npos);
   EXPECT_NE(html.find("относительно полной изменчивости составляет 49.28%"), std::string::npos);
@@ -93,7 +93,7 @@ TEST_F(GrrReport, GostConclusionsWithAndWithoutTolerance) {
 }
 
 TEST_F(GrrReport, RangeMethodAndAlert) {
-  s->data.method = 1;
+  s->data.method = GrrMethodKind::Ranges;
   s->tvApproach.mode = 2;  // needs the two-sided tolerance, which the parameter has
   s->tvApproach.targetIndex = 1;
   std::string html = Report(1);

@@ -23,7 +23,7 @@ class GrrStudy {
     s->data.parts = static_cast<std::uint8_t>(operators.at(0).at(0).size());
     s->data.operatorsArePersons = false;
     s->data.decimals = static_cast<std::uint8_t>(decimals);
-    s->data.method = 2;
+    s->data.method = GrrMethodKind::AverageRange;
     for (std::size_t k = 0; k < operators.size(); ++k) {
       GrrOperator& op = s->data.operators.emplace_back();
       op.factorName = std::string(1, static_cast<char>('A' + k));
@@ -150,7 +150,7 @@ TEST(GrrCompute, CodesAndCategoriesAtTheirThresholds) {
 
 TEST(GrrCompute, OneTrialRunsOnlyTheRangeMethod) {
   GrrStudy g(1, {{{10.0, 10.2, 9.8}}, {{10.1, 10.3, 9.9}}});
-  g.s->data.method = 1;
+  g.s->data.method = GrrMethodKind::Ranges;
   const auto r = g.Compute();
   ASSERT_TRUE(r->computed);
   EXPECT_TRUE(r->rangeMethodRan);
@@ -326,13 +326,13 @@ TEST(GrrCompute, OperatorStatisticsAndRangeRatios) {
 
 TEST(GrrCompute, StoredMethodThreeShowsAsMethodTwo) {
   GrrStudy g(2, Example());
-  g.s->data.method = 3;
+  g.s->data.method = GrrMethodKind::Anova;
   const auto r = g.Compute();
-  EXPECT_EQ(r->method, 2);
-  EXPECT_EQ(g.s->data.method, 2);
+  EXPECT_EQ(r->method, GrrMethodKind::AverageRange);
+  EXPECT_EQ(g.s->data.method, GrrMethodKind::AverageRange);
   EXPECT_EQ(r->code, 5);
   EXPECT_EQ(g.s->data.methods[2].verdicts[0].code, 1);
-  g.s->standard = 1;
+  g.s->standard = MsaStandard::Gost;
   EXPECT_EQ(g.Compute()->page.caption, "Метод средних и размахов (относительно допуска, ГОСТ Р 51814.5-2005)");
 }
 
@@ -377,9 +377,9 @@ TEST(GrrCompute, ShareOfTheToleranceWheneverThereIsOne) {
     SCOPED_TRACE(std::to_string(c.standard) + "/" + std::to_string(c.edition) + "/" + std::to_string(c.method));
     GrrStudy g(2, Example());
     g.Tolerance(9.5, 10.5);
-    g.s->standard = c.standard;
+    g.s->standard = MsaStandardOfByte(c.standard);
     g.s->msaEdition = c.edition;
-    g.s->data.method = c.method;
+    g.s->data.method = GrrMethodOfByte(c.method);
     const auto r = g.Compute();
     const std::vector<MsaResultRow> rows = GrrToleranceRows(*r);
     ASSERT_EQ(rows.size(), 1u);

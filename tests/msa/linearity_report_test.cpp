@@ -42,7 +42,7 @@ struct LinearityReportFixture {
     EXPECT_TRUE(ds.AddStudy(std::move(s)));
   }
   TMSAInspection_Linearity& Study() { return static_cast<TMSAInspection_Linearity&>(ds.Study(1)); }
-  std::string Report(int language, std::uint8_t standard) {
+  std::string Report(int language, MsaStandard standard) {
     Study().standard = standard;
     const auto results = ComputeStudy(Study(), ds);
     EXPECT_NE(results, nullptr);
@@ -66,7 +66,7 @@ TEST(LinearityReport, GoldenReports) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.file);
     LinearityReportFixture f;
-    const std::string bytes = f.Report(c.language, c.standard);
+    const std::string bytes = f.Report(c.language, MsaStandardOfByte(c.standard));
     const std::string golden = std::string(MV_TEST_DATA_DIR) + "/msa_reports/" + c.file;
     if (std::getenv("MV_UPDATE_GOLDEN") != nullptr) test::WriteFileBytes(golden, bytes);
     EXPECT_EQ(bytes, test::ReadFileBytes(golden)) << golden;
@@ -75,7 +75,7 @@ TEST(LinearityReport, GoldenReports) {
 
 TEST(LinearityReport, SectionsOfTheManualForm) {
   LinearityReportFixture f;
-  const std::string html = Cp1251ToUtf8(f.Report(1, 0));
+  const std::string html = Cp1251ToUtf8(f.Report(1, MsaStandard::Manual));
   for (const char* expected : {
            // every part, the inactive one included, with blanks for its missing trials
            "<td align=\"center\"><b>6</b></td>",
@@ -95,7 +95,7 @@ TEST(LinearityReport, SectionsOfTheManualForm) {
 TEST(LinearityReport, NotComputedAndEscapedTexts) {
   LinearityReportFixture f("A<b>&\"x");
   f.Study().parts[0].flags = 1;  // four active parts left
-  const std::string html = Cp1251ToUtf8(f.Report(1, 0));
+  const std::string html = Cp1251ToUtf8(f.Report(1, MsaStandard::Manual));
   EXPECT_NE(html.find("<p>Недостаточно данных для проверки линейности</p>"), std::string::npos);
   EXPECT_NE(html.find("<b>Расчет не может быть произведен из-за недостатка данных</b>"), std::string::npos);
   EXPECT_EQ(html.find("A<b>"), std::string::npos);

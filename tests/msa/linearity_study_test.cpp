@@ -147,7 +147,7 @@ TEST_F(LinearityStudyTest, PerfectGaugeIsAcceptedUnderBothStandards) {
   EXPECT_EQ(r->longText, "Линейность измерительной системы приемлема");
   EXPECT_EQ(Row(*r, "Линейная связь")->value, "Сильная - изменение смещения линейно (R-Sq=1)");
 
-  s.standard = 1;
+  s.standard = MsaStandard::Gost;
   r = ComputeLinearity(s, ds);
   EXPECT_EQ(r->code, 3);
   const std::vector<MsaResultRow> gost = {
@@ -161,7 +161,7 @@ TEST_F(LinearityStudyTest, PerfectGaugeIsAcceptedUnderBothStandards) {
 
 TEST_F(LinearityStudyTest, GostRowsWithAndWithoutTolerance) {
   TL& withTol = Study(0.2, 2.0);
-  withTol.standard = 1;
+  withTol.standard = MsaStandard::Gost;
   auto r = ComputeLinearity(withTol, ds);
   EXPECT_EQ(Row(*r, "Линейность (абсолютная)")->value, "-0.1486");
   EXPECT_EQ(Row(*r, "Линейность (относительная)")->value, "7.43 %");
@@ -169,7 +169,7 @@ TEST_F(LinearityStudyTest, GostRowsWithAndWithoutTolerance) {
   EXPECT_EQ(r->code, 3);  // graded by R² alone
 
   TL& none = Study();
-  none.standard = 1;
+  none.standard = MsaStandard::Gost;
   r = ComputeLinearity(none, ds);
   EXPECT_EQ(Row(*r, "Линейность (абсолютная)")->value, "Не вычисляется из-за отсутствия допуска");
   EXPECT_EQ(Row(*r, "Линейность (относительная)")->value, "Не вычисляется из-за отсутствия допуска");
@@ -312,7 +312,7 @@ TEST_F(LinearityStudyTest, ZeroTotalVariationWithholdsTheVerdict) {
     EXPECT_EQ(loaded.ResultCode(), c.code);
   }
   // The GOST verdict does not need the TV; the stored code is the one shown.
-  s.standard = 1;
+  s.standard = MsaStandard::Gost;
   EXPECT_EQ(s.ResultCode(), 3);
   const auto gost = ComputeStudy(s, ds);
   EXPECT_EQ(gost->code, 3);

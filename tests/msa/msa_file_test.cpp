@@ -127,14 +127,14 @@ void FillStudies(TDatasetMSA& ds) {
   g.gauge = {8, 3};
   g.detail = {9, 4};
   g.parameterId = 3;
-  g.standard = 1;
+  g.standard = MsaStandard::Gost;
   g.msaEdition = 3;
   g.flags = 1;
   g.tvApproach.mode = 2;
   g.tvApproach.targetIndex = 1.33;
   g.data.trials = 3;
   g.data.parts = 10;
-  g.data.method = 2;
+  g.data.method = GrrMethodKind::AverageRange;
   g.data.tolerance = 0.5;
   g.data.methods[1].verdicts[1] = {4, 12.5};
   for (int p = 0; p < 10; ++p) g.data.partList[static_cast<std::size_t>(p)].name = "P" + std::to_string(p);
@@ -213,7 +213,7 @@ TEST_F(MsaFileTest, EveryKindRoundTripsItsFields) {
   EXPECT_EQ(g.gauge, g0.gauge);
   EXPECT_EQ(g.detail, g0.detail);
   EXPECT_EQ(g.parameterId, 3u);
-  EXPECT_EQ(g.standard, 1);
+  EXPECT_EQ(g.standard, MsaStandard::Gost);
   EXPECT_EQ(g.msaEdition, 3);
   EXPECT_EQ(g.flags, 1);
   EXPECT_EQ(g.tvApproach, g0.tvApproach);
@@ -434,8 +434,8 @@ TEST_F(MsaFileTest, VersionTwoGrrStudies) {
   const MsaReadResult r = Read(f);
   ASSERT_TRUE(r.Ok()) << r.message;
   const auto& g = static_cast<const TMSAInspection_GRR&>(r.dataset->Study(1));
-  EXPECT_EQ(g.data.method, 1);
-  EXPECT_EQ(g.standard, 0);
+  EXPECT_EQ(g.data.method, GrrMethodKind::Ranges);
+  EXPECT_EQ(g.standard, MsaStandard::Manual);
   EXPECT_EQ(g.msaEdition, 4);
   EXPECT_EQ(g.id, 333222111u);
   EXPECT_EQ(g.name, "old");

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "msa/dataset_msa.h"
+#include "msa/msa_compute.h"
 #include "msa/msa_tables.h"
 #include "msa/tv_approach.h"
 #include "support/fake_platform.h"
@@ -19,6 +22,43 @@ TEST(MsaTables, IdentifierGroupsAndResultClasses) {
   EXPECT_EQ(EditionName(1, 2), "MSA v4");
   EXPECT_EQ(EditionName(0, 0), "Руководство MSA, 4 изд.(2010)");
   EXPECT_EQ(EditionName(3, 1), "MSA manual, 3 edition (2002)");
+}
+
+// The basis of the verdicts crosses the modules as a type; the file's byte is converted at the
+// reader and the writer: 1 is GOST, any other byte the manual, as the computations judge it.
+TEST(MsaTables, StandardOfTheStoredByte) {
+  const struct {
+    std::uint8_t stored;
+    MsaStandard standard;
+    const char* name;
+  } kCases[] = {{0, MsaStandard::Manual, "Руководство MSA"},
+                {1, MsaStandard::Gost, "ГОСТ Р 51814.5-2005"},
+                {2, MsaStandard::Manual, "Руководство MSA"},
+                {255, MsaStandard::Manual, "Руководство MSA"}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(static_cast<int>(c.stored));
+    EXPECT_EQ(MsaStandardOfByte(c.stored), c.standard);
+    EXPECT_EQ(StandardName(MsaStandardOfByte(c.stored)), c.name);
+  }
+  EXPECT_EQ(MsaStandardByte(MsaStandard::Gost), 1);
+  EXPECT_EQ(GrrMethodName(static_cast<int>(GrrMethodKind::AverageRange)), "Метод средних и размахов");
+  // The GRR method's byte: 0 was always read as the range method; past 3 nothing is known.
+  const struct {
+    std::uint8_t stored;
+    GrrMethodKind method;
+  } kMethods[] = {{0, GrrMethodKind::Ranges},  {1, GrrMethodKind::Ranges},  {2, GrrMethodKind::AverageRange},
+                  {3, GrrMethodKind::Anova},   {4, GrrMethodKind::Unknown}, {255, GrrMethodKind::Unknown}};
+  for (const auto& c : kMethods) {
+    SCOPED_TRACE(static_cast<int>(c.stored));
+    EXPECT_EQ(GrrMethodOfByte(c.stored), c.method);
+  }
+  // A study whose method is unknown judges nothing until it is computed again.
+  TMSAInspection_GRR g;
+  g.data.methods[0].verdicts[0].code = 3;
+  g.data.method = GrrMethodKind::Unknown;
+  EXPECT_EQ(g.ResultCode(), 0);
+  g.data.method = GrrMethodKind::Ranges;
+  EXPECT_EQ(g.ResultCode(), 3);
 }
 
 TEST(MsaStudy, NewIdentifiersComeFromTheIdentifierRange) {
@@ -227,6 +267,137 @@ TEST(MsaDataset, LogDescriptions) {
   EXPECT_EQ(ds.ChangesText(), "1/1 insp, 1 insp.deleted");
 }
 
+// Every kind is its class: the registration makes it, and the class answers for its charts,
+// its editor title and whether it computes.
+TEST(MsaStudyKinds, EachKindAnswersForItself) {
+  test::FakePlatform fake;
+  using C = msa::MsaChartKind;
+  const struct {
+    int kind;
+    bool hasClass;
+    std::vector<C> charts;
+    bool initialSettings;
+  } kCases[] = {
+      {1, true, {C::Average, C::Range, C::Histogram}, true},
+      {2, true, {C::Calibre}, false},
+      {3, false, {}, false},
+      {4, true, {C::Bias}, false},
+      {5, true, {C::Linearity}, false},
+      {6, true, {C::Attribute}, true},
+      {7, false, {}, false},
+  };
+  TDatasetMSA ds;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.kind);
+    const auto charts = msa::MsaChartsOfStudyKind(c.kind);
+    EXPECT_EQ(std::vector<C>(charts.begin(), charts.end()), c.charts);
+    const std::unique_ptr<TMSAInspection> study = NewStudy(c.kind);
+    ASSERT_EQ(study != nullptr, c.hasClass);
+    if (!study) continue;
+    EXPECT_EQ(static_cast<int>(study->kind), c.kind);
+    EXPECT_NE(std::string(study->EditorTitle()), "");
+    EXPECT_EQ(study->HasInitialSettings(), c.initialSettings);
+    const auto own = study->Charts();
+    EXPECT_EQ(std::vector<C>(own.begin(), own.end()), c.charts);
+    // Every kind with a class computes, even when empty.
+    study->dataset = &ds;
+    EXPECT_NE(msa::ComputeStudy(*study, ds), nullptr);
+  }
+}
+
+// The editor writes a kind's data back through TakeKindData: every kind field comes over (the
+// kind blobs agree), the stored study keeps its own header.
+TEST(MsaStudyKinds, TakeKindDataCopiesTheKindRecordAndKeepsTheHeader) {
+  test::FakePlatform fake;
+  for (const int kind : {1, 2, 4, 5, 6}) {
+    SCOPED_TRACE(kind);
+    std::unique_ptr<TMSAInspection> stored = NewStudy(kind);
+    std::unique_ptr<TMSAInspection> edited = NewStudy(kind);
+    stored->name = "stored";
+    edited->name = "edited";
+    if (auto* g = dynamic_cast<TMSAInspection_GRR*>(edited.get())) {
+      g->data.trials = 2;
+      g->data.parts = 3;
+      g->data.operators.resize(2);
+      g->data.tolerance = 0.5;
+    } else if (auto* b = dynamic_cast<TMSAInspection_Bias*>(edited.get())) {
+      b->part.reference = 10;
+      b->part.values = {10.1, 9.9};
+      b->decimals = 2;
+    } else if (auto* l = dynamic_cast<TMSAInspection_Linearity*>(edited.get())) {
+      l->parts.resize(3);
+      l->parts[1].reference = 4;
+      l->options = TMSAInspection_Linearity::kHasTolerance;
+    } else if (auto* k = dynamic_cast<TMSAInspection_Calibr*>(edited.get())) {
+      k->sides[1].active = true;
+      k->sides[1].limit = 12.5;
+      k->bothLimits = 0;
+    } else if (auto* r = dynamic_cast<TMSAInspection_Range*>(edited.get())) {
+      r->operatorCount = 2;
+      r->trials = 3;
+      r->parts.resize(4);
+    }
+    std::string want, before;
+    edited->SaveToBlob(want);
+    stored->SaveToBlob(before);
+    ASSERT_NE(want, before);
+    const std::uint32_t id = stored->id;
+    stored->TakeKindData(*edited);
+    std::string got;
+    stored->SaveToBlob(got);
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(stored->id, id);
+    EXPECT_EQ(stored->name, "stored");
+    // A study of another kind gives nothing.
+    const std::unique_ptr<TMSAInspection> other = NewStudy(kind == 4 ? 5 : 4);
+    stored->TakeKindData(*other);
+    std::string still;
+    stored->SaveToBlob(still);
+    EXPECT_EQ(still, want);
+  }
+}
+
+// A study made from a table takes its operators' persons and its values' decimals where its kind
+// keeps them, and nothing it has no place for.
+TEST(MsaStudyKinds, CreationSettingsGoWhereTheKindKeepsThem) {
+  test::FakePlatform fake;
+  const std::vector<UniRef> persons = {UniRef{11, 0}, UniRef{12, 0}};
+  TMSAInspection_GRR g;
+  g.data.operators.resize(2);
+  g.tvApproach.tolerance = 0.5;
+  g.TakeCreationSettings(persons, 2);
+  EXPECT_EQ(g.data.operators[1].person.id, 12);
+  EXPECT_EQ(g.data.tolerance, 0.5);
+  TMSAInspection_Range r;
+  r.TakeCreationSettings(persons, 2);
+  EXPECT_EQ(r.operators[0].personId, 11u);
+  EXPECT_EQ(r.operators[2].personId, 0u);
+  TMSAInspection_Bias b;
+  b.TakeCreationSettings({}, -1);
+  EXPECT_EQ(b.decimals, 3);  // negative: as built
+  b.TakeCreationSettings({}, 1);
+  EXPECT_EQ(b.decimals, 1);
+  TMSAInspection_Calibr c;
+  c.TakeCreationSettings(persons, 4);
+  EXPECT_EQ(c.decimals, 4);
+}
+
+// The bias study's readiness names what the data page holds: a typed reference that does not
+// read, none for a new study's 0, then the count of values.
+TEST(MsaStudyKinds, BiasReadinessNamesTheTypedReference) {
+  test::FakePlatform fake;
+  TMSAInspection_Bias b;
+  EXPECT_EQ(b.Readiness(), "Не указано опорное значение");
+  b.part.values.assign(10, 1.0);
+  EXPECT_EQ(b.Readiness(), "");  // 0 with values is a reference
+  b.typedReference = "2o";
+  EXPECT_EQ(b.Readiness(), "Опорное значение введено неверно - 2o");
+  b.typedReference.reset();
+  b.part.values.resize(9);
+  EXPECT_EQ(b.Readiness(), "Количество измерений должно быть не менее 10");
+  EXPECT_EQ(TMSAInspection_GRR().Readiness(), "");
+}
+
 TEST(MsaStudy, EditionOutsideTwoToFourIsFour) {
   test::FakePlatform fake;
   TMSAInspection_GRR g;
@@ -245,13 +416,13 @@ TEST(MsaStudy, CalibreResultUnderGostFollowsTheFirstActiveSide) {
   c.sides[0].active = false;
   c.sides[1].active = true;
   c.sides[1].code = 5;
-  c.standard = 1;
+  c.standard = MsaStandard::Gost;
   c.AfterLoad();
   EXPECT_EQ(c.ResultCode(), 5);
   c.sides[1].active = false;
   c.AfterLoad();
   EXPECT_EQ(c.ResultCode(), 1);  // no side in use: not enough data
-  c.standard = 0;
+  c.standard = MsaStandard::Manual;
   EXPECT_EQ(c.ResultCode(), 1);  // under either standard: a stored verdict of no side is none
 }
 

@@ -40,7 +40,7 @@ StudyTable Table(const std::vector<std::string>& lines) {
 
 TEST(StudyBuilders, GrrTakesOperatorsTrialsAndPartsAndRefusesARepeatedTrial) {
   StudyBuildOptions o;
-  o.method = 2;
+  o.method = GrrMethodKind::AverageRange;
   o.references = {10.0, std::nullopt};
   const StudyBuildResult r = BuildStudyFromTable(
       1, Table({"operator,trial,P1,P2", "Иванов,1,10.1,9.9", "Петров,1,10.2,", "Иванов,2,10.0,9.8"}), o);
@@ -49,7 +49,7 @@ TEST(StudyBuilders, GrrTakesOperatorsTrialsAndPartsAndRefusesARepeatedTrial) {
   EXPECT_EQ(g.data.operators.size(), 2u);
   EXPECT_EQ(g.data.trials, 2);
   EXPECT_EQ(g.data.parts, 2);
-  EXPECT_EQ(g.data.method, 2);
+  EXPECT_EQ(g.data.method, GrrMethodKind::AverageRange);
   EXPECT_EQ(g.data.operators[0].values[1][1], 9.8);
   EXPECT_EQ(g.data.operators[1].values[0][1], kMsaEmptyValue);  // an empty cell stays empty
   EXPECT_TRUE(g.data.partList[0].hasReference);

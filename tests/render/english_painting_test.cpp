@@ -282,7 +282,7 @@ TEST_F(EnglishPainting, StudyCharts) {
     for (std::size_t i = 0; i < t->rows.size(); ++i) t->lines.push_back(static_cast<int>(i) + 2);
   }
   StudyBuildOptions o;
-  o.method = 2;
+  o.method = GrrMethodKind::AverageRange;
   o.reference = 10.0;
   o.lsl = 9.95;
   o.usl = 10.05;

@@ -164,7 +164,7 @@ class RealisticStudy {
     s->data.parts = 10;
     s->data.operatorsArePersons = true;
     s->data.decimals = 3;
-    s->data.method = 2;
+    s->data.method = GrrMethodKind::AverageRange;
     const double base[10] = {10.06, 9.97, 10.03, 9.94, 10.01, 9.98, 10.09, 9.99, 10.04, 9.95};
     const double offsets[3] = {0.000, 0.021, -0.014};
     const char* names[3] = {"Иванов И.И.", "Петрова А.С.", "Сидоров П.В."};

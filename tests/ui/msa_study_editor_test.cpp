@@ -32,6 +32,7 @@
 #include "ui/mnemonics.h"
 #include "ui/msa_bias_pages.h"
 #include "ui/msa_calibre_pages.h"
+#include "ui/msa_entry_widgets.h"
 #include "ui/msa_linearity_pages.h"
 #include "ui/msa_range_pages.h"
 #include "ui/reference_book.h"
@@ -89,6 +90,47 @@ const std::vector<std::vector<std::vector<const char*>>> kValues = {
     {{"19.990", "19.995", "19.988", "19.993", "19.997"}, {"19.991", "19.996", "19.989", "19.994", "19.997"}},
 };
 
+// The kinds with entry pages of their own come through one factory each, which makes the
+// pages the editor lists for the kind; GRR pages are the editor's own.
+TEST_F(MsaStudyEditorTest, KindPagesComeFromTheirFactory) {
+  using P = MsaEditorPage;
+  const struct {
+    int kind;
+    std::vector<P> pages;
+  } kCases[] = {
+      {1, {}}, {2, {P::Data}}, {4, {P::Data}}, {5, {P::Data}}, {6, {P::InitialSettings, P::Data, P::Operators}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.kind);
+    const std::unique_ptr<TMSAInspection> study = NewStudy(c.kind);
+    ASSERT_NE(study, nullptr);
+    EXPECT_EQ(ui::MsaKindPageFactoryOf(study->kind) != nullptr, !c.pages.empty());
+    QWidget parent;
+    ui::MsaEntryContext ctx;
+    ctx.dataset = &ds;
+    int edits = 0;
+    const std::vector<ui::MsaKindDataPage> pages =
+        ui::CreateKindDataPages(*study, ctx, [&edits] { ++edits; }, &parent);
+    std::vector<P> made;
+    for (const ui::MsaKindDataPage& p : pages) {
+      made.push_back(p.page);
+      EXPECT_EQ(p.widget->parent(), &parent);
+      p.reload();
+    }
+    EXPECT_EQ(made, c.pages);
+    // Every page the factory makes is one the editor lists for the kind.
+    MsaEditorLogic logic(ds, "Цех 3");
+    ASSERT_TRUE(logic.Open(0, c.kind));
+    const std::vector<P> listed = logic.PageList();
+    for (const P page : made) EXPECT_NE(std::find(listed.begin(), listed.end(), page), listed.end());
+  }
+  std::size_t supported = 0;
+  for (const ui::MsaKindPageFactory& f : ui::MsaKindPageFactories()) {
+    for (int kind = 1; kind <= kMsaKindCount; ++kind) supported += f.supports(static_cast<MsaKind>(kind)) ? 1 : 0;
+  }
+  EXPECT_EQ(supported, 4u);  // one factory per kind, none twice
+}
+
 TEST_F(MsaStudyEditorTest, NewGrrStudyFromCreationToResultsAndCharts) {
   MsaEditorLogic logic(ds, "Цех 3");
   ASSERT_TRUE(logic.Open(0, 1));
@@ -136,16 +178,25 @@ TEST_F(MsaStudyEditorTest, NewGrrStudyFromCreationToResultsAndCharts) {
 
   for (int o = 0; o < 3; ++o) AddOperatorThroughDialog(*window, o + 1, kValues[static_cast<std::size_t>(o)]);
   ASSERT_EQ(logic.Grr()->data.operators.size(), 3u);
-  EXPECT_EQ(window->Operators()->rowCount(), 6);  // a row per operator and trial
-  EXPECT_EQ(window->Operators()->item(2, 0)->text().toStdString(), logic.GrrOperatorRows()[1]);
-  EXPECT_EQ(window->Operators()->item(3, 6)->text(), QStringLiteral("19.998"));
+  const QAbstractItemModel* operators = window->Operators()->model();
+  EXPECT_EQ(operators->rowCount(), 6);  // a row per operator and trial
+  EXPECT_EQ(operators->index(2, 0).data().toString().toStdString(), logic.GrrOperatorRows()[1]);
+  EXPECT_EQ(operators->index(3, 6).data().toString(), QStringLiteral("19.998"));
+  // Delete on the list asks before the operator of the current row goes; No keeps it.
+  window->ShowPage(MsaEditorPage::Data);
+  window->Operators()->SelectRow(2);
+  fake.messages.answers = {false};
+  QTest::keyClick(window->Operators(), Qt::Key_Delete);
+  EXPECT_EQ(fake.messages.Texts().back(),
+            "Удалить контролера \"" + logic.GrrOperatorRows()[1] + "\" вместе с его результатами?");
+  EXPECT_EQ(logic.Grr()->data.operators.size(), 3u);
 
   // Ctrl+Tab goes on to the parts, the results compute when shown.
   window->ShowPage(MsaEditorPage::Data);
   test::MakeActive(window);
   QTest::keyClick(window->Operators(), Qt::Key_Tab, Qt::ControlModifier);
   EXPECT_EQ(window->Tabs()->currentWidget(), window->Page(MsaEditorPage::Parts));
-  EXPECT_EQ(window->Parts()->rowCount(), 5);
+  EXPECT_EQ(window->Parts()->model()->rowCount(), 5);
   window->ShowPage(MsaEditorPage::Results);
   EXPECT_GT(window->ResultsTable()->rowCount(), 3);
   EXPECT_FALSE(window->ResultText()->text().isEmpty());
