@@ -24,9 +24,10 @@ run() {  # ARGS...: "<hash of stdout> <hash of stderr> <exit code>  <command>"
 }
 
 # A command that writes files into the folder "$scratch/o": the hash of its standard output and
-# of every file it wrote (in name order), with the day and the minute it ran written alike.
+# of every file it wrote (in name order), with the day and the minute it ran and the folder the
+# files are read from (reports name the data file by its path) written alike.
 today="$(date +%d.%m.%Y)"
-stamp() { sed -e "s/$today/TODAY/g" -e 's/_20[0-9]\{6\}_[0-9]\{4\}/_STAMP/g' -e 's/[0-2][0-9]:[0-5][0-9]/HH:MM/g'; }
+stamp() { sed -e "s|$PWD|DIR|g" -e "s/$today/TODAY/g" -e 's/_20[0-9]\{6\}_[0-9]\{4\}/_STAMP/g' -e 's/[0-2][0-9]:[0-5][0-9]/HH:MM/g'; }
 runfiles() {  # ARGS... (with "$scratch/o" among them): "<hash of stdout and files> <hash of stderr> <exit code>  <command>"
   local code=0 f
   rm -rf "$scratch/o"; mkdir "$scratch/o"
