@@ -11,8 +11,6 @@
 namespace mv::msa {
 namespace {
 
-constexpr std::string_view kTable = "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">";
-
 std::string Bg(int cls) { return "bgcolor=\"" + std::string(AttributeClassColour(cls)) + "\""; }
 
 void WriteStat(JsonWriter& w, const char* key, const AgreementStat& a) {
@@ -53,7 +51,7 @@ std::string Pct1(double v) { return FormatFixed(v, 1) + "%"; }
 void CrossTable(THTMLList& html, Lang L, const std::string& title, const CrossTab& t, const std::string& rowName,
                 const std::string& colName) {
   html.AddElement("h3", "", title);
-  html.AddLine(kTable);
+  html.AddLine(kMsaTable);
   html.AddLine("  <tr>");
   html.AddCell("colspan=\"2\" rowspan=\"2\"", "&nbsp;");
   html.AddCell("colspan=\"2\" align=\"center\" class=\"caption\"", colName);
@@ -193,7 +191,7 @@ void AttributeResults::WriteReport(THTMLList& html, const MsaReportContext& ctx)
 
   html.AddElement("h2", "", std::string(Tr(L, "Таблица образцов")));
   for (const std::string& picture : ctx.pictures) html.AddCenteredParagraph(HtmlImage(picture));
-  html.AddLine(kTable);
+  html.AddLine(kMsaTable);
   html.AddLine("  <tr>");
   html.AddCell("class=\"caption\"", Tr(L, "Образец"));
   for (int i = 0; i < ops; ++i) {
@@ -227,7 +225,7 @@ void AttributeResults::WriteReport(THTMLList& html, const MsaReportContext& ctx)
 
   html.AddElement("h2", "", std::string(Tr(L, "Результаты")));
   html.AddElement("h3", "", std::string(Tr(L, "Обобщенные результаты Каппа")));
-  html.AddLine(kTable);
+  html.AddLine(kMsaTable);
   html.AddLine("  <tr>");
   html.AddCell("class=\"caption\"", Tr(L, {"Контролер", "operator"}));
   for (int i = 0; i < ops; ++i) html.AddCell("align=\"center\" class=\"caption\"", std::string(1, operators[static_cast<std::size_t>(i)].letter));
@@ -263,7 +261,7 @@ void AttributeResults::WriteReport(THTMLList& html, const MsaReportContext& ctx)
   }
 
   html.AddElement("h3", "", std::string(Tr(L, "Таблица исследования эффективности")));
-  html.AddLine(kTable);
+  html.AddLine(kMsaTable);
   html.AddLine("  <tr>");
   html.AddCell("class=\"caption\"", Tr(L, {"Контролер", "operator"}));
   const auto head = [&](std::string_view name, std::string_view good, std::string_view bad) {
@@ -290,7 +288,7 @@ void AttributeResults::WriteReport(THTMLList& html, const MsaReportContext& ctx)
   html.AddLine("</table>");
 
   html.AddElement("h3", "", std::string(Tr(L, "Обобщенные результаты исследования эффективности")));
-  html.AddLine(kTable);
+  html.AddLine(kMsaTable);
   html.AddLine("  <tr>");
   html.AddCell("", "&nbsp;");
   for (int i = 0; i < ops; ++i) html.AddCell("colspan=\"2\" align=\"center\" class=\"caption\"", label[static_cast<std::size_t>(i)]);
@@ -331,7 +329,7 @@ void AttributeResults::WriteReport(THTMLList& html, const MsaReportContext& ctx)
   html.AddLine("</table>");
   html.AddLine("<br>");
 
-  html.AddLine(kTable);
+  html.AddLine(kMsaTable);
   html.AddLine("  <tr>");
   html.AddCell("", "&nbsp;");
   html.AddCell("align=\"center\" class=\"caption\"", Tr(L, "% эффективности системы"));

@@ -10,25 +10,10 @@
 #include "msa/msa_report.h"
 
 namespace mv::msa {
-namespace {
-
-constexpr const char* kTable = "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">";
-
-// The common figures of the results (the results themselves own a copy of the study and are
-// not copied), for the study information with the result text in the report's language.
-class ShownResults final : public MsaStudyResults {
- public:
-  explicit ShownResults(const MsaStudyResults& r) : MsaStudyResults(r) {}
-  void WriteJson(JsonWriter&) const override {}
-  void WriteReport(THTMLList&, const MsaReportContext&) const override {}
-};
-
-}  // namespace
-
 void BiasResults::WriteReport(THTMLList& html, const MsaReportContext& ctx) const {
   const Lang L = ctx.lang;
   const auto& bias = static_cast<const TMSAInspection_Bias&>(*study);
-  ShownResults shown(*this);
+  MsaShownResults shown(*this);
   if (L == Lang::En) shown.longText = BiasResultText(code, true, L);
   WriteMsaStudyInformation(html, ctx, bias, shown, {1, 1, count});
   const std::string unitTail = units.empty() ? std::string() : " " + HtmlText(units);
@@ -38,7 +23,7 @@ void BiasResults::WriteReport(THTMLList& html, const MsaReportContext& ctx) cons
   }
 
   html.AddElement("h2", "", Tr(L, "Результаты измерений образца"));
-  html.AddLine(kTable);
+  html.AddLine(kMsaTable);
   html.AddLine("  <tr>");
   for (int k = 0; k < 2; ++k) {
     html.AddBoldCenteredCell(Tr(L, "Попытка"));
@@ -65,7 +50,7 @@ void BiasResults::WriteReport(THTMLList& html, const MsaReportContext& ctx) cons
     return;
   }
   const int d = decimals + 3;
-  html.AddLine(kTable);
+  html.AddLine(kMsaTable);
   if (standard == MsaStandard::Gost) {
     MsaFactRow(html, Tr(L, "Среднее результатов измерений"),
                FormatTrimmed(series.mean, d) + (units.empty() ? "" : " " + units));

@@ -12,8 +12,6 @@ namespace {
 
 std::string Sz(double v, int decimals) { return FormatTrimmed(v, decimals); }
 
-constexpr std::string_view kTable = "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">";
-
 void Row(THTMLList& html, std::string_view caption, const std::string& value) {
   html.AddLine("  <tr>");
   html.AddCell("class=\"caption\"", caption);
@@ -101,7 +99,7 @@ void CalibreResults::WriteReport(THTMLList& html, const MsaReportContext& ctx) c
     html.AddElement("h3", "",
                     L == Lang::En ? std::string(CalibreSideEnglish(no)) + " limit (" + std::string(CalibreSideCode(no)) + ")"
                                   : std::string(CalibreSideTitle(no)));
-    html.AddLine(kTable);
+    html.AddLine(kMsaTable);
     html.AddLine("  <tr>");
     html.AddCell("class=\"caption\"", "#");
     html.AddCell("class=\"caption\"", Tr(L, "Опорные значения"));
@@ -151,7 +149,7 @@ void CalibreResults::WriteReport(THTMLList& html, const MsaReportContext& ctx) c
   for (const CalibreSideResult& o : sides) {
     if (!o.active) continue;
     const std::string sideCode(CalibreSideCode(o.sideNo));
-    html.AddLine(kTable);
+    html.AddLine(kMsaTable);
     Row(html, std::string(Tr(L, "Граница допуска")) + " (" + sideCode + ")", Sz(o.limit, dec));
     Row(html, Tr(L, "Среднее"), Sz(o.x50, dec + 2));
     Row(html, Tr(L, "Смещение"), Sz(o.bias, dec + 2));

@@ -16,8 +16,6 @@ namespace {
 
 constexpr std::size_t kRepAvToEv = 410;  // the second display switch: the reproducibility ratio line
 
-constexpr const char* kTable = "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">";
-
 // A row of cells whose contents are already markup.
 void Row(THTMLList& html, std::initializer_list<std::string> cells, std::string_view firstAttributes = {}) {
   html.AddLine("  <tr>");
@@ -74,7 +72,7 @@ class GrrReportWriter {
 
   void DataTable() {
     m_html.AddElement("h3", "", Tr(L, "Таблица сбора данных"));
-    m_html.AddLine(kTable);
+    m_html.AddLine(kMsaTable);
     m_html.AddLine("  <tr>");
     m_html.AddBoldCell("", Tr(L, "Контролер"));
     m_html.AddBoldCell("", Tr(L, {"Попытка", "one"}));
@@ -130,7 +128,7 @@ class GrrReportWriter {
     }
     m_html.AddLine("</table>");
     if (!m_r.averageRangeRan) return;
-    m_html.AddLine(kTable);
+    m_html.AddLine(kMsaTable);
     Row(m_html, {Tr(L, "Размах средних значений по контролерам"),
                  HtmlOverline("X") + "<sub>diff</sub> = " + m_r.ValueText(12)});
     Row(m_html, {Tr(L, "Средний размах по контролерам"),
@@ -147,7 +145,7 @@ class GrrReportWriter {
     auto ofTol = [&](double spread) { return hasTol ? FormatTrimmed(GuardedDiv(100 * spread, tol), 2) : std::string("-"); };
     const double grrSigma = m_r.method == GrrMethodKind::Ranges ? s[4] : GuardedSqrt(s[0] * s[0] + s[1] * s[1]);
     m_html.AddElement("h3", "", Tr(L, "Результаты расчетов"));
-    m_html.AddLine(kTable);
+    m_html.AddLine(kMsaTable);
     m_html.AddLine("  <tr>");
     m_html.AddBoldCell("", Tr(L, "Составляющая изменчивости"));
     m_html.AddBoldCenteredCell(Tr(L, "Оценка СКО"));
@@ -180,7 +178,7 @@ class GrrReportWriter {
                                      FormatTrimmed(s[13], 2) + "%"));
     m_html.AddElement("h3", "",
                       Tr(L, "Рекомендации по оценке измерительного процесса по значению сходимости и воспроизводимости"));
-    m_html.AddLine(kTable);
+    m_html.AddLine(kMsaTable);
     Row(m_html, {Tr(L, "Менее 10 %"), Tr(L, "Измерительный процесс приемлем")});
     Row(m_html, {Tr(L, "От 10 % до 30 %"),
                  Tr(L, "Измерительный процесс может быть приемлем в зависимости от важности параметра, стоимости прибора и т.п.")});
@@ -191,7 +189,7 @@ class GrrReportWriter {
 
   void RangeMethodResults() {
     m_html.AddElement("h3", "", Tr(L, "Отчет по методу размахов"));
-    m_html.AddLine(kTable);
+    m_html.AddLine(kMsaTable);
     Row(m_html, {"GRR", m_r.ValueText(4)});
     Row(m_html, {"TV", m_r.ValueText(3)});
     Row(m_html, {"%GRR [TV]", m_r.ValueText(5) + "%"});
@@ -204,7 +202,7 @@ class GrrReportWriter {
       m_html.AddParagraph("", HtmlText(L == Lang::En ? std::string(ResultTextEn(m_r.code)) : m_r.longText));
       return;
     }
-    m_html.AddLine(kTable);
+    m_html.AddLine(kMsaTable);
     Row(m_html, {"EV", m_r.ValueText(15)});
     Row(m_html, {"%EV", m_r.ValueText(21) + "%"});
     Row(m_html, {"AV", m_r.ValueText(16)});

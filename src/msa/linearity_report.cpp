@@ -17,17 +17,6 @@ namespace {
 
 using TL = TMSAInspection_Linearity;
 
-constexpr const char* kTable = "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">";
-
-// The common figures of the results (the results themselves own a copy of the study and are
-// not copied), for the study information with the result text in the report's language.
-class ShownResults final : public MsaStudyResults {
- public:
-  explicit ShownResults(const MsaStudyResults& r) : MsaStudyResults(r) {}
-  void WriteJson(JsonWriter&) const override {}
-  void WriteReport(THTMLList&, const MsaReportContext&) const override {}
-};
-
 }  // namespace
 
 void LinearityResults::WriteReport(THTMLList& html, const MsaReportContext& ctx) const {
@@ -37,12 +26,12 @@ void LinearityResults::WriteReport(THTMLList& html, const MsaReportContext& ctx)
   // trials blank.
   std::size_t trials = 0;
   for (const MsaPart& p : lin.parts) trials = std::max(trials, p.values.size());
-  ShownResults shown(*this);
+  MsaShownResults shown(*this);
   if (L == Lang::En) shown.longText = LinearityResultText(lin, true, L);
   WriteMsaStudyInformation(html, ctx, lin, shown, {partCount, 1, computed ? m : static_cast<int>(trials)});
 
   html.AddElement("h2", "", Tr(L, "Результаты измерений образцов и расчеты"));
-  html.AddLine(kTable);
+  html.AddLine(kMsaTable);
   html.AddLine("  <tr>");
   html.AddBoldCenteredCell(Tr(L, "Попытка"), "rowspan=\"2\"");
   html.AddBoldCenteredCell(Tr(L, "Образцы"), "colspan=\"" + std::to_string(std::max(partCount, 1)) + "\"");
@@ -83,7 +72,7 @@ void LinearityResults::WriteReport(THTMLList& html, const MsaReportContext& ctx)
     html.AddParagraph("", Tr(L, "Недостаточно данных для проверки линейности"));
     return;
   }
-  html.AddLine(kTable);
+  html.AddLine(kMsaTable);
   if (standard == MsaStandard::Gost) {
     const bool tol = Flag(TL::kHasTolerance);
     const std::string none = Tr(L, "Не вычисляется из-за отсутствия допуска");

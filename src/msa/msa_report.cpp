@@ -85,7 +85,7 @@ void WriteMsaStudyInformation(THTMLList& html, const MsaReportContext& ctx, cons
   const TDetailParameter* param = StudyParameter(ds, study);
   if (study.standard == MsaStandard::Gost) {
     html.AddElement("h2", "", std::string(Tr(L, "Форма по ГОСТ Р 51814.5-2005")));
-    html.AddLine("<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">");
+    html.AddLine(kMsaTable);
     MsaFactRow(html, Tr(L, "Параметр"), param ? param->name : std::string());
     auto limit = [&](std::optional<double> v) {
       return v && param ? FormatFixed(*v, param->decimals) + (param->units.empty() ? "" : " " + param->units) : "";
@@ -107,7 +107,7 @@ void WriteMsaStudyInformation(THTMLList& html, const MsaReportContext& ctx, cons
             study.referenceConditions);
     html.AddLine("</table>");
   } else {
-    html.AddLine("<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">");
+    html.AddLine(kMsaTable);
     MsaFactRow(html, Tr(L, "Источник"), ds.fileName.substr(ds.fileName.find_last_of('/') + 1));
     MsaFactRow(html, Tr(L, "Обследование"), study.name);
     MsaFactRow(html, Tr(L, "Дата обследования"), DateText(study.date));

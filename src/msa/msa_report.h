@@ -28,6 +28,19 @@ struct MsaStudySizes {
   int trials = 0;
 };
 
+// The opening of the reports' bordered tables.
+inline constexpr std::string_view kMsaTable = "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">";
+
+// The common figures of a study's results with the result text the report shows (the results
+// themselves own a copy of the study and are not copied): for the study information in the
+// report's language.
+class MsaShownResults final : public MsaStudyResults {
+ public:
+  explicit MsaShownResults(const MsaStudyResults& r) : MsaStudyResults(r) {}
+  void WriteJson(JsonWriter&) const override {}
+  void WriteReport(THTMLList&, const MsaReportContext&) const override {}
+};
+
 // A two-cell row of the report's fact tables: the caption as the program writes it (markup
 // allowed), the value a plain text that is escaped.
 void MsaFactRow(THTMLList& html, std::string_view caption, std::string_view value);
