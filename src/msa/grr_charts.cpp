@@ -619,15 +619,6 @@ GrrChart BuildGrrChart(const TDatasetMSA& dataset, const TMSAInspection_GRR& stu
 
 namespace {
 
-void WriteAxis(JsonWriter& w, std::string_view key, const GrrChartAxis& a) {
-  w.Key(key);
-  w.BeginObject();
-  w.Field("caption", a.caption);
-  w.Field("min", a.min);
-  w.Field("max", a.max);
-  w.EndObject();
-}
-
 void WriteSpread(JsonWriter& w, std::string_view key, const GrrSpread& s) {
   w.Key(key);
   if (!s.shown) {
@@ -657,8 +648,8 @@ void WriteChartJson(JsonWriter& w, const GrrChart& c) {
   if (!c.areaText.empty()) return;
   w.Key("axes");
   w.BeginObject();
-  WriteAxis(w, "x", c.x);
-  WriteAxis(w, "y", c.y);
+  WriteChartAxisJson(w, "x", c.x);
+  WriteChartAxisJson(w, "y", c.y);
   w.EndObject();
   w.Field("operatorWord", c.operatorWord);
   if (c.kind != MsaChartKind::Histogram) {

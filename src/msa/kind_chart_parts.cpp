@@ -33,22 +33,12 @@ std::vector<std::string> SplitConclusionLines(const std::string& text) {
   }
 }
 
-namespace {
-void WriteAxis(JsonWriter& w, std::string_view key, const KindChartAxis& a) {
-  w.Key(key);
-  w.BeginObject();
-  w.Field("caption", a.caption);
-  w.Field("min", a.min);
-  w.Field("max", a.max);
-  w.EndObject();
-}
-}  // namespace
 
 void WriteKindAxes(JsonWriter& w, const KindChartAxis& x, const KindChartAxis& y) {
   w.Key("axes");
   w.BeginObject();
-  WriteAxis(w, "x", x);
-  WriteAxis(w, "y", y);
+  WriteChartAxisJson(w, "x", x);
+  WriteChartAxisJson(w, "y", y);
   w.EndObject();
 }
 

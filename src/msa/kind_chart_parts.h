@@ -18,6 +18,17 @@ struct KindChartAxis {
   double max = 1;
 };
 
+// {"caption", "min", "max"} of an axis (a KindChartAxis or an axis of the same fields) under `key`.
+template <class Axis>
+void WriteChartAxisJson(JsonWriter& w, std::string_view key, const Axis& a) {
+  w.Key(key);
+  w.BeginObject();
+  w.Field("caption", a.caption);
+  w.Field("min", a.min);
+  w.Field("max", a.max);
+  w.EndObject();
+}
+
 // A line at a value ("LSL", "USL", "Опорное значение"...); `exists` false: the study has none.
 struct KindChartLimit {
   std::string name;
