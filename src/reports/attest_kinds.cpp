@@ -28,11 +28,11 @@ constexpr std::size_t kConditions = 171;
 constexpr std::string_view kSignature = "ATTK";
 
 constexpr TAttestCharacteristic kCharacteristics[kAttestCharacteristicCount] = {
-    {1, "Cp", "Индекс Cp", "Index Cp", "не менее", "not less than", ">=", "", 0.3, 100},
-    {2, "Cpk", "Индекс Cpk", "Index Cpk", "не менее", "not less than", ">=", "", 0.3, 100},
-    {3, "Pp", "Индекс Pp", "Index Pp", "не менее", "not less than", ">=", "", 0.3, 100},
-    {4, "Ppk", "Индекс Ppk", "Index Ppk", "не менее", "not less than", ">=", "", 0.3, 100},
-    {5, "Q", "Оценка УН", "Q est.", "не более", "not great than", "<=", "PPM", 0.001, 500000},
+    {1, "Cp", "Индекс Cp", "не менее", ">=", "", 0.3, 100},
+    {2, "Cpk", "Индекс Cpk", "не менее", ">=", "", 0.3, 100},
+    {3, "Pp", "Индекс Pp", "не менее", ">=", "", 0.3, 100},
+    {4, "Ppk", "Индекс Ppk", "не менее", ">=", "", 0.3, 100},
+    {5, "Q", "Оценка УН", "не более", "<=", "PPM", 0.001, 500000},
 };
 
 constexpr TAttestChartSet kChartSets[kAttestChartSetCount] = {
@@ -172,13 +172,13 @@ std::string FormatAttestNumber(double x) {
 
 std::string ConditionText(const TAttestCondition& c, Lang lang) {
   if (!c.Valid()) return {};
-  const bool en = lang == Lang::En;
   if (c.kind == attest::kStability) {
     const TAttestChartSet* set = FindAttestChartSet(c.chartSet);
-    return en ? "Stability by " + std::string(set->english) : "Стабильность по " + std::string(set->dative);
+    // The chart set's name in the case the phrase needs.
+    return TrArgs(lang, "Стабильность по %1", {lang == Lang::En ? set->english : set->dative});
   }
   const TAttestCharacteristic* ch = FindAttestCharacteristic(c.characteristic);
-  std::string text = std::string(en ? ch->nameEn : ch->nameRu) + std::string(ch->op) + FormatAttestNumber(c.norm);
+  std::string text = std::string(Tr(lang, ch->name)) + std::string(ch->op) + FormatAttestNumber(c.norm);
   if (!ch->unit.empty()) text += " " + std::string(ch->unit);
   return text;
 }
@@ -228,7 +228,7 @@ std::string ConditionListCaption(std::size_t count) {
 std::string NormLabel(int characteristic, Lang lang) {
   const TAttestCharacteristic* ch = FindAttestCharacteristic(characteristic);
   if (ch == nullptr) return {};
-  std::string label(lang == Lang::En ? ch->comparisonEn : ch->comparisonRu);
+  std::string label(Tr(lang, ch->comparison));
   if (!ch->unit.empty()) label += ", " + std::string(ch->unit);
   return label;
 }

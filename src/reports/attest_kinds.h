@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "analysis/chart_data.h"
+#include "core/catalogue.h"
 #include "core/text.h"
 #include "reports/record_list.h"
 #include "spc/spc_types.h"
@@ -64,10 +65,8 @@ struct TAttestCondition {
 struct TAttestCharacteristic {
   int number = 0;
   std::string_view shortName;  // "Cpk"
-  std::string_view nameRu;     // "Индекс Cpk"
-  std::string_view nameEn;
-  std::string_view comparisonRu;  // "не менее"
-  std::string_view comparisonEn;
+  TextKey name;        // "Индекс Cpk"
+  TextKey comparison;  // "не менее"
   std::string_view op;    // ">=" or "<="
   std::string_view unit;  // "PPM" or ""
   double normMin = 0;

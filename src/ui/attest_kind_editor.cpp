@@ -168,7 +168,7 @@ ConditionEditor::ConditionEditor(const TDatasetSPC& dataset, DataKind kind, std:
 
   m_characteristic = new QComboBox(this);
   m_characteristic->setObjectName(QStringLiteral("characteristic"));
-  for (int n = 1; n <= kAttestCharacteristicCount; ++n) m_characteristic->addItem(ToQ(FindAttestCharacteristic(n)->nameRu));
+  for (int n = 1; n <= kAttestCharacteristicCount; ++n) m_characteristic->addItem(ToQ(Tr(Lang::Ru, FindAttestCharacteristic(n)->name)));
   m_characteristic->setCurrentIndex(c.characteristic - 1);
   auto* characteristicLabel = new QLabel(QStringLiteral("&Характеристика:"), this);
   characteristicLabel->setBuddy(m_characteristic);
