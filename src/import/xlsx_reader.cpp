@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/numbers.h"
 #include "import/zip_parts.h"
 
 namespace mv {
@@ -22,6 +23,14 @@ bool ToDouble(std::string_view text, double& value) {
   while (!text.empty() && (text.back() == ' ' || text.back() == '\n' || text.back() == '\r' || text.back() == '\t'))
     text.remove_suffix(1);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  // Most cells are plain decimals, read exactly without the general parser.
+  TypedNumber plain;
+  int decimals = 0;
+  if (!text.empty() && text.front() != '+' && text.find(',') == std::string_view::npos &&
+      ParsePlainDecimal(text, plain, decimals)) {
+    value = plain.value;
+    return true;
+  }
   const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
   return r.ec == std::errc() && r.ptr == text.data() + text.size() && std::isfinite(value);
 }
@@ -349,6 +358,46 @@ bool ReadPart(ZipParts& zip, std::string_view name, XmlPart& part, std::string& 
   return true;
 }
 
+}  // namespace
+
+// A sheet is inflated whole and read by the plain parser; one it does not take is read again by
+// the general parser from the same bytes, from a fresh sheet. When the part cannot be inflated,
+// the bytes inflated before the failure are parsed first, so that an XML error there is
+// reported as when the part is parsed while it inflates.
+bool XlsxReader::ReadSheet(ZipParts& zip, const std::string& path, const std::shared_ptr<CellTexts>& texts,
+                           std::size_t sharedCount, const std::vector<bool>& dateStyles, bool date1904,
+                           Worksheet& sheet, std::string& error) {
+  std::string xml;
+  const bool inflated = zip.ReadAll(path, xml, error);
+  const std::size_t cellsBefore = m_cellCount;
+  const std::size_t textsBefore = texts->Count();
+  if (inflated) {
+    sheet.UseTexts(texts);
+    SheetPart plain(sheet, sharedCount, dateStyles, date1904, m_cellCount);
+    switch (plain.ParsePlain(xml)) {
+      case XmlPart::PlainResult::Ok:
+        return true;
+      case XmlPart::PlainResult::Failed:
+        error = path + ": " + plain.Error();
+        return false;
+      case XmlPart::PlainResult::NotPlain:
+        break;
+    }
+    sheet = Worksheet();
+    m_cellCount = cellsBefore;
+    texts->KeepFirst(textsBefore);
+  }
+  sheet.UseTexts(texts);
+  SheetPart part(sheet, sharedCount, dateStyles, date1904, m_cellCount);
+  if (!part.Feed(xml, inflated)) {
+    error = path + ": " + part.Error();
+    return false;
+  }
+  return inflated;
+}
+
+namespace {
+
 // A relationship target as a path inside the archive.
 std::string PartPath(std::string_view target) {
   if (!target.empty() && target.front() == '/') return std::string(target.substr(1));
@@ -381,11 +430,12 @@ bool XlsxReader::ReadArchive(std::string_view archive) {
     const auto it = rels.targets.find(entry.relId);
     if (it == rels.targets.end()) return Fail("лист " + entry.name + " без связи " + entry.relId);
     if (it->second.chart) continue;
+    const std::string path = PartPath(it->second.target);
     Worksheet sheet;
+    if (!ReadSheet(zip, path, texts, strings.Count(), styles.dateStyles, workbook.date1904, sheet, error)) {
+      return Fail(error);
+    }
     sheet.name = entry.name;
-    sheet.UseTexts(texts);
-    SheetPart part(sheet, strings.Count(), styles.dateStyles, workbook.date1904, m_cellCount);
-    if (!ReadPart(zip, PartPath(it->second.target), part, error)) return Fail(error);
     m_sheets.push_back(std::move(sheet));
   }
   if (m_sheets.empty()) return Fail("в книге нет листов");
@@ -414,9 +464,22 @@ bool ParseXlsxPart(XlsxPart part, std::string_view bytes, std::string& error) {
     case XlsxPart::Styles:
       parser = std::make_unique<StylesPart>();
       break;
-    case XlsxPart::Sheet:
+    case XlsxPart::Sheet: {
+      // The plain parser first, as a workbook's sheets are read.
+      SheetPart plain(sheet, 2, dateStyles, false, cells);
+      const XmlPart::PlainResult result = plain.ParsePlain(bytes);
+      if (result != XmlPart::PlainResult::NotPlain) {
+        error = plain.Error();
+        if (result == XmlPart::PlainResult::Ok) sheet.Finish();
+        return result == XmlPart::PlainResult::Ok;
+      }
+      sheet = Worksheet();
+      sheet.Texts().Add("a");
+      sheet.Texts().Add("b");
+      cells = 0;
       parser = std::make_unique<SheetPart>(sheet, 2, dateStyles, false, cells);
       break;
+    }
   }
   if (!parser->Parse(bytes)) {
     error = parser->Error();

@@ -86,6 +86,14 @@ bool ZipParts::Read(std::string_view name, const std::function<bool(std::string_
 
 bool ZipParts::ReadAll(std::string_view name, std::string& out, std::string& error) {
   out.clear();
+  // Room for the size the archive claims, within the part cap: a false claim costs only
+  // address space, never the cap.
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  const std::string key(name);
+  if (m_zip != nullptr && zip_stat(m_zip, key.c_str(), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) != 0) {
+    out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(stat.size, WorkbookLimits::kMaxPartBytes)));
+  }
   return Read(
       name,
       [&out](std::string_view chunk) {
@@ -130,6 +138,157 @@ bool XmlPart::Feed(std::string_view chunk, bool last) {
 }
 
 bool XmlPart::Parse(std::string_view bytes) { return Feed(bytes, true); }
+
+namespace {
+
+bool NameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+bool NameChar(char c) { return NameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+bool Blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+// A byte that plain text and attribute values may hold: printable ASCII, tab and line feed.
+bool PlainByte(char c) { return (c >= 0x20 && c < 0x7F) || c == '\t' || c == '\n'; }
+
+}  // namespace
+
+XmlPart::PlainResult XmlPart::ParsePlain(std::string_view bytes) {
+  if (!m_error.empty()) return PlainResult::Failed;
+  const char* p = bytes.data();
+  const char* const end = p + bytes.size();
+  const auto rest = [&] { return std::string_view(p, static_cast<std::size_t>(end - p)); };
+  if (rest().starts_with("\xEF\xBB\xBF")) p += 3;
+  // Only the declarations spreadsheet programs write; any other goes to the general parser.
+  for (const std::string_view declaration :
+       {std::string_view(R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"),
+        std::string_view(R"(<?xml version="1.0" encoding="UTF-8"?>)"), std::string_view(R"(<?xml version="1.0"?>)")}) {
+    if (rest().starts_with(declaration)) {
+      p += declaration.size();
+      break;
+    }
+  }
+  std::vector<std::string_view> open;
+  std::vector<std::size_t> starts;  // where each attribute's name and value begin in `names`
+  std::string names;
+  std::vector<const char*> attributes;
+  bool rootDone = false;
+  const auto name = [&]() -> std::string_view {
+    const char* const begin = p;
+    if (p == end || !NameStart(*p)) return {};
+    while (p < end && NameChar(*p)) ++p;
+    return std::string_view(begin, static_cast<std::size_t>(p - begin));
+  };
+  while (p < end) {
+    if (*p != '<') {
+      const char* const begin = p;
+      while (p < end && *p != '<') {
+        // Outside the root only blanks; inside no references, no "]]>" and no carriage return
+        // (the general parser turns it into a line feed).
+        if (open.empty() ? !Blank(*p) : (!PlainByte(*p) || *p == '&' || *p == '>')) return PlainResult::NotPlain;
+        ++p;
+      }
+      if (!open.empty()) Text(std::string_view(begin, static_cast<std::size_t>(p - begin)));
+      if (Stopped()) return PlainResult::Failed;
+      continue;
+    }
+    ++p;
+    if (p < end && *p == '/') {
+      ++p;
+      const std::string_view closing = name();
+      while (p < end && Blank(*p)) ++p;
+      if (closing.empty() || p == end || *p != '>' || open.empty() || open.back() != closing) {
+        return PlainResult::NotPlain;
+      }
+      ++p;
+      open.pop_back();
+      if (open.empty()) rootDone = true;
+      End(closing);
+      if (Stopped()) return PlainResult::Failed;
+      continue;
+    }
+    const std::string_view element = name();
+    if (element.empty() || rootDone || p == end || *p == ':') return PlainResult::NotPlain;
+    names.clear();
+    starts.clear();
+    bool closed = false;
+    for (;;) {
+      const char* const before = p;
+      while (p < end && Blank(*p)) ++p;
+      if (p == end) return PlainResult::NotPlain;
+      if (*p == '>') {
+        ++p;
+        break;
+      }
+      if (*p == '/') {
+        if (++p == end || *p != '>') return PlainResult::NotPlain;
+        ++p;
+        closed = true;
+        break;
+      }
+      if (p == before) return PlainResult::NotPlain;  // attributes are set apart by blanks
+      std::string_view attribute = name();
+      bool declaration = attribute == "xmlns";
+      if (!attribute.empty() && p < end && *p == ':') {
+        if (attribute != "xmlns") return PlainResult::NotPlain;
+        ++p;
+        attribute = name();
+        if (attribute.empty() || (p < end && *p == ':')) return PlainResult::NotPlain;
+        declaration = true;
+        attribute = std::string_view(attribute.data() - 6, attribute.size() + 6);
+      }
+      if (attribute.empty()) return PlainResult::NotPlain;
+      while (p < end && Blank(*p)) ++p;
+      if (p == end || *p != '=') return PlainResult::NotPlain;
+      ++p;
+      while (p < end && Blank(*p)) ++p;
+      if (p == end || (*p != '"' && *p != '\'')) return PlainResult::NotPlain;
+      const char quote = *p++;
+      const char* const value = p;
+      while (p < end && *p != quote) {
+        // Blanks other than spaces are normalised in values, references expanded: not plain.
+        if (*p < 0x20 || *p >= 0x7F || *p == '<' || *p == '&') return PlainResult::NotPlain;
+        ++p;
+      }
+      if (p == end) return PlainResult::NotPlain;
+      const std::string_view text(value, static_cast<std::size_t>(p - value));
+      ++p;
+      // Reserved prefixes and names, and undeclaring a prefix, are for the general parser.
+      if (declaration && (attribute.substr(0, 9) == "xmlns:xml" || text.find("www.w3.org") != std::string_view::npos ||
+                          (text.empty() && attribute != "xmlns"))) {
+        return PlainResult::NotPlain;
+      }
+      // A name given twice is an error the general parser reports.
+      for (std::size_t i = 0; i < starts.size(); i += 2) {
+        if (std::string_view(names.data() + starts[i]) == attribute) return PlainResult::NotPlain;
+      }
+      starts.push_back(names.size());
+      names.append(attribute);
+      names.push_back('\0');
+      starts.push_back(names.size());
+      names.append(text);
+      names.push_back('\0');
+      // Namespace declarations are not attributes to the handlers (they are kept above only to
+      // find a name given twice).
+      if (declaration) starts.back() |= std::size_t{1} << 63;
+    }
+    attributes.clear();
+    for (std::size_t i = 0; i < starts.size(); i += 2) {
+      if ((starts[i + 1] >> 63) != 0) continue;
+      attributes.push_back(names.data() + starts[i]);
+      attributes.push_back(names.data() + starts[i + 1]);
+    }
+    attributes.push_back(nullptr);
+    attributes.push_back(nullptr);
+    Start(element, attributes.data());
+    if (Stopped()) return PlainResult::Failed;
+    if (closed) {
+      if (open.empty()) rootDone = true;
+      End(element);
+      if (Stopped()) return PlainResult::Failed;
+    } else {
+      open.push_back(element);
+    }
+  }
+  if (!rootDone || !open.empty()) return PlainResult::NotPlain;
+  return PlainResult::Ok;
+}
 
 std::string_view XmlPart::Local(std::string_view name) {
   const std::size_t bar = name.rfind('|');

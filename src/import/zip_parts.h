@@ -49,6 +49,15 @@ class XmlPart {
   bool Feed(std::string_view chunk, bool last);
   // The whole part at once.
   bool Parse(std::string_view bytes);
+
+  // The whole part at once without the general parser, for plain XML as spreadsheet programs
+  // write their sheets: ASCII, an optional UTF-8 declaration, names without prefixes (namespace
+  // declarations are passed over), no references, comments, CDATA, processing instructions or
+  // carriage returns inside the root. Ok or Failed as Parse would decide; NotPlain as soon as
+  // the bytes leave that form: the handlers may then have seen what came before, so the part
+  // is read again by a fresh parser through Parse.
+  enum class PlainResult : std::uint8_t { Ok, Failed, NotPlain };
+  PlainResult ParsePlain(std::string_view bytes);
   const std::string& Error() const { return m_error; }
 
  protected:
