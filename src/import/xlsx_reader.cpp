@@ -1,11 +1,14 @@
 #include "import/xlsx_reader.h"
 
+#include <array>
+#include <cstring>
 #include <charconv>
 #include <cmath>
 #include <map>
 #include <optional>
 #include <vector>
 
+#include "core/fill_ahead.h"
 #include "core/numbers.h"
 #include "import/zip_parts.h"
 
@@ -197,7 +200,17 @@ class SheetPart final : public XmlPart {
       m_column = 0;
     } else if (local == "c") {
       if (m_row == 0) m_row = 1;
-      const char* r = Attribute(a, "r");
+      // The cell's attributes in one pass, each the first of its local name.
+      const char* r = nullptr;
+      const char* t = nullptr;
+      const char* style = nullptr;
+      const char* other = nullptr;
+      for (const char** at = a; at[0] != nullptr && at[1] != nullptr; at += 2) {
+        const std::string_view attribute = Local(at[0]);
+        if (attribute.size() != 1) continue;
+        const char*& slot = attribute[0] == 'r' ? r : attribute[0] == 't' ? t : attribute[0] == 's' ? style : other;
+        if (slot == nullptr) slot = at[1];
+      }
       if (r != nullptr) {
         int row = 0, column = 0;
         if (!ParseCellReference(r, row, column)) return Stop(std::string("неверная ссылка на ячейку ") + r);
@@ -209,10 +222,9 @@ class SheetPart final : public XmlPart {
         }
         ++m_column;
       }
-      const char* t = Attribute(a, "t");
-      m_type = t == nullptr ? "n" : t;
+      m_type = t == nullptr ? CellType::Number : TypeOf(t);
       m_date = false;
-      if (const char* s = Attribute(a, "s")) {
+      if (const char* s = style) {
         long long n = 0;
         if (!ToInt(s, n) || n < 0 || (n > 0 && static_cast<std::size_t>(n) >= m_dateStyles.size())) {
           return Stop(std::string("неверный номер стиля ") + s);
@@ -270,16 +282,27 @@ class SheetPart final : public XmlPart {
   }
 
  private:
+  enum class CellType : std::uint8_t { Number, InlineString, Shared, String, Boolean, Error, Date };
+  static CellType TypeOf(std::string_view t) {
+    if (t == "s") return CellType::Shared;
+    if (t == "inlineStr") return CellType::InlineString;
+    if (t == "str") return CellType::String;
+    if (t == "b") return CellType::Boolean;
+    if (t == "e") return CellType::Error;
+    if (t == "d") return CellType::Date;
+    return CellType::Number;  // "n" and any type not known
+  }
+
   void TakeCell() {
     WorkbookCell cell;
-    const std::string_view type = m_type;
+    const CellType type = m_type;
     // Text and errors are kept in the workbook's texts; a shared string is there already.
     std::optional<std::uint32_t> shared;
     std::string_view text;
-    if (type == "inlineStr") {
+    if (type == CellType::InlineString) {
       cell.kind = CellKind::Text;
       text = m_inline;
-    } else if (type == "s") {
+    } else if (type == CellType::Shared) {
       if (m_value.empty()) return;
       long long index = 0;
       if (!ToInt(m_value, index) || index < 0 || static_cast<std::size_t>(index) >= m_sharedCount) {
@@ -288,17 +311,17 @@ class SheetPart final : public XmlPart {
       cell.kind = CellKind::Text;
       shared = static_cast<std::uint32_t>(index);
       text = m_sheet.Texts().Get(*shared);
-    } else if (type == "str") {
+    } else if (type == CellType::String) {
       cell.kind = CellKind::Text;
       text = m_value;
-    } else if (type == "b") {
+    } else if (type == CellType::Boolean) {
       if (m_value.empty()) return;
       cell.kind = CellKind::Boolean;
       cell.number = m_value == "1" || m_value == "true" ? 1 : 0;
-    } else if (type == "e") {
+    } else if (type == CellType::Error) {
       cell.kind = CellKind::Error;
       text = m_value;
-    } else if (type == "d") {
+    } else if (type == CellType::Date) {
       if (m_value.empty()) return;
       double v = 0;
       if (!ParseIsoDateTime(m_value, v)) return Stop("неверная дата " + m_value);
@@ -332,7 +355,7 @@ class SheetPart final : public XmlPart {
   std::size_t& m_cellCount;
   int m_row = 0;
   int m_column = 0;
-  std::string m_type;
+  CellType m_type = CellType::Number;
   bool m_date = false;
   bool m_inCell = false;
   bool m_inValue = false;
@@ -358,42 +381,157 @@ bool ReadPart(ZipParts& zip, std::string_view name, XmlPart& part, std::string& 
   return true;
 }
 
+// Whether every byte may stand in plain XML (printable ASCII, tab, line feed, carriage return).
+bool PlainByte(unsigned char u) { return (u >= 0x20 && u < 0x7F) || u == '\t' || u == '\n' || u == '\r'; }
+
+bool PlainBytes(std::string_view bytes) {
+  // Eight bytes at a time: a word with no byte below 0x20, none at 0x7F and none from 0x80 is
+  // plain; any other is looked at byte by byte (a tab or a line break is plain too).
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHigh = 0x8080808080808080;
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t x = 0;
+    std::memcpy(&x, bytes.data() + i, 8);
+    const std::uint64_t del = x ^ (kOnes * 0x7F);
+    const std::uint64_t odd = (x & kHigh) | ((x - kOnes * 0x20) & ~x & kHigh) | ((del - kOnes) & ~del & kHigh);
+    if (odd != 0) {
+      for (std::size_t k = i; k < i + 8; ++k) {
+        if (!PlainByte(static_cast<unsigned char>(bytes[k]))) return false;
+      }
+    }
+  }
+  for (; i < bytes.size(); ++i) {
+    if (!PlainByte(static_cast<unsigned char>(bytes[i]))) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-// A sheet is inflated whole and read by the plain parser; one it does not take is read again by
-// the general parser from the same bytes, from a fresh sheet. When the part cannot be inflated,
-// the bytes inflated before the failure are parsed first, so that an XML error there is
-// reported as when the part is parsed while it inflates.
+// A sheet is inflated a megabyte at a time, on a second thread when it is large, while the plain
+// parser reads the pieces before. At the first byte or construct it does not take, the bytes so
+// far go to the general parser from a fresh sheet, and the rest of the part to it as it comes.
+// Errors come as when the whole part is parsed while it inflates: an XML error in the bytes
+// before a damaged piece is reported before the damage.
 bool XlsxReader::ReadSheet(ZipParts& zip, const std::string& path, const std::shared_ptr<CellTexts>& texts,
                            std::size_t sharedCount, const std::vector<bool>& dateStyles, bool date1904,
                            Worksheet& sheet, std::string& error) {
+  ZipPartStream stream;
+  if (!stream.Open(zip, path, error)) return false;
+  const std::uint64_t claimed = zip.ClaimedSize(path);
+  constexpr std::size_t kPiece = 1 << 20;
+  struct Piece {
+    std::vector<char> bytes;
+    std::size_t size = 0;
+    bool plain = true;
+  };
+  std::array<Piece, 3> pieces;
+  std::string inflateError;
+  bool inflateFailed = false;
+  bool first = true;
+  FillAhead ahead(
+      pieces.size(),
+      [&](std::size_t index) {
+        Piece& piece = pieces[index];
+        piece.bytes.resize(kPiece);
+        piece.size = 0;
+        bool more = true;
+        while (piece.size < kPiece) {
+          std::size_t got = 0;
+          if (!stream.Next(piece.bytes.data() + piece.size, kPiece - piece.size, got, inflateError)) {
+            inflateFailed = true;
+            more = false;
+            break;
+          }
+          if (got == 0) {
+            more = false;
+            break;
+          }
+          piece.size += got;
+        }
+        std::string_view bytes(piece.bytes.data(), piece.size);
+        if (first && bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+        first = false;
+        piece.plain = PlainBytes(bytes);
+        return more;
+      },
+      claimed >= (std::uint64_t{256} << 10));
+
   std::string xml;
-  const bool inflated = zip.ReadAll(path, xml, error);
+  xml.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(claimed, WorkbookLimits::kMaxPartBytes)));
+  std::size_t parsed = 0;
   const std::size_t cellsBefore = m_cellCount;
   const std::size_t textsBefore = texts->Count();
-  if (inflated) {
+  sheet.UseTexts(texts);
+  SheetPart plain(sheet, sharedCount, dateStyles, date1904, m_cellCount);
+  std::optional<SheetPart> general;
+  // The general parser from a fresh sheet over every byte so far.
+  const auto toGeneral = [&] {
+    sheet = Worksheet();
+    m_cellCount = cellsBefore;
+    texts->KeepFirst(textsBefore);
     sheet.UseTexts(texts);
-    SheetPart plain(sheet, sharedCount, dateStyles, date1904, m_cellCount);
-    switch (plain.ParsePlain(xml)) {
+    general.emplace(sheet, sharedCount, dateStyles, date1904, m_cellCount);
+    const bool fed = general->Feed(xml, false);
+    std::string().swap(xml);
+    return fed;
+  };
+  while (const std::optional<std::size_t> index = ahead.Next()) {
+    const Piece& piece = pieces[*index];
+    const std::string_view bytes(piece.bytes.data(), piece.size);
+    if (general) {
+      if (!general->Feed(bytes, false)) break;
+      continue;
+    }
+    xml.append(bytes);
+    if (!piece.plain) {
+      if (!toGeneral()) break;
+      continue;
+    }
+    std::size_t read = 0;
+    const XmlPart::PlainResult result = plain.ParsePlain(std::string_view(xml).substr(parsed), false, read);
+    parsed += read;
+    if (result == XmlPart::PlainResult::Failed) {
+      error = path + ": " + plain.Error();
+      return false;
+    }
+    if (result == XmlPart::PlainResult::NotPlain && !toGeneral()) break;
+  }
+  if (general && !general->Error().empty()) {
+    error = path + ": " + general->Error();
+    return false;
+  }
+  if (inflateFailed) {
+    if (!general && !toGeneral()) {
+      error = path + ": " + general->Error();
+      return false;
+    }
+    error = inflateError;
+    return false;
+  }
+  if (!general) {
+    std::size_t read = 0;
+    switch (plain.ParsePlain(std::string_view(xml).substr(parsed), true, read)) {
       case XmlPart::PlainResult::Ok:
         return true;
       case XmlPart::PlainResult::Failed:
         error = path + ": " + plain.Error();
         return false;
       case XmlPart::PlainResult::NotPlain:
+      case XmlPart::PlainResult::More:
         break;
     }
-    sheet = Worksheet();
-    m_cellCount = cellsBefore;
-    texts->KeepFirst(textsBefore);
+    if (!toGeneral()) {
+      error = path + ": " + general->Error();
+      return false;
+    }
   }
-  sheet.UseTexts(texts);
-  SheetPart part(sheet, sharedCount, dateStyles, date1904, m_cellCount);
-  if (!part.Feed(xml, inflated)) {
-    error = path + ": " + part.Error();
+  if (!general->Feed({}, true)) {
+    error = path + ": " + general->Error();
     return false;
   }
-  return inflated;
+  return true;
 }
 
 namespace {
