@@ -379,6 +379,15 @@ TEST(XmlPart, ThePlainParserReportsWhatTheGeneralOneDoesOrStepsAside) {
         EXPECT_EQ(result, XmlPart::PlainResult::Ok) << c.xml;
         EXPECT_TRUE(parsed) << c.xml << ": " << general.Error();
         EXPECT_EQ(plain.events, general.events) << c.xml;
+        // Given in two pieces cut anywhere, as a part comes while it inflates.
+        for (std::size_t cut = 0; cut <= c.xml.size(); ++cut) {
+          RecordedXml pieces;
+          std::size_t read = 0;
+          ASSERT_EQ(pieces.ParsePlain(std::string_view(c.xml).substr(0, cut), false, read), XmlPart::PlainResult::More);
+          ASSERT_LE(read, cut);
+          ASSERT_EQ(pieces.ParsePlain(std::string_view(c.xml).substr(read), true, read), XmlPart::PlainResult::Ok);
+          EXPECT_EQ(pieces.events, general.events) << c.xml << " cut at " << cut;
+        }
         break;
       case kAside:
         EXPECT_EQ(result, XmlPart::PlainResult::NotPlain) << c.xml;
