@@ -226,14 +226,15 @@ XmlPart::PlainResult XmlPart::ParsePlain(std::string_view bytes, bool last, std:
   while (p < end) {
     construct = p;
     if (*p != '<') {
-      while (p < end && *p != '<') {
-        // Outside the root only blanks; inside no references, no "]]>" and no carriage return
-        // (the general parser turns it into a line feed).
-        const bool outside = state.open.empty();
+      // Outside the root only blanks; inside no references, no "]]>" and no carriage return
+      // (the general parser turns it into a line feed).
+      const bool outside = state.open.empty();
+      const auto* const stop = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p)));
+      const char* const runEnd = stop == nullptr ? end : stop;
+      for (; p < runEnd; ++p) {
         if (outside ? !Blank(*p) : (!PlainByte(*p) || *p == '&' || *p == '>')) return PlainResult::NotPlain;
-        ++p;
       }
-      if (!state.open.empty()) Text(std::string_view(construct, static_cast<std::size_t>(p - construct)));
+      if (!outside) Text(std::string_view(construct, static_cast<std::size_t>(p - construct)));
       if (Stopped()) return PlainResult::Failed;
       continue;
     }
