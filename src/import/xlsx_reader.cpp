@@ -1,9 +1,9 @@
 #include "import/xlsx_reader.h"
 
 #include <array>
-#include <cstring>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <vector>
