@@ -96,6 +96,11 @@ bool ZipPartStream::Next(char* buffer, std::size_t size, std::size_t& got, std::
   return true;
 }
 
+void ZipPartStream::GiveBack() {
+  if (m_zip != nullptr) m_zip->m_total -= std::min(m_zip->m_total, m_part);
+  m_part = 0;
+}
+
 bool ZipParts::Read(std::string_view name, const std::function<bool(std::string_view)>& sink,
                     std::string& error) {
   ZipPartStream stream;

@@ -29,6 +29,8 @@ class ZipPartStream {
   // Up to `size` more bytes into `buffer`, `got` 0 at the end of the part; false with `error`
   // on a damaged entry or past a cap.
   bool Next(char* buffer, std::size_t size, std::size_t& got, std::string& error);
+  // Takes the bytes read so far off the archive's total, for a part that will be read again.
+  void GiveBack();
 
  private:
   ZipParts* m_zip = nullptr;
