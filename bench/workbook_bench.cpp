@@ -1,12 +1,17 @@
 // Reading a workbook of 100 000 rows × 10 columns (numbers, shared-string headings) into
 // cells, as .xlsx and as .ods, against inflating the same parts alone. Bytes processed are the
-// parts' uncompressed XML, so the figures read as MB/s of XML.
+// parts' uncompressed XML, so the figures read as MB/s of XML. Then the dataset built from the
+// .xlsx, as `import` builds it, against the dataset built from the same data as a CSV table
+// (samples of 100 points, without statistics, as a command that saves the dataset asks).
 
 #include <benchmark/benchmark.h>
 
 #include <string>
 
+#include "import/csv_table.h"
 #include "import/ods_reader.h"
+#include "import/table_dataset.h"
+#include "import/worksheet_rows.h"
 #include "import/xlsx_reader.h"
 #include "import/zip_parts.h"
 #include "support/zip_writer.h"
@@ -120,7 +125,53 @@ void BM_XlsxInflateOnly(benchmark::State& state) { Inflate(state, Xlsx()); }
 void BM_OdsRead(benchmark::State& state) { Read<mv::OdsReader>(state, Ods()); }
 void BM_OdsInflateOnly(benchmark::State& state) { Inflate(state, Ods()); }
 
+// The same data as a CSV table: the headings, then the numbers as the workbook's cells show them.
+const std::string& SameDataCsv() {
+  static const std::string csv = [] {
+    std::string out;
+    for (int c = 0; c < kColumns; ++c) out += (c > 0 ? ";" : "") + std::string("Параметр ") + std::to_string(c + 1);
+    out += "\n";
+    for (int r = 2; r <= kRows + 1; ++r) {
+      for (int c = 0; c < kColumns; ++c) out += (c > 0 ? ";" : "") + Number(r, c);
+      out += "\n";
+    }
+    return out;
+  }();
+  return csv;
+}
+
+mv::TableDatasetOptions DatasetOptions() {
+  mv::TableDatasetOptions options;
+  options.sampleSize = 100;
+  options.statistics = false;
+  return options;
+}
+
+void BM_XlsxDataset(benchmark::State& state) {
+  const Book& book = Xlsx();
+  for (auto _ : state) {
+    mv::XlsxReader reader;
+    if (!reader.Read(book.archive)) state.SkipWithError(reader.Error().c_str());
+    mv::WorksheetRows rows(reader.Sheet(0));
+    const mv::TableDatasetResult result = mv::BuildTableDataset(rows, DatasetOptions());
+    if (!result.Ok()) state.SkipWithError(result.error.c_str());
+    benchmark::DoNotOptimize(result.dataset.get());
+  }
+}
+
+void BM_CsvOfTheSameDataDataset(benchmark::State& state) {
+  const std::string& csv = SameDataCsv();
+  for (auto _ : state) {
+    mv::CsvTable table(csv);
+    const mv::TableDatasetResult result = mv::BuildTableDataset(table, DatasetOptions());
+    if (!result.Ok()) state.SkipWithError(result.error.c_str());
+    benchmark::DoNotOptimize(result.dataset.get());
+  }
+}
+
 BENCHMARK(BM_XlsxRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XlsxDataset)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CsvOfTheSameDataDataset)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XlsxInflateOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OdsRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OdsInflateOnly)->Unit(benchmark::kMillisecond);

@@ -63,6 +63,12 @@ std::uint32_t CellTexts::Add(std::string_view text) {
   return static_cast<std::uint32_t>(m_ends.size() - 1);
 }
 
+void CellTexts::KeepFirst(std::size_t count) {
+  if (count >= m_ends.size()) return;
+  m_ends.resize(count);
+  m_bytes.resize(count == 0 ? 0 : m_ends.back());
+}
+
 std::string_view CellTexts::Get(std::uint32_t handle) const {
   if (handle >= m_ends.size()) return {};
   const std::uint32_t begin = handle == 0 ? 0 : m_ends[handle - 1];
@@ -132,17 +138,45 @@ const Worksheet::Entry* Worksheet::Own(int row, int column) const {
   return &*it;
 }
 
-WorkbookCell Worksheet::Cell(int row, int column) const {
-  const Entry* entry = nullptr;
-  bool merged = false;
+const Worksheet::Entry* Worksheet::Shown(int row, int column) const {
   for (const Range& r : m_merges) {
     if (row >= r.firstRow && row <= r.lastRow && column >= r.firstColumn && column <= r.lastColumn) {
-      entry = Own(r.firstRow, r.firstColumn);
-      merged = true;
-      break;
+      return Own(r.firstRow, r.firstColumn);
     }
   }
-  if (!merged) entry = Own(row, column);
+  return Own(row, column);
+}
+
+WorkbookCellView Worksheet::View(const Entry* entry) const {
+  WorkbookCellView view;
+  if (entry == nullptr) return view;
+  view.kind = entry->kind;
+  if (view.kind == CellKind::Text || view.kind == CellKind::Error) {
+    if (m_texts) view.text = m_texts->Get(static_cast<std::uint32_t>(entry->payload));
+  } else {
+    view.date = entry->date != 0;
+    view.number = std::bit_cast<double>(entry->payload);
+  }
+  return view;
+}
+
+void Worksheet::ReadRow(int row, std::size_t& cursor, std::span<WorkbookCellView> cells) const {
+  if (!m_merges.empty()) {
+    for (std::size_t c = 0; c < cells.size(); ++c) cells[c] = View(Shown(row, static_cast<int>(c) + 1));
+    return;
+  }
+  std::fill(cells.begin(), cells.end(), WorkbookCellView());
+  // The cells are sorted by row and column: walk on from where the row before stopped.
+  if (cursor > m_cells.size() || (cursor > 0 && m_cells[cursor - 1].row >= row)) cursor = 0;
+  while (cursor < m_cells.size() && m_cells[cursor].row < row) ++cursor;
+  for (; cursor < m_cells.size() && m_cells[cursor].row == row; ++cursor) {
+    const Entry& entry = m_cells[cursor];
+    if (entry.column >= 1 && entry.column <= cells.size()) cells[entry.column - 1u] = View(&entry);
+  }
+}
+
+WorkbookCell Worksheet::Cell(int row, int column) const {
+  const Entry* entry = Shown(row, column);
   WorkbookCell cell;
   if (entry == nullptr) return cell;
   cell.kind = entry->kind;

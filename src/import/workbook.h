@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,14 @@ struct WorkbookCell {
   std::string AsText() const;
 };
 
+// A cell as a table's rows read it: a text or error is a view into the workbook's texts.
+struct WorkbookCellView {
+  CellKind kind = CellKind::Empty;
+  bool date = false;
+  double number = 0;
+  std::string_view text;
+};
+
 // The texts of a workbook's cells, each kept once in one block of bytes however many cells
 // show it: a handle names a text.
 class CellTexts {
@@ -57,6 +66,8 @@ class CellTexts {
   // "" for a handle not given.
   std::string_view Get(std::uint32_t handle) const;
   std::size_t Count() const { return m_ends.size(); }
+  // Forgets the texts added after the first `count`.
+  void KeepFirst(std::size_t count);
 
  private:
   std::string m_bytes;
@@ -71,6 +82,9 @@ class Worksheet {
 
   // The cell at row, column; a cell inside a merged range reads as the range's top-left cell.
   WorkbookCell Cell(int row, int column) const;
+  // The cells of `row` in columns 1 .. cells.size(), as Cell reads them, for rows read in order:
+  // `cursor` keeps where the call before stopped (0 before the first call).
+  void ReadRow(int row, std::size_t& cursor, std::span<WorkbookCellView> cells) const;
   int LastRow() const { return m_lastRow; }
   int LastColumn() const { return m_lastColumn; }
   std::size_t CellCount() const { return m_cells.size(); }
@@ -103,6 +117,9 @@ class Worksheet {
   };
   void Keep(const Entry& entry);
   const Entry* Own(int row, int column) const;
+  // The cell shown at a place: its own, or the top-left one of a merged range holding it.
+  const Entry* Shown(int row, int column) const;
+  WorkbookCellView View(const Entry* entry) const;
   // Blocks of entries rather than one array: growing never copies what is kept.
   std::deque<Entry> m_cells;
   std::shared_ptr<CellTexts> m_texts;

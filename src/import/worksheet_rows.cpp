@@ -1,5 +1,6 @@
 #include "import/worksheet_rows.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "core/date_time.h"
@@ -20,18 +21,35 @@ bool WorksheetRows::NextRow(TableRow& row) {
       if (SameText(Trim(heading), "time")) m_shapes[static_cast<std::size_t>(c - 1)] = Shape::TimeOfDay;
     }
   }
-  m_texts.assign(width, std::string());
-  for (int c = 1; c <= columns; ++c) {
-    const WorkbookCell& cell = m_sheet.Cell(m_row, c);
-    const auto k = static_cast<std::size_t>(c - 1);
-    if (cell.kind == CellKind::Number && cell.date && m_shapes[k] != Shape::AsShown) {
-      m_texts[k] = m_shapes[k] == Shape::Day ? DateText(std::floor(cell.number))
-                                             : TimeText(cell.number - std::floor(cell.number), true);
-    } else {
-      m_texts[k] = cell.AsText();
+  m_texts.resize(width);
+  m_cells.assign(width, std::string_view());
+  m_views.resize(width);
+  m_sheet.ReadRow(m_row, m_cursor, m_views);
+  for (std::size_t k = 0; k < width; ++k) {
+    const WorkbookCellView& cell = m_views[k];
+    if (cell.kind == CellKind::Text || cell.kind == CellKind::Error) {
+      m_cells[k] = cell.text;  // the workbook's texts stay while the rows are read
+      continue;
     }
+    std::string& text = m_texts[k];
+    if (cell.kind == CellKind::Empty) {
+      continue;
+    } else if (cell.kind == CellKind::Number && !cell.date) {
+      char buffer[64];
+      const auto result = std::to_chars(buffer, buffer + sizeof buffer, cell.number);
+      text.assign(buffer, result.ptr);
+    } else if (cell.kind == CellKind::Number && m_shapes[k] != Shape::AsShown) {
+      text = m_shapes[k] == Shape::Day ? DateText(std::floor(cell.number))
+                                       : TimeText(cell.number - std::floor(cell.number), true);
+    } else {
+      WorkbookCell whole;
+      whole.kind = cell.kind;
+      whole.date = cell.date;
+      whole.number = cell.number;
+      text = whole.AsText();
+    }
+    m_cells[k] = text;
   }
-  m_cells.assign(m_texts.begin(), m_texts.end());
   row.line = m_row;
   row.cells = m_cells;
   return true;

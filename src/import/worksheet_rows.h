@@ -22,6 +22,8 @@ class WorksheetRows final : public TableRows {
   const Worksheet& m_sheet;
   int m_row = 0;
   std::vector<Shape> m_shapes;
+  std::size_t m_cursor = 0;
+  std::vector<WorkbookCellView> m_views;
   std::vector<std::string> m_texts;
   std::vector<std::string_view> m_cells;
   std::string m_error;

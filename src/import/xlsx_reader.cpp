@@ -1,11 +1,15 @@
 #include "import/xlsx_reader.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <vector>
 
+#include "core/fill_ahead.h"
+#include "core/numbers.h"
 #include "import/zip_parts.h"
 
 namespace mv {
@@ -22,6 +26,14 @@ bool ToDouble(std::string_view text, double& value) {
   while (!text.empty() && (text.back() == ' ' || text.back() == '\n' || text.back() == '\r' || text.back() == '\t'))
     text.remove_suffix(1);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  // Most cells are plain decimals, read exactly without the general parser.
+  TypedNumber plain;
+  int decimals = 0;
+  if (!text.empty() && text.front() != '+' && text.find(',') == std::string_view::npos &&
+      ParsePlainDecimal(text, plain, decimals)) {
+    value = plain.value;
+    return true;
+  }
   const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
   return r.ec == std::errc() && r.ptr == text.data() + text.size() && std::isfinite(value);
 }
@@ -188,7 +200,17 @@ class SheetPart final : public XmlPart {
       m_column = 0;
     } else if (local == "c") {
       if (m_row == 0) m_row = 1;
-      const char* r = Attribute(a, "r");
+      // The cell's attributes in one pass, each the first of its local name.
+      const char* r = nullptr;
+      const char* t = nullptr;
+      const char* style = nullptr;
+      const char* other = nullptr;
+      for (const char** at = a; at[0] != nullptr && at[1] != nullptr; at += 2) {
+        const std::string_view attribute = Local(at[0]);
+        if (attribute.size() != 1) continue;
+        const char*& slot = attribute[0] == 'r' ? r : attribute[0] == 't' ? t : attribute[0] == 's' ? style : other;
+        if (slot == nullptr) slot = at[1];
+      }
       if (r != nullptr) {
         int row = 0, column = 0;
         if (!ParseCellReference(r, row, column)) return Stop(std::string("неверная ссылка на ячейку ") + r);
@@ -200,10 +222,9 @@ class SheetPart final : public XmlPart {
         }
         ++m_column;
       }
-      const char* t = Attribute(a, "t");
-      m_type = t == nullptr ? "n" : t;
+      m_type = t == nullptr ? CellType::Number : TypeOf(t);
       m_date = false;
-      if (const char* s = Attribute(a, "s")) {
+      if (const char* s = style) {
         long long n = 0;
         if (!ToInt(s, n) || n < 0 || (n > 0 && static_cast<std::size_t>(n) >= m_dateStyles.size())) {
           return Stop(std::string("неверный номер стиля ") + s);
@@ -261,16 +282,27 @@ class SheetPart final : public XmlPart {
   }
 
  private:
+  enum class CellType : std::uint8_t { Number, InlineString, Shared, String, Boolean, Error, Date };
+  static CellType TypeOf(std::string_view t) {
+    if (t == "s") return CellType::Shared;
+    if (t == "inlineStr") return CellType::InlineString;
+    if (t == "str") return CellType::String;
+    if (t == "b") return CellType::Boolean;
+    if (t == "e") return CellType::Error;
+    if (t == "d") return CellType::Date;
+    return CellType::Number;  // "n" and any type not known
+  }
+
   void TakeCell() {
     WorkbookCell cell;
-    const std::string_view type = m_type;
+    const CellType type = m_type;
     // Text and errors are kept in the workbook's texts; a shared string is there already.
     std::optional<std::uint32_t> shared;
     std::string_view text;
-    if (type == "inlineStr") {
+    if (type == CellType::InlineString) {
       cell.kind = CellKind::Text;
       text = m_inline;
-    } else if (type == "s") {
+    } else if (type == CellType::Shared) {
       if (m_value.empty()) return;
       long long index = 0;
       if (!ToInt(m_value, index) || index < 0 || static_cast<std::size_t>(index) >= m_sharedCount) {
@@ -279,17 +311,17 @@ class SheetPart final : public XmlPart {
       cell.kind = CellKind::Text;
       shared = static_cast<std::uint32_t>(index);
       text = m_sheet.Texts().Get(*shared);
-    } else if (type == "str") {
+    } else if (type == CellType::String) {
       cell.kind = CellKind::Text;
       text = m_value;
-    } else if (type == "b") {
+    } else if (type == CellType::Boolean) {
       if (m_value.empty()) return;
       cell.kind = CellKind::Boolean;
       cell.number = m_value == "1" || m_value == "true" ? 1 : 0;
-    } else if (type == "e") {
+    } else if (type == CellType::Error) {
       cell.kind = CellKind::Error;
       text = m_value;
-    } else if (type == "d") {
+    } else if (type == CellType::Date) {
       if (m_value.empty()) return;
       double v = 0;
       if (!ParseIsoDateTime(m_value, v)) return Stop("неверная дата " + m_value);
@@ -323,7 +355,7 @@ class SheetPart final : public XmlPart {
   std::size_t& m_cellCount;
   int m_row = 0;
   int m_column = 0;
-  std::string m_type;
+  CellType m_type = CellType::Number;
   bool m_date = false;
   bool m_inCell = false;
   bool m_inValue = false;
@@ -348,6 +380,136 @@ bool ReadPart(ZipParts& zip, std::string_view name, XmlPart& part, std::string& 
   }
   return true;
 }
+
+// Whether every byte may stand in plain XML (printable ASCII, tab, line feed, carriage return).
+bool PlainByte(unsigned char u) { return (u >= 0x20 && u < 0x7F) || u == '\t' || u == '\n' || u == '\r'; }
+
+bool PlainBytes(std::string_view bytes) {
+  // Eight bytes at a time: a word with no byte below 0x20, none at 0x7F and none from 0x80 is
+  // plain; any other is looked at byte by byte (a tab or a line break is plain too).
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHigh = 0x8080808080808080;
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t x = 0;
+    std::memcpy(&x, bytes.data() + i, 8);
+    const std::uint64_t del = x ^ (kOnes * 0x7F);
+    const std::uint64_t odd = (x & kHigh) | ((x - kOnes * 0x20) & ~x & kHigh) | ((del - kOnes) & ~del & kHigh);
+    if (odd != 0) {
+      for (std::size_t k = i; k < i + 8; ++k) {
+        if (!PlainByte(static_cast<unsigned char>(bytes[k]))) return false;
+      }
+    }
+  }
+  for (; i < bytes.size(); ++i) {
+    if (!PlainByte(static_cast<unsigned char>(bytes[i]))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// A sheet is inflated a megabyte at a time, on a second thread when it is large, while the plain
+// parser reads the pieces before; only the bytes of a tag cut by the end of a piece are carried
+// on. At the first byte or construct the plain parser does not take, and when the part cannot be
+// inflated, the sheet is read again from a fresh start by the general parser as the part
+// inflates, so it reads and fails as it would have without the plain parser.
+bool XlsxReader::ReadSheet(ZipParts& zip, const std::string& path, const std::shared_ptr<CellTexts>& texts,
+                           std::size_t sharedCount, const std::vector<bool>& dateStyles, bool date1904,
+                           Worksheet& sheet, std::string& error) {
+  const std::size_t cellsBefore = m_cellCount;
+  const std::size_t textsBefore = texts->Count();
+  {
+    ZipPartStream stream;
+    if (!stream.Open(zip, path, error)) return false;
+    constexpr std::size_t kPiece = 1 << 20;
+    struct Piece {
+      std::vector<char> bytes;
+      std::size_t size = 0;
+      bool plain = true;
+    };
+    std::array<Piece, 3> pieces;
+    std::string inflateError;
+    bool inflateFailed = false;
+    bool first = true;
+    std::optional<FillAhead> ahead;
+    ahead.emplace(
+        pieces.size(),
+        [&](std::size_t index) {
+          Piece& piece = pieces[index];
+          piece.bytes.resize(kPiece);
+          piece.size = 0;
+          bool more = true;
+          while (piece.size < kPiece) {
+            std::size_t got = 0;
+            if (!stream.Next(piece.bytes.data() + piece.size, kPiece - piece.size, got, inflateError)) {
+              inflateFailed = true;
+              more = false;
+              break;
+            }
+            if (got == 0) {
+              more = false;
+              break;
+            }
+            piece.size += got;
+          }
+          std::string_view bytes(piece.bytes.data(), piece.size);
+          if (first && bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+          first = false;
+          piece.plain = PlainBytes(bytes);
+          return more;
+        },
+        zip.ClaimedSize(path) >= (std::uint64_t{256} << 10));
+
+    sheet.UseTexts(texts);
+    SheetPart plain(sheet, sharedCount, dateStyles, date1904, m_cellCount);
+    std::string carried;
+    bool plainSoFar = true;
+    while (const std::optional<std::size_t> index = ahead->Next()) {
+      const Piece& piece = pieces[*index];
+      if (!piece.plain) {
+        plainSoFar = false;
+        break;
+      }
+      carried.append(piece.bytes.data(), piece.size);
+      std::size_t read = 0;
+      const XmlPart::PlainResult result = plain.ParsePlain(carried, false, read);
+      if (result == XmlPart::PlainResult::Failed) {
+        error = path + ": " + plain.Error();
+        return false;
+      }
+      if (result == XmlPart::PlainResult::NotPlain) {
+        plainSoFar = false;
+        break;
+      }
+      carried.erase(0, read);
+    }
+    // Past the loop's natural end the filling has finished: its failure may be read.
+    if (plainSoFar && !inflateFailed) {
+      std::size_t read = 0;
+      switch (plain.ParsePlain(carried, true, read)) {
+        case XmlPart::PlainResult::Ok:
+          return true;
+        case XmlPart::PlainResult::Failed:
+          error = path + ": " + plain.Error();
+          return false;
+        case XmlPart::PlainResult::NotPlain:
+        case XmlPart::PlainResult::More:
+          break;
+      }
+    }
+    ahead.reset();
+    stream.GiveBack();  // the bytes inflated here count once, when the part is read again
+  }
+  sheet = Worksheet();
+  m_cellCount = cellsBefore;
+  texts->KeepFirst(textsBefore);
+  sheet.UseTexts(texts);
+  SheetPart general(sheet, sharedCount, dateStyles, date1904, m_cellCount);
+  return ReadPart(zip, path, general, error);
+}
+
+namespace {
 
 // A relationship target as a path inside the archive.
 std::string PartPath(std::string_view target) {
@@ -381,11 +543,12 @@ bool XlsxReader::ReadArchive(std::string_view archive) {
     const auto it = rels.targets.find(entry.relId);
     if (it == rels.targets.end()) return Fail("лист " + entry.name + " без связи " + entry.relId);
     if (it->second.chart) continue;
+    const std::string path = PartPath(it->second.target);
     Worksheet sheet;
+    if (!ReadSheet(zip, path, texts, strings.Count(), styles.dateStyles, workbook.date1904, sheet, error)) {
+      return Fail(error);
+    }
     sheet.name = entry.name;
-    sheet.UseTexts(texts);
-    SheetPart part(sheet, strings.Count(), styles.dateStyles, workbook.date1904, m_cellCount);
-    if (!ReadPart(zip, PartPath(it->second.target), part, error)) return Fail(error);
     m_sheets.push_back(std::move(sheet));
   }
   if (m_sheets.empty()) return Fail("в книге нет листов");
@@ -414,9 +577,22 @@ bool ParseXlsxPart(XlsxPart part, std::string_view bytes, std::string& error) {
     case XlsxPart::Styles:
       parser = std::make_unique<StylesPart>();
       break;
-    case XlsxPart::Sheet:
+    case XlsxPart::Sheet: {
+      // The plain parser first, as a workbook's sheets are read.
+      SheetPart plain(sheet, 2, dateStyles, false, cells);
+      const XmlPart::PlainResult result = plain.ParsePlain(bytes);
+      if (result != XmlPart::PlainResult::NotPlain) {
+        error = plain.Error();
+        if (result == XmlPart::PlainResult::Ok) sheet.Finish();
+        return result == XmlPart::PlainResult::Ok;
+      }
+      sheet = Worksheet();
+      sheet.Texts().Add("a");
+      sheet.Texts().Add("b");
+      cells = 0;
       parser = std::make_unique<SheetPart>(sheet, 2, dateStyles, false, cells);
       break;
+    }
   }
   if (!parser->Parse(bytes)) {
     error = parser->Error();

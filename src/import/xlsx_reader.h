@@ -5,11 +5,16 @@
 // by their cached value, a cell without a reference following the previous one, date marks
 // from the styles, the 1904 date system and merged ranges.
 
+#include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "import/workbook.h"
 
 namespace mv {
+
+class ZipParts;
 
 class XlsxReader final : public WorkbookReader {
  public:
@@ -17,6 +22,11 @@ class XlsxReader final : public WorkbookReader {
 
  protected:
   bool ReadArchive(std::string_view archive) override;
+
+ private:
+  bool ReadSheet(ZipParts& zip, const std::string& path, const std::shared_ptr<CellTexts>& texts,
+                 std::size_t sharedCount, const std::vector<bool>& dateStyles, bool date1904, Worksheet& sheet,
+                 std::string& error);
 };
 
 // One XML part parsed on its own with empty surroundings (no shared strings, no styles), for

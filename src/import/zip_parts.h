@@ -9,9 +9,35 @@
 #include <string_view>
 
 struct zip;
+struct zip_file;
 struct XML_ParserStruct;
 
 namespace mv {
+
+class ZipParts;
+
+// One part read piece by piece, under the caps of ZipParts::Read.
+class ZipPartStream {
+ public:
+  ZipPartStream() = default;
+  ~ZipPartStream();
+  ZipPartStream(const ZipPartStream&) = delete;
+  ZipPartStream& operator=(const ZipPartStream&) = delete;
+
+  // `zip` must outlive the stream. False with the reason in `error`.
+  bool Open(ZipParts& zip, std::string_view name, std::string& error);
+  // Up to `size` more bytes into `buffer`, `got` 0 at the end of the part; false with `error`
+  // on a damaged entry or past a cap.
+  bool Next(char* buffer, std::size_t size, std::size_t& got, std::string& error);
+  // Takes the bytes read so far off the archive's total, for a part that will be read again.
+  void GiveBack();
+
+ private:
+  ZipParts* m_zip = nullptr;
+  zip_file* m_file = nullptr;
+  std::string m_name;
+  std::uint64_t m_part = 0;
+};
 
 class ZipParts {
  public:
@@ -27,10 +53,13 @@ class ZipParts {
   // past the cap of all parts read, when the sink returns false (its own error kept), or on
   // a damaged entry.
   bool Read(std::string_view name, const std::function<bool(std::string_view)>& sink, std::string& error);
+  // The inflated size the archive claims for a part (0 when unknown): a hint, never trusted.
+  std::uint64_t ClaimedSize(std::string_view name) const;
   // The whole part as a string (the caps apply).
   bool ReadAll(std::string_view name, std::string& out, std::string& error);
 
  private:
+  friend class ZipPartStream;
   zip* m_zip = nullptr;
   std::uint64_t m_total = 0;
 };
@@ -49,6 +78,19 @@ class XmlPart {
   bool Feed(std::string_view chunk, bool last);
   // The whole part at once.
   bool Parse(std::string_view bytes);
+
+  // The whole part at once without the general parser, for plain XML as spreadsheet programs
+  // write their sheets: ASCII, an optional UTF-8 declaration, names without prefixes (namespace
+  // declarations are passed over), no references, comments, CDATA, processing instructions or
+  // carriage returns inside the root. Ok or Failed as Parse would decide; NotPlain as soon as
+  // the bytes leave that form: the handlers may then have seen what came before, so the part
+  // is read again by a fresh parser through Parse.
+  enum class PlainResult : std::uint8_t { Ok, Failed, NotPlain, More };
+  PlainResult ParsePlain(std::string_view bytes);
+  // The same over a part given in pieces: with `last` false, `bytes` are the part's bytes from
+  // where the call before stopped, and More says how many were `read` (whole tags up to the last
+  // '>'); the call after gives the rest from there with the bytes that followed.
+  PlainResult ParsePlain(std::string_view bytes, bool last, std::size_t& read);
   const std::string& Error() const { return m_error; }
 
  protected:
@@ -72,8 +114,10 @@ class XmlPart {
   static void OnDoctype(void* self, const char*, const char*, const char*, int);
   static void OnEntity(void* self, const char*, int, const char*, int, const char*, const char*, const char*,
                        const char*);
+  struct PlainState;
   XML_ParserStruct* m_parser;
   std::string m_error;
+  std::unique_ptr<PlainState> m_plain;
 };
 
 }  // namespace mv

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <regex>
 #include <string>
 
 #include "import/ods_reader.h"
@@ -284,6 +285,153 @@ TEST(Worksheet, ALaterCellAtAPlaceWinsAndMergedCellsReadTheirTopLeft) {
   EXPECT_TRUE(sheet.Cell(2, 2).date);  // inside the merged range
   EXPECT_EQ(sheet.Cell(2, 2).number, 2.5);
   EXPECT_EQ(sheet.Cell(4, 4).kind, CellKind::Empty);
+}
+
+TEST(Worksheet, RowsReadInOrderShowWhatCellShows) {
+  for (const bool merged : {false, true}) {
+    Worksheet sheet;
+    WorkbookCell number;
+    number.kind = CellKind::Number;
+    for (const auto& [row, column] : {std::pair{5, 3}, {1, 1}, {1, 4}, {2, 2}, {5, 1}}) {
+      number.number = row * 10 + column;
+      ASSERT_TRUE(sheet.Put(row, column, number));
+    }
+    WorkbookCell text;
+    text.kind = CellKind::Text;
+    text.text = "текст";
+    ASSERT_TRUE(sheet.Put(2, 3, text));
+    if (merged) sheet.Merge(2, 2, 3, 3);
+    sheet.Finish();
+    std::size_t cursor = 0;
+    std::vector<WorkbookCellView> cells(4);
+    // Rows in order with a gap, then back to the first: the cursor starts over.
+    for (const int row : {1, 2, 3, 4, 5, 1}) {
+      sheet.ReadRow(row, cursor, cells);
+      for (int c = 1; c <= 4; ++c) {
+        const WorkbookCell want = sheet.Cell(row, c);
+        const WorkbookCellView& got = cells[static_cast<std::size_t>(c - 1)];
+        EXPECT_EQ(got.kind, want.kind) << merged << " " << row << ":" << c;
+        EXPECT_EQ(got.number, want.number) << merged << " " << row << ":" << c;
+        EXPECT_EQ(got.text, want.text) << merged << " " << row << ":" << c;
+      }
+    }
+  }
+}
+
+// Records what a parser reports, texts joined, so that two parsers can be compared.
+class RecordedXml final : public XmlPart {
+ public:
+  std::string events;
+
+ protected:
+  void Start(std::string_view name, const char** a) override {
+    events += "<" + std::string(Local(name));
+    for (; a[0] != nullptr; a += 2) events += " " + std::string(Local(a[0])) + "=" + a[1];
+    events += ">";
+  }
+  void End(std::string_view name) override { events += "</" + std::string(Local(name)) + ">"; }
+  void Text(std::string_view text) override { events += text; }
+};
+
+TEST(XmlPart, ThePlainParserReportsWhatTheGeneralOneDoesOrStepsAside) {
+  enum Expect { kPlain, kAside, kMalformed };
+  const std::string ns = R"( xmlns="urn:main" xmlns:r="urn:rel")";
+  const struct {
+    std::string xml;
+    Expect expect;
+  } cases[] = {
+      {kXmlHead + "\r\n<worksheet" + ns + R"(><row r="1"><c r="A1" t = 's'><v> 1.5 </v></c><c/></row></worksheet>)",
+       kPlain},
+      {"\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a\n\tx=\"1\" y='\"2\"'>\n\t<b/>text\tmore<c z=\"\"></c></a>\n ",
+       kPlain},
+      {R"(<a xmlns:x="urn:x"><b xmlns="urn:b" k="v">3</b ></a>)", kPlain},
+      {R"(<a>1 &amp; 2</a>)", kAside},
+      {R"(<a k="&lt;"/>)", kAside},
+      {R"(<a><!-- note --></a>)", kAside},
+      {R"(<a><![CDATA[1]]></a>)", kAside},
+      {R"(<x:a xmlns:x="urn:x"/>)", kAside},
+      {R"(<a xml:space="preserve"/>)", kAside},
+      {"<a>1\r\n2</a>", kAside},
+      {"<a>Диаметр</a>", kAside},
+      {R"(<a><?pi data?></a>)", kAside},
+      {R"(<?xml version="1.0" encoding="UTF-16"?><a/>)", kAside},
+      {R"(<!DOCTYPE a><a/>)", kAside},
+      {"<a>]]></a>", kAside},
+      {"<a><b></a></b>", kMalformed},
+      {R"(<a x="1" x="2"/>)", kMalformed},
+      {R"(<a x="1" xmlns:p="u" xmlns:p="v"/>)", kMalformed},
+      {R"(<a x="1"y="2"/>)", kMalformed},
+      {R"(<a x=1/>)", kMalformed},
+      {"<a/>x", kMalformed},
+      {"<a/><b/>", kMalformed},
+      {"text<a/>", kMalformed},
+      {"<a>", kMalformed},
+      {"", kMalformed},
+      {R"(<a xmlns:p=""/>)", kMalformed},
+  };
+  for (const auto& c : cases) {
+    RecordedXml plain;
+    RecordedXml general;
+    const XmlPart::PlainResult result = plain.ParsePlain(c.xml);
+    const bool parsed = general.Parse(c.xml);
+    switch (c.expect) {
+      case kPlain:
+        EXPECT_EQ(result, XmlPart::PlainResult::Ok) << c.xml;
+        EXPECT_TRUE(parsed) << c.xml << ": " << general.Error();
+        EXPECT_EQ(plain.events, general.events) << c.xml;
+        // Given in two pieces cut anywhere, as a part comes while it inflates.
+        for (std::size_t cut = 0; cut <= c.xml.size(); ++cut) {
+          RecordedXml pieces;
+          std::size_t read = 0;
+          ASSERT_EQ(pieces.ParsePlain(std::string_view(c.xml).substr(0, cut), false, read), XmlPart::PlainResult::More);
+          ASSERT_LE(read, cut);
+          ASSERT_EQ(pieces.ParsePlain(std::string_view(c.xml).substr(read), true, read), XmlPart::PlainResult::Ok);
+          EXPECT_EQ(pieces.events, general.events) << c.xml << " cut at " << cut;
+        }
+        break;
+      case kAside:
+        EXPECT_EQ(result, XmlPart::PlainResult::NotPlain) << c.xml;
+        break;
+      case kMalformed:
+        EXPECT_NE(result, XmlPart::PlainResult::Ok) << c.xml;
+        EXPECT_FALSE(parsed) << c.xml;
+        break;
+    }
+  }
+}
+
+TEST(XlsxReader, ASheetThePlainParserStepsAsideFromReadsTheSame) {
+  const auto book = [](const std::string& sheet) {
+    return ZipBytes({{"xl/workbook.xml", WorkbookXml(R"(<sheet name="S" sheetId="1" r:id="rId1"/>)")},
+                     {"xl/_rels/workbook.xml.rels", RelsXml(Rel("rId1", "worksheets/sheet1.xml"))},
+                     {"xl/worksheets/sheet1.xml", sheet}});
+  };
+  const std::string rows =
+      R"(<row r="1"><c r="A1" t="inlineStr"><is><t>Диаметр</t></is></c><c r="B1"><v>2.5</v></c></row>)"
+      R"(<row r="2"><c r="A2" t="inlineStr"><is><t>x</t></is></c><c r="B2"><v>-0.125</v></c></row>)";
+  // The same cells written plainly, with a prefix and with a reference at the end: the second
+  // and third are read again from a fresh sheet after the plain parser kept some cells.
+  const std::string sheets[] = {
+      SheetXml(rows),
+      R"(<x:worksheet xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><x:sheetData>)" +
+          std::regex_replace(rows, std::regex("<(/?)([a-z])"), "<$1x:$2") + "</x:sheetData></x:worksheet>",
+      SheetXml(rows + R"(<row r="3"><c r="A3" t="inlineStr"><is><t>a &amp; b</t></is></c></row>)"),
+  };
+  XlsxReader first;
+  ASSERT_TRUE(first.Read(book(sheets[0]))) << first.Error();
+  for (const std::string& sheet : sheets) {
+    XlsxReader reader;
+    ASSERT_TRUE(reader.Read(book(sheet))) << reader.Error();
+    const Worksheet& s = reader.Sheet(0);
+    EXPECT_EQ(s.CellCount(), &sheet == &sheets[2] ? 5u : 4u);
+    for (int r = 1; r <= 2; ++r) {
+      for (int c = 1; c <= 2; ++c) EXPECT_EQ(s.Cell(r, c).AsText(), first.Sheet(0).Cell(r, c).AsText()) << sheet;
+    }
+  }
+  EXPECT_EQ(first.Sheet(0).Cell(2, 2).number, -0.125);
+  XlsxReader amp;
+  ASSERT_TRUE(amp.Read(book(sheets[2])));
+  EXPECT_EQ(amp.Sheet(0).Cell(3, 1).text, "a & b");
 }
 
 TEST(OdsReader, RefusesDoctypesAndBadCounts) {
