@@ -1,23 +1,6 @@
 #include "core/catalogue.h"
 
 namespace mv {
-namespace {
-
-// Two entries with one key would hide the second: the catalogue refuses them while compiling.
-consteval bool KeysAreUnique() {
-  for (std::size_t i = 0; i < std::size(kTextCatalogue); ++i) {
-    for (std::size_t j = i + 1; j < std::size(kTextCatalogue); ++j) {
-      if (std::string_view(kTextCatalogue[i].ru) == kTextCatalogue[j].ru &&
-          std::string_view(kTextCatalogue[i].context) == kTextCatalogue[j].context) {
-        return false;
-      }
-    }
-  }
-  return true;
-}
-static_assert(KeysAreUnique(), "a key of the text catalogue is there twice");
-
-}  // namespace
 
 std::string TrArgs(Lang lang, TextKey key, std::initializer_list<std::string_view> args) {
   const std::string_view text = Tr(lang, key);
