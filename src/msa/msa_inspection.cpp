@@ -18,8 +18,6 @@
 namespace mv {
 namespace {
 
-constexpr double kSigmaEdition2 = 5.15;
-
 std::string Num(int n) { return std::to_string(n); }
 
 std::string Block(std::size_t size, const char* magic) {
