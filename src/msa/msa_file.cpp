@@ -161,7 +161,7 @@ void EncodeStudy(std::string& out, const TMSAInspection& s) {
   PutU16(h, insp::kCommentLength, static_cast<std::uint16_t>(comment.size()));
   PutU8(h, insp::kSamplingLength, static_cast<std::uint8_t>(sampling.size()));
   PutU8(h, insp::kReferenceLength, static_cast<std::uint8_t>(reference.size()));
-  PutU8(h, insp::kStandard, MsaStandardByte(s.standard));
+  PutU8(h, insp::kStandard, MsaStandardByte(s.standard, s.standardByte.byte));
   PutU8(h, insp::kEdition, s.msaEdition);
   PutU8(h, insp::kTvSize, tv ? static_cast<std::uint8_t>(kTvSize) : 0);
   PutF64(h, insp::kCreated, s.createdAt);
@@ -389,7 +389,8 @@ class MsaDecoder {
     s->gauge = GetRef(h, insp::kGauge);
     s->detail = GetRef(h, insp::kDetail);
     s->parameterId = GetU32(h, insp::kParameter);
-    s->standard = MsaStandardOfByte(GetU8(h, insp::kStandard));
+    s->standardByte.byte = GetU8(h, insp::kStandard);
+    s->standard = MsaStandardOfByte(s->standardByte.byte);
     s->msaEdition = static_cast<std::uint8_t>(EffectiveEdition(GetU8(h, insp::kEdition)));
     s->createdAt = GetF64(h, insp::kCreated);
     s->changedAt = GetF64(h, insp::kChanged);

@@ -287,7 +287,7 @@ void TMSAInspection_GRR::SaveToBlob(std::string& out) const {
   PutU8(b, grr::kOperators, static_cast<std::uint8_t>(ops));
   PutU8(b, grr::kPersons, data.operatorsArePersons ? 1 : 0);
   PutMethods(b, grr::kMethods, data.methods);
-  PutU8(b, grr::kSelected, GrrMethodByte(data.method));
+  PutU8(b, grr::kSelected, GrrMethodByte(data.method, data.methodByte.byte));
   PutF64(b, grr::kTolerance, data.tolerance);
   out += b;
   for (std::size_t i = 0; i < parts; ++i) {
@@ -336,7 +336,8 @@ bool TMSAInspection_GRR::DecodeKindData(KindReader& r, int formatVersion, int st
   data.parts = parts;
   data.operatorsArePersons = GetU8(b, grr::kPersons) != 0;
   GetMethods(b, v3 ? grr::kMethodsV3 : grr::kMethods, data.methods);
-  data.method = GrrMethodOfByte(GetU8(b, v3 ? grr::kSelectedV3 : grr::kSelected));
+  data.methodByte.byte = GetU8(b, v3 ? grr::kSelectedV3 : grr::kSelected);
+  data.method = GrrMethodOfByte(data.methodByte.byte);
   data.tolerance = GetF64(b, v3 ? grr::kToleranceV3 : grr::kTolerance);
   data.sigmaConvention = Edition();
   return DecodeParts(r, studyNo) && DecodeOperators(r, formatVersion, studyNo, ops);

@@ -93,6 +93,7 @@ class TMSAInspection {
   MsaKind kind;
   std::uint16_t flags = 0;
   MsaStandard standard = MsaStandard::Manual;
+  StoredByte standardByte{0};
   std::uint8_t msaEdition = 4;
   std::uint32_t id = 0;
   std::string name, note, comment, samplingConditions, referenceConditions;
@@ -226,6 +227,7 @@ struct TOperators {
   std::vector<GrrOperator> operators;
   int sigmaConvention = 3;  // the study's edition; 2 multiplies spreads by 5.15
   GrrMethodKind method = GrrMethodKind::Ranges;  // the selected method
+  StoredByte methodByte{1};
   double tolerance = 0;
   std::uint8_t decimals = 0;
   std::array<GrrPart, 20> partList{};

@@ -30,7 +30,20 @@ enum class MsaStandard : std::uint8_t {
 // The stored byte read: 1 is GOST; any other byte is the manual, as every computation has
 // always judged it.
 MsaStandard MsaStandardOfByte(std::uint8_t stored);
+
+// The byte a file held for a coded field, kept so that a save writes it back while the field still
+// reads as it did (a damaged file keeps its bytes, and two saves give the same file). Not part of
+// the record's value: two records compare equal whatever bytes they were read from.
+struct StoredByte {
+  std::uint8_t byte = 0;
+  bool operator==(const StoredByte&) const { return true; }
+};
 inline std::uint8_t MsaStandardByte(MsaStandard standard) { return static_cast<std::uint8_t>(standard); }
+// The byte to write for `standard`: the byte read from the file while it still reads as `standard`
+// (a damaged file keeps its bytes), else the standard's own.
+inline std::uint8_t MsaStandardByte(MsaStandard standard, std::uint8_t read) {
+  return MsaStandardOfByte(read) == standard ? read : MsaStandardByte(standard);
+}
 
 // "Руководство MSA", "ГОСТ Р 51814.5-2005".
 std::string_view StandardName(MsaStandard standard);
@@ -59,6 +72,10 @@ enum class GrrMethodKind : std::uint8_t {
 // is Unknown, which judges nothing until the study is computed again.
 GrrMethodKind GrrMethodOfByte(std::uint8_t stored);
 inline std::uint8_t GrrMethodByte(GrrMethodKind method) { return static_cast<std::uint8_t>(method); }
+// The byte to write for `method`, as for the standard above.
+inline std::uint8_t GrrMethodByte(GrrMethodKind method, std::uint8_t read) {
+  return GrrMethodOfByte(read) == method ? read : GrrMethodByte(method);
+}
 // GRR result methods 0..3: "Unknown"/"Неизвестно", "Ranges"/"Метод размахов", ...
 std::string_view GrrMethodWord(int method);
 std::string_view GrrMethodName(int method);

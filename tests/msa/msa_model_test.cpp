@@ -52,6 +52,14 @@ TEST(MsaTables, StandardOfTheStoredByte) {
     SCOPED_TRACE(static_cast<int>(c.stored));
     EXPECT_EQ(GrrMethodOfByte(c.stored), c.method);
   }
+  // A save writes back the byte it read while the record still reads as it did (a damaged file
+  // keeps its bytes, and saving twice gives the same file), else the new value's own byte.
+  EXPECT_EQ(GrrMethodByte(GrrMethodKind::Ranges, 0), 0);
+  EXPECT_EQ(GrrMethodByte(GrrMethodKind::Unknown, 9), 9);
+  EXPECT_EQ(GrrMethodByte(GrrMethodKind::Anova, 0), 3);
+  EXPECT_EQ(MsaStandardByte(MsaStandard::Manual, 7), 7);
+  EXPECT_EQ(MsaStandardByte(MsaStandard::Gost, 7), 1);
+  EXPECT_EQ(MsaStandardByte(MsaStandard::Manual, 1), 0);
   // A study whose method is unknown judges nothing until it is computed again.
   TMSAInspection_GRR g;
   g.data.methods[0].verdicts[0].code = 3;
