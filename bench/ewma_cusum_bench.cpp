@@ -5,11 +5,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <limits>
 #include <numeric>
 #include <vector>
 
 #include "analysis/ewma_cusum.h"
 #include "large_dataset.h"
+#include "spc/dataset_spc.h"
 
 namespace {
 
@@ -59,6 +61,45 @@ void BM_Cusum(benchmark::State& state) {
   Items(state);
 }
 BENCHMARK(BM_Cusum)->Unit(benchmark::kMicrosecond);
+
+// The charts as `chart --all` builds them over a whole block's 200 000 measured points (the x
+// chart underneath with its point list and data set, then the time-weighted chart), against
+// one pass summing the values where the dataset keeps them.
+const mv::TDatasetSPC& Block() {
+  static const mv::TDatasetSPC* dataset = mv::bench::MakeWholeBlockDataset(kValues / mv::bench::kWholeBlockPoints).release();
+  return *dataset;
+}
+
+void BM_PlainPassOverModel(benchmark::State& state) {
+  const mv::TDatasetSPC& ds = Block();
+  for (auto _ : state) {
+    double sum = 0;
+    for (const mv::TSPCSample& s : ds.Block(1)->Samples()) {
+      for (const mv::TFileSmpPoint& p : s.Points()) {
+        if (p.Counts() && p.HasValue(1)) sum += p.Value(1);
+      }
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  Items(state);
+}
+BENCHMARK(BM_PlainPassOverModel)->Unit(benchmark::kMicrosecond);
+
+void BM_ChartBuildAll(benchmark::State& state) {
+  mv::TChartTask task;
+  task.selection.dataset = &Block();
+  task.selection.blocks = {1};
+  task.parameters = {1};
+  const auto kind = state.range(0) == 0 ? mv::TimeWeightedKind::Ewma : mv::TimeWeightedKind::Cusum;
+  mv::TimeWeightedChart chart;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(mv::BuildTimeWeightedChart(chart, task, kind, true, {}, {},
+                                                         std::numeric_limits<std::size_t>::max()).ok);
+  }
+  Items(state);
+}
+// 0: EWMA, 1: CUSUM.
+BENCHMARK(BM_ChartBuildAll)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_EwmaRunLengths(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(mv::EwmaRunLengths({}).shifted);

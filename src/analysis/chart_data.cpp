@@ -38,6 +38,13 @@ TChartDataX BuildChartData(const SampleSelection& selection, ChartKind kind, int
   int lastBlock = 0;
   bool blockStart = false;  // the next entry is the first of its block
 
+  // The list is sized once: a whole block's 200 000 points would otherwise be copied as it grows.
+  std::size_t entries = 0;
+  ForEachSelectedSample(selection, [&](int, const TSPCBlock&, int, const TSPCSample& sample) {
+    entries += perPoint ? static_cast<std::size_t>(sample.PointCount()) : 1;
+  });
+  data.points.reserve(std::min(entries, limit));
+
   ForEachSelectedSample(selection, [&](int b, const TSPCBlock&, int s, const TSPCSample& sample) {
     data.selectionCount += perPoint ? static_cast<std::uint32_t>(sample.PointCount()) : 1;
     if (data.points.size() >= limit) return;  // the rest is not shown
@@ -194,13 +201,26 @@ bool LoadChartDataSet(CDataSet& set, const TChartDataX& data, const SampleSelect
     return false;
   }
   const double k = ScaleFactor(scale);
+  const bool perPoint = IsPointChart(kind);
+  // The entries of one sample follow each other: its block and sample are looked up once.
+  const TSPCSample* sample = nullptr;
+  int lastBlock = -1;
+  int lastSample = -1;
   for (std::size_t i = 0; i < data.points.size(); ++i) {
     const TChartPoint& e = data.points[i];
-    const TSPCBlock* block = selection.dataset->Block(e.block);
-    const TSPCSample* sample = block ? block->Sample(e.sample) : nullptr;
+    if (e.block != lastBlock || e.sample != lastSample) {
+      const TSPCBlock* block = selection.dataset->Block(e.block);
+      sample = block ? block->Sample(e.sample) : nullptr;
+      lastBlock = e.block;
+      lastSample = e.sample;
+    }
     double value = 0;
     bool present = e.hasValue && sample != nullptr;
-    if (present) {
+    if (present && perPoint) {
+      const TFileSmpPoint p = sample->Point(e.point);
+      present = p != nullptr;
+      value = p ? p->Value(parameter) : 0;
+    } else if (present) {
       const SampleStats st = sample->Stats(parameter);
       switch (kind) {
         case ChartKind::Mean:

@@ -152,6 +152,8 @@ bool FiguresFinite(const TChart& chart) {
       return false;
     }
   }
+  // Own limits are only set on the p and u charts.
+  if (!chart.scaled) return true;
   return std::all_of(chart.data.points.begin(), chart.data.points.end(), [](const TChartPoint& e) {
     return (e.flags & chart_point_flag::kOwnLimits) == 0 || AllFinite({e.ownLower, e.ownUpper});
   });
