@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <limits>
 #include <numeric>
 #include <vector>
@@ -101,13 +102,27 @@ void BM_ChartBuildAll(benchmark::State& state) {
 // 0: EWMA, 1: CUSUM.
 BENCHMARK(BM_ChartBuildAll)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// The run lengths of a setting met for the first time (the last one computed is remembered):
+// λ alternates between 0.2 and the next double above it.
 void BM_EwmaRunLengths(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(mv::EwmaRunLengths({}).shifted);
+  mv::EwmaSettings settings;
+  const double lambdas[] = {0.2, std::nextafter(0.2, 1.0)};
+  std::size_t i = 0;
+  for (auto _ : state) {
+    settings.lambda = lambdas[i++ % 2];
+    benchmark::DoNotOptimize(mv::EwmaRunLengths(settings).shifted);
+  }
 }
 BENCHMARK(BM_EwmaRunLengths)->Unit(benchmark::kMillisecond);
 
 void BM_CusumRunLengths(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(mv::CusumRunLengths({}).shifted);
+  mv::CusumSettings settings;
+  const double ks[] = {0.5, std::nextafter(0.5, 1.0)};
+  std::size_t i = 0;
+  for (auto _ : state) {
+    settings.k = ks[i++ % 2];
+    benchmark::DoNotOptimize(mv::CusumRunLengths(settings).shifted);
+  }
 }
 BENCHMARK(BM_CusumRunLengths)->Unit(benchmark::kMillisecond);
 
