@@ -114,6 +114,27 @@ TEST(ControlChart, CarriesTheBlockNamesRemarksAndSampleValuesOfItsEntries) {
     EXPECT_EQ(chart.remarks[i], expected) << "entry " << i + 1;
   }
 
+  // On the individuals chart the first point of each sample carries them, the list cut short
+  // inside a sample or not.
+  for (const std::size_t limit : {std::size_t{7}, std::size_t{1000}}) {
+    SCOPED_TRACE(limit);
+    TChart x;
+    ASSERT_TRUE(BuildChart(x, task, ChartKind::Individuals, {}, limit).ok);
+    ASSERT_EQ(x.remarks.size(), x.data.points.size());
+    std::size_t marked = 0;
+    for (std::size_t i = 0; i < x.remarks.size(); ++i) {
+      const TChartPoint& e = x.data.points[i];
+      const bool first = e.point == 1;
+      const std::uint8_t expected = !first ? 0
+                                    : e.block == 1 && e.sample == 2 ? entry_remark::kNote
+                                    : e.block == 2 && e.sample == 1 ? entry_remark::kEvent
+                                                                    : 0;
+      EXPECT_EQ(x.remarks[i], expected) << "entry " << i + 1;
+      marked += x.remarks[i] != 0 ? 1 : 0;
+    }
+    EXPECT_EQ(marked, limit == 7 ? 1u : 2u);
+  }
+
   const EntrySampleValues& v = chart.sampleValues;
   ASSERT_EQ(v.Entries(), chart.data.points.size());
   for (const std::uint32_t i : {1U, 2U, static_cast<std::uint32_t>(chart.data.points.size())}) {
