@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <limits>
 #include <numeric>
 #include <vector>
 
@@ -186,7 +187,8 @@ void BM_IndividualsAndMovingRange(benchmark::State& state) {
 }
 BENCHMARK(BM_IndividualsAndMovingRange)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMicrosecond);
 
-void BuildPair(benchmark::State& state, mv::ChartKind upper, mv::ChartKind lower, int criteriaSet) {
+void BuildPair(benchmark::State& state, mv::ChartKind upper, mv::ChartKind lower, int criteriaSet,
+               std::size_t pointLimit = mv::kMaxChartPoints) {
   mv::TChartTask task;
   task.selection = WholeBlock();
   task.parameters = {1};
@@ -195,8 +197,8 @@ void BuildPair(benchmark::State& state, mv::ChartKind upper, mv::ChartKind lower
   mv::TChart a;
   mv::TChart b;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(mv::BuildChart(a, task, upper, options).ok);
-    benchmark::DoNotOptimize(mv::BuildChart(b, task, lower, options).ok);
+    benchmark::DoNotOptimize(mv::BuildChart(a, task, upper, options, pointLimit).ok);
+    benchmark::DoNotOptimize(mv::BuildChart(b, task, lower, options, pointLimit).ok);
   }
 }
 
@@ -214,5 +216,14 @@ void BM_IndividualsChartBuild(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 1000);
 }
 BENCHMARK(BM_IndividualsChartBuild)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
+
+// The x-MR pair as `chart --all` builds it: every one of the 200 000 measured points (point
+// lists, data sets, limits, marks, the tests of the set), against BM_PlainPassOverModel.
+void BM_IndividualsChartBuildAll(benchmark::State& state) {
+  BuildPair(state, mv::ChartKind::Individuals, mv::ChartKind::MovingRange, static_cast<int>(state.range(0)),
+            std::numeric_limits<std::size_t>::max());
+  Items(state);
+}
+BENCHMARK(BM_IndividualsChartBuildAll)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -127,11 +127,30 @@ void BM_HistogramCompute(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * ValueCount(shape));
 }
 
+// What `capability` computes: the statistics and indices, the values extracted into a data set,
+// the histogram with its distinct values, normality test and box plot.
+void BM_Capability(benchmark::State& state) {
+  const Shape shape = ShapeOf(state);
+  const mv::TDatasetSPC& ds = Dataset(shape);
+  const mv::SampleSelection selection{&ds, AllBlocks(ds), true, 1, 1};
+  mv::CDataSet data;
+  mv::HistoExtract extract;
+  mv::THistogram histogram;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(mv::ComputeParamStat(ds, 1, selection.blocks, 1, 0));
+    mv::ExtractHistogramData(selection, 1, data, extract);
+    histogram.Compute(data);
+    benchmark::DoNotOptimize(histogram.binCount);
+  }
+  state.SetItemsProcessed(state.iterations() * ValueCount(shape));
+}
+
 // One block of 1000 x 200, and 200 blocks of 1000 x 5; 20 blocks of 1000 x 5 shows the growth.
 #define MV_SHAPES Args({1, 1000, 200})->Args({20, 1000, 5})->Args({200, 1000, 5})->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_PlainPass)->MV_SHAPES;
 BENCHMARK(BM_ParamStat)->MV_SHAPES;
 BENCHMARK(BM_Histogram)->MV_SHAPES;
 BENCHMARK(BM_HistogramCompute)->MV_SHAPES;
+BENCHMARK(BM_Capability)->MV_SHAPES;
 
 }  // namespace

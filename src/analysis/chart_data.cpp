@@ -1,6 +1,7 @@
 #include "analysis/chart_data.h"
 
 #include <algorithm>
+#include <span>
 
 #include "core/messages.h"
 #include "core/numbers.h"
@@ -38,6 +39,13 @@ TChartDataX BuildChartData(const SampleSelection& selection, ChartKind kind, int
   int lastBlock = 0;
   bool blockStart = false;  // the next entry is the first of its block
 
+  // The list is sized once: a whole block's 200 000 points would otherwise be copied as it grows.
+  std::size_t entries = 0;
+  ForEachSelectedSample(selection, [&](int, const TSPCBlock&, int, const TSPCSample& sample) {
+    entries += perPoint ? static_cast<std::size_t>(sample.PointCount()) : 1;
+  });
+  data.points.reserve(std::min(entries, limit));
+
   ForEachSelectedSample(selection, [&](int b, const TSPCBlock&, int s, const TSPCSample& sample) {
     data.selectionCount += perPoint ? static_cast<std::uint32_t>(sample.PointCount()) : 1;
     if (data.points.size() >= limit) return;  // the rest is not shown
@@ -50,20 +58,26 @@ TChartDataX BuildChartData(const SampleSelection& selection, ChartKind kind, int
     const std::uint16_t noteFlag = sample.Note().empty() ? 0 : chart_point_flag::kNote;
 
     if (perPoint) {
-      for (int i = 1; i <= sample.PointCount() && data.points.size() < limit; ++i) {
-        const TFileSmpPoint p = sample.Point(i);
+      // The sample's columns: the points' flags and dates, the parameter's value flags (none
+      // beyond the stored parameters: no value).
+      const std::span<const std::uint16_t> pointFlags = sample.PointFlagsColumn();
+      const std::span<const TDateTime> dates = sample.PointDatesColumn();
+      const std::span<const std::uint16_t> slotFlags = sample.SlotFlags(parameter);
+      const TDateTime sampleDate = sample.DateTime();
+      for (std::size_t i = 0; i < pointFlags.size() && data.points.size() < limit; ++i) {
+        const std::uint16_t flags = pointFlags[i];
         TChartPoint e;
         e.block = static_cast<std::uint16_t>(b);
         e.sample = static_cast<std::uint16_t>(s);
-        e.point = static_cast<std::uint16_t>(i);
-        e.date = (p.Flags() & point_flag::kOwnDate) != 0 ? p.DateTime() : sample.DateTime();
-        e.hasValue = p.HasValue(parameter);
+        e.point = static_cast<std::uint16_t>(i + 1);
+        e.date = (flags & point_flag::kOwnDate) != 0 && i < dates.size() ? dates[i] : sampleDate;
+        e.hasValue = i < slotFlags.size() && (slotFlags[i] & value_flag::kEmpty) == 0;
         if (blockStart) e.flags |= chart_point_flag::kBlockStart;
         blockStart = false;
-        if (i == 1) e.flags |= noteFlag;
-        if ((p.Flags() & point_flag::kExcluded) != 0) {
+        if (i == 0) e.flags |= noteFlag;
+        if ((flags & point_flag::kExcluded) != 0) {
           e.flags |= chart_point_flag::kExcluded;
-        } else if (p.Counts()) {
+        } else if ((flags & point_flag::kFiltered) == 0) {
           ++data.activeCount;
         } else {
           e.flags |= chart_point_flag::kFiltered;
@@ -194,13 +208,27 @@ bool LoadChartDataSet(CDataSet& set, const TChartDataX& data, const SampleSelect
     return false;
   }
   const double k = ScaleFactor(scale);
+  const bool perPoint = IsPointChart(kind);
+  // The entries of one sample follow each other: its block and sample are looked up once.
+  const TSPCSample* sample = nullptr;
+  std::span<const double> column;  // the sample's values of the parameter
+  int lastBlock = -1;
+  int lastSample = -1;
   for (std::size_t i = 0; i < data.points.size(); ++i) {
     const TChartPoint& e = data.points[i];
-    const TSPCBlock* block = selection.dataset->Block(e.block);
-    const TSPCSample* sample = block ? block->Sample(e.sample) : nullptr;
+    if (e.block != lastBlock || e.sample != lastSample) {
+      const TSPCBlock* block = selection.dataset->Block(e.block);
+      sample = block ? block->Sample(e.sample) : nullptr;
+      column = sample ? sample->Values(parameter) : std::span<const double>();
+      lastBlock = e.block;
+      lastSample = e.sample;
+    }
     double value = 0;
     bool present = e.hasValue && sample != nullptr;
-    if (present) {
+    if (present && perPoint) {
+      present = e.point >= 1 && e.point <= sample->PointCount();
+      value = present && e.point <= column.size() ? column[e.point - 1u] : 0;
+    } else if (present) {
       const SampleStats st = sample->Stats(parameter);
       switch (kind) {
         case ChartKind::Mean:

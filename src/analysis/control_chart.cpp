@@ -152,6 +152,8 @@ bool FiguresFinite(const TChart& chart) {
       return false;
     }
   }
+  // Own limits are only set on the p and u charts.
+  if (!chart.scaled) return true;
   return std::all_of(chart.data.points.begin(), chart.data.points.end(), [](const TChartPoint& e) {
     return (e.flags & chart_point_flag::kOwnLimits) == 0 || AllFinite({e.ownLower, e.ownUpper});
   });
@@ -256,16 +258,31 @@ std::vector<std::string> BlockNames(const TDatasetSPC& dataset) {
 }
 
 std::vector<std::uint8_t> EntryRemarks(const TChart& chart, const TDatasetSPC& dataset) {
-  std::vector<std::uint8_t> remarks(chart.data.points.size(), 0);
-  for (std::size_t i = 0; i < remarks.size(); ++i) {
-    const TChartPoint& e = chart.data.points[i];
+  const auto& points = chart.data.points;
+  std::vector<std::uint8_t> remarks(points.size(), 0);
+  const auto sameSample = [&](std::size_t i, std::size_t j) {
+    return points[i].block == points[j].block && points[i].sample == points[j].sample;
+  };
+  for (std::size_t i = 0; i < remarks.size();) {
+    const TChartPoint& e = points[i];
     // Only the first entry of a sample carries its remarks (individuals charts have several).
-    if (i > 0 && chart.data.points[i - 1].block == e.block && chart.data.points[i - 1].sample == e.sample) continue;
+    if (i > 0 && sameSample(i - 1, i)) {
+      ++i;
+      continue;
+    }
     const TSPCBlock* b = dataset.Block(e.block);
     const TSPCSample* s = b != nullptr ? b->Sample(e.sample) : nullptr;
-    if (s == nullptr) continue;
-    remarks[i] = static_cast<std::uint8_t>((s->Note().empty() ? 0 : entry_remark::kNote) |
-                                           (s->Event().empty() ? 0 : entry_remark::kEvent));
+    std::size_t next = i + 1;
+    if (s != nullptr) {
+      remarks[i] = static_cast<std::uint8_t>((s->Note().empty() ? 0 : entry_remark::kNote) |
+                                             (s->Event().empty() ? 0 : entry_remark::kEvent));
+      // A sample's points follow each other on a point chart: the entry after its last point
+      // is the next one to look at.
+      const auto rest = static_cast<std::size_t>(std::max(s->PointCount() - e.point + 1, 1));
+      const std::size_t last = std::min(i + rest, points.size()) - 1;
+      if (chart.individual && last > i && sameSample(i, last)) next = last + 1;
+    }
+    i = next;
   }
   return remarks;
 }

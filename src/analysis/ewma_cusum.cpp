@@ -1,7 +1,10 @@
 #include "analysis/ewma_cusum.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "analysis/chart_constants.h"
 #include "core/byte_order.h"
@@ -299,19 +302,53 @@ double OneSidedCusumRunLength(double k, double h, double shift, double start) {
   return steps[static_cast<std::size_t>(first)];
 }
 
+namespace {
+
+// The chains' solves cost milliseconds whatever the data, more than the chart of 200 000 values
+// itself: a chart rebuilt (or another chart built) with the same settings on the same thread
+// takes the run lengths computed last. The settings are compared bit for bit.
+struct RunLengthMemo {
+  std::array<std::uint64_t, 4> key{};
+  bool filled = false;
+  RunLengths value;
+};
+
+std::array<std::uint64_t, 4> RunLengthKey(double a, double b, bool flag, double shift) {
+  return {std::bit_cast<std::uint64_t>(a), std::bit_cast<std::uint64_t>(b), flag ? 1u : 0u,
+          std::bit_cast<std::uint64_t>(shift)};
+}
+
+template <typename Compute>
+RunLengths Remembered(RunLengthMemo& memo, const std::array<std::uint64_t, 4>& key, Compute compute) {
+  if (!memo.filled || memo.key != key) {
+    memo.value = compute();
+    memo.key = key;
+    memo.filled = true;
+  }
+  return memo.value;
+}
+
+}  // namespace
+
 RunLengths EwmaRunLengths(const EwmaSettings& s, double shift) {
-  return {EwmaRunLength(s.lambda, s.width, 0), EwmaRunLength(s.lambda, s.width, shift)};
+  thread_local RunLengthMemo memo;
+  return Remembered(memo, RunLengthKey(s.lambda, s.width, false, shift), [&]() -> RunLengths {
+    return {EwmaRunLength(s.lambda, s.width, 0), EwmaRunLength(s.lambda, s.width, shift)};
+  });
 }
 
 RunLengths CusumRunLengths(const CusumSettings& s, double shift) {
-  const double start = s.headStart ? s.h / 2 : 0;
-  const auto twoSided = [&](double delta) {
-    const double up = OneSidedCusumRunLength(s.k, s.h, delta, start);
-    // Without a shift both sides are the same chain.
-    const double down = delta == 0 ? up : OneSidedCusumRunLength(s.k, s.h, -delta, start);
-    return 1 / (1 / up + 1 / down);
-  };
-  return {twoSided(0), twoSided(shift)};
+  thread_local RunLengthMemo memo;
+  return Remembered(memo, RunLengthKey(s.k, s.h, s.headStart, shift), [&]() -> RunLengths {
+    const double start = s.headStart ? s.h / 2 : 0;
+    const auto twoSided = [&](double delta) {
+      const double up = OneSidedCusumRunLength(s.k, s.h, delta, start);
+      // Without a shift both sides are the same chain.
+      const double down = delta == 0 ? up : OneSidedCusumRunLength(s.k, s.h, -delta, start);
+      return 1 / (1 / up + 1 / down);
+    };
+    return {twoSided(0), twoSided(shift)};
+  });
 }
 
 // --- the chart ---

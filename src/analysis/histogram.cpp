@@ -35,6 +35,33 @@ void TallyUnique(THistogram& h, double x) {
   ++h.uniqueTotal;
 }
 
+// The distinct values in one scan of the values ascending, with their counts. False, with
+// nothing changed, wherever the scan could list other values than tallying them in the data's
+// order does: more distinct values than the list keeps (the tally keeps the first ones met),
+// values within kSameEpsilon of each other but not equal, or both signs of zero.
+bool UniqueFromSorted(THistogram& h, std::span<const double> x) {
+  std::vector<UniqueValue> list;
+  for (std::size_t i = 0; i < x.size();) {
+    const double v = x[i];
+    if (!std::isfinite(v)) return false;
+    std::size_t j = i + 1;
+    while (j < x.size() && x[j] == v) {
+      if (std::signbit(x[j]) != std::signbit(v)) return false;
+      ++j;
+    }
+    if (!list.empty()) {
+      const double before = list.back().value;
+      if (!(before < v - kSameEpsilon) || !(v > before + kSameEpsilon)) return false;
+    }
+    if (list.size() >= kMaxUniqueValues) return false;
+    list.push_back(UniqueValue{v, static_cast<std::uint32_t>(j - i)});
+    i = j;
+  }
+  h.uniqueValues = std::move(list);
+  h.uniqueTotal = static_cast<std::uint32_t>(x.size());
+  return true;
+}
+
 }  // namespace
 
 int HistogramBinCount(std::uint32_t n, int requested, int adjustment) {
@@ -93,13 +120,26 @@ void THistogram::Compute(const CDataSet& set, int requested, const std::optional
 
   TValueList values;
   const bool listed = valueCount > 0 && values.Allocate(valueCount);
+  std::uint32_t analysed = 0;
   for (std::uint32_t i = set.FirstIndex(); i <= set.Count(); ++i) {
     const TDataSetPoint* p = set.Point(i);
     if (!p || !p->Analysed()) continue;
     const double x = p->value;
+    ++analysed;
     ++bins[static_cast<std::size_t>(BinOf(x) - 1)].count;
-    TallyUnique(*this, x);
-    if (listed) values.Add(x);
+    if (listed) {
+      values.Add(x);
+    } else {
+      TallyUnique(*this, x);
+    }
+  }
+  // The distinct values come from the sort the normality test and the box plot share; where
+  // that scan cannot stand for the tally in the data's order, the values are tallied.
+  if (listed && (values.Count() != analysed || !UniqueFromSorted(*this, values.Sorted()))) {
+    for (std::uint32_t i = set.FirstIndex(); i <= set.Count(); ++i) {
+      const TDataSetPoint* p = set.Point(i);
+      if (p && p->Analysed()) TallyUnique(*this, p->value);
+    }
   }
 
   if (sigma > 0) normalPeakDensity = 1 / (sigma * std::sqrt(2 * std::numbers::pi));

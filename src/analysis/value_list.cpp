@@ -81,11 +81,53 @@ bool RadixSort(std::vector<double>& values) {
   return true;
 }
 
+// Measurements to a fixed number of decimals repeat few values: each value's key is tallied
+// in a small open-addressing table, the distinct keys sorted, and the values written out in
+// their order, in time linear in the count with one pass over the values and one write. The
+// result is the radix sort's, bit for bit (both order the same keys). False, with the values
+// untouched, when more than kCountedKeys distinct values appear.
+constexpr std::size_t kCountedKeys = 4096;
+
+bool CountingSort(std::vector<double>& values) {
+  constexpr std::size_t kSlots = 2 * kCountedKeys;  // a power of two, at most half full
+  constexpr int kSlotBits = std::countr_zero(kSlots);
+  std::vector<std::uint64_t> keys;
+  std::vector<std::uint32_t> counts;  // 0: an empty slot
+  try {
+    keys.resize(kSlots);
+    counts.resize(kSlots);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  std::size_t distinct = 0;
+  for (const double x : values) {
+    const std::uint64_t key = KeyOf(x);
+    std::size_t slot = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> (64 - kSlotBits));
+    while (counts[slot] != 0 && keys[slot] != key) slot = (slot + 1) & (kSlots - 1);
+    if (counts[slot] == 0) {
+      if (++distinct > kCountedKeys) return false;
+      keys[slot] = key;
+    }
+    ++counts[slot];  // the list holds at most 2^32 - 1 values
+  }
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> tally;
+  tally.reserve(distinct);
+  for (std::size_t i = 0; i < kSlots; ++i) {
+    if (counts[i] != 0) tally.emplace_back(keys[i], counts[i]);
+  }
+  std::sort(tally.begin(), tally.end());
+  auto out = values.begin();
+  for (const auto& [key, count] : tally) out = std::fill_n(out, count, ValueOf(key));
+  return true;
+}
+
 }  // namespace
 
 std::span<const double> TValueList::Sorted() {
   if (!m_sorted) {
-    if (m_values.size() < kRadixFrom || !RadixSort(m_values)) std::sort(m_values.begin(), m_values.end());
+    if (m_values.size() < kRadixFrom || (!CountingSort(m_values) && !RadixSort(m_values))) {
+      std::sort(m_values.begin(), m_values.end());
+    }
     m_sorted = true;
   }
   return m_values;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "analysis/chart_texts.h"
@@ -111,6 +112,27 @@ TEST(ControlChart, CarriesTheBlockNamesRemarksAndSampleValuesOfItsEntries) {
                                   : e.block == 2 && e.sample == 1 ? entry_remark::kEvent
                                                                   : 0;
     EXPECT_EQ(chart.remarks[i], expected) << "entry " << i + 1;
+  }
+
+  // On the individuals chart the first point of each sample carries them, the list cut short
+  // inside a sample or not.
+  for (const std::size_t limit : {std::size_t{7}, std::size_t{1000}}) {
+    SCOPED_TRACE(limit);
+    TChart x;
+    ASSERT_TRUE(BuildChart(x, task, ChartKind::Individuals, {}, limit).ok);
+    ASSERT_EQ(x.remarks.size(), x.data.points.size());
+    std::size_t marked = 0;
+    for (std::size_t i = 0; i < x.remarks.size(); ++i) {
+      const TChartPoint& e = x.data.points[i];
+      const bool first = e.point == 1;
+      const std::uint8_t expected = !first ? 0
+                                    : e.block == 1 && e.sample == 2 ? entry_remark::kNote
+                                    : e.block == 2 && e.sample == 1 ? entry_remark::kEvent
+                                                                    : 0;
+      EXPECT_EQ(x.remarks[i], expected) << "entry " << i + 1;
+      marked += x.remarks[i] != 0 ? 1 : 0;
+    }
+    EXPECT_EQ(marked, limit == 7 ? 1u : 2u);
   }
 
   const EntrySampleValues& v = chart.sampleValues;
@@ -240,6 +262,35 @@ TEST(ControlChart, IndividualsAndMovingRangesWithSpanThree) {
   EXPECT_EQ(refused.message,
             "Объем выборки (6) должен быть меньше количества точек на карте (6). Карта скользящих размахов не может "
             "быть построена");
+}
+
+// The point list is sized once, to the entries it keeps (the limit or the whole selection):
+// a list of every point of a large block is not copied as it grows.
+TEST(ControlChart, PointListIsSizedOnceToItsEntries) {
+  test::FakePlatform fake;
+  ChartData d;
+  std::vector<std::vector<Pt>> samples;
+  for (int s = 0; s < 7; ++s) samples.push_back({{10.0 + s}, {12}, {11}, {13}, {9}});
+  d.Samples(samples);
+  for (const std::size_t limit : {std::size_t{3}, std::size_t{17}, std::numeric_limits<std::size_t>::max()}) {
+    SCOPED_TRACE(limit);
+    const std::size_t kept = std::min<std::size_t>(limit, 35);
+    for (const ChartKind kind : {ChartKind::Individuals, ChartKind::MovingRange}) {
+      TChart chart;
+      ASSERT_TRUE(BuildChart(chart, d.Task(d.var, 1), kind, {}, limit).ok);
+      EXPECT_EQ(chart.data.points.size(), kept);
+      EXPECT_EQ(chart.data.points.capacity(), kept);
+      EXPECT_EQ(chart.data.selectionCount, 35u);
+      // Each entry plots its own measured value.
+      if (kind == ChartKind::Individuals) {
+        EXPECT_EQ(chart.Current()->set.Value(static_cast<std::uint32_t>(kept)),
+                  *samples[(kept - 1) / 5][(kept - 1) % 5].value);
+      }
+    }
+  }
+  TChart mean;
+  ASSERT_TRUE(Build(mean, d.Task(d.var, 1), ChartKind::Mean).ok);
+  EXPECT_EQ(mean.data.points.capacity(), 7u);
 }
 
 TEST(ControlChart, TooFewActiveSamples) {

@@ -154,6 +154,30 @@ TEST(RunLengths, MarkovChainMeetsThePublishedTables) {
   EXPECT_GT(fir.inControl, 400);
 }
 
+// The run lengths last computed are remembered: asked again, in any order of settings and
+// shifts, each call answers for its own settings, as the chains solved anew.
+TEST(RunLengths, RememberedOnesFollowTheSettings) {
+  const struct {
+    double a, b;
+    bool flag;
+    double shift;
+  } kCases[] = {{0.2, 3, false, 1}, {0.2, 3, false, 1}, {0.1, 2.7, true, 1}, {0.2, 3, false, 2},
+                {0.2, 3, false, 1}, {0.5, 5, true, 1},  {0.5, 5, false, 1}, {0.5, 5, false, 1}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.a << " " << c.b << " " << c.flag << " " << c.shift);
+    const RunLengths e = EwmaRunLengths({c.a, c.b, c.flag}, c.shift);
+    EXPECT_EQ(e.inControl, EwmaRunLength(c.a, c.b, 0));
+    EXPECT_EQ(e.shifted, EwmaRunLength(c.a, c.b, c.shift));
+    const double start = c.flag ? c.b / 2 : 0;
+    const double up0 = OneSidedCusumRunLength(c.a, c.b, 0, start);
+    const double up = OneSidedCusumRunLength(c.a, c.b, c.shift, start);
+    const double down = OneSidedCusumRunLength(c.a, c.b, -c.shift, start);
+    const RunLengths k = CusumRunLengths({c.a, c.b, c.flag}, c.shift);
+    EXPECT_EQ(k.inControl, 1 / (1 / up0 + 1 / up0));
+    EXPECT_EQ(k.shifted, 1 / (1 / up + 1 / down));
+  }
+}
+
 TEST(TimeWeightedOptions, RecordRoundTripsAndRepairsBadFields) {
   TimeWeightedOptions o;
   o.ewma = {0.1, 2.7, true};

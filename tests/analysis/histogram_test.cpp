@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -169,6 +170,56 @@ TEST(Histogram, UniqueValuesAndTheirText) {
   EXPECT_EQ(h.uniqueValues.back().value, 497.0);  // 498 and 499 came after the list was full
   EXPECT_EQ(h.uniqueTotal, 2u + 3u + 398u);
   EXPECT_EQ(UniqueValuesText(h, Lang::En), ">400 unique values");
+}
+
+// The distinct values against a tally in the data's order (each value joins the first listed
+// one within 1e-12, the list keeps the first 400 met): the same values, counts and overflow,
+// whether they come from the sorted values or from the tally.
+TEST(Histogram, UniqueValuesMatchATallyInTheDataOrder) {
+  const auto tally = [](const std::vector<double>& values) {
+    std::vector<UniqueValue> list;
+    bool overflow = false;
+    for (const double x : values) {
+      const auto at = std::find_if(list.begin(), list.end(), [&](const UniqueValue& u) { return std::fabs(u.value - x) <= 1e-12; });
+      if (at != list.end()) {
+        ++at->count;
+      } else if (list.size() == kMaxUniqueValues) {
+        overflow = true;
+      } else {
+        list.push_back({x, 1});
+      }
+    }
+    std::sort(list.begin(), list.end(), [](const UniqueValue& a, const UniqueValue& b) { return a.value < b.value; });
+    return std::make_pair(list, overflow);
+  };
+  std::vector<double> many;  // 5000 values, 301 distinct, unordered
+  for (int i = 0; i < 5000; ++i) many.push_back(10 + ((i * 7919) % 301) * 0.001);
+  std::vector<double> crowded = many;  // 401 distinct: the first 400 met are listed
+  crowded.push_back(-3);
+  for (int i = 0; i < 100; ++i) crowded.push_back(20 + i);
+  const std::vector<std::vector<double>> kCases = {
+      many,
+      crowded,
+      {2.0 + 1e-13, 1.0, 2.0, 2.0 - 1e-13, 1.0},  // near-equal: the first met stands for them
+      {-0.0, 1.0, 0.0, 0.0},                       // both zeros: the first met is listed
+      {5.0, 5.0, 5.0},
+  };
+  for (std::size_t c = 0; c < kCases.size(); ++c) {
+    SCOPED_TRACE(c);
+    THistogram h;
+    h.Compute(SetOf(kCases[c]));
+    const auto [list, overflow] = tally(kCases[c]);
+    ASSERT_EQ(h.uniqueValues.size(), list.size());
+    EXPECT_EQ(h.uniqueOverflow, overflow);
+    std::uint32_t total = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      EXPECT_EQ(h.uniqueValues[i].value, list[i].value);
+      EXPECT_EQ(std::signbit(h.uniqueValues[i].value), std::signbit(list[i].value));
+      EXPECT_EQ(h.uniqueValues[i].count, list[i].count);
+      total += list[i].count;
+    }
+    EXPECT_EQ(h.uniqueTotal, total);
+  }
 }
 
 TEST(Histogram, SharedRangeReplacesTheOwnExtremes) {

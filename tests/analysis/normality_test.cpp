@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numeric>
 #include <vector>
@@ -42,23 +43,44 @@ TEST(ValueList, CapacityAndLazySorting) {
   EXPECT_EQ(list.Count(), 0u);
 }
 
-// Large lists are sorted by radix passes over the bits of the values: the order must be that of
-// the numbers, signs, zeros, extremes and repeats included.
+// Large lists are sorted by counting their distinct values (up to 4096 of them) or by radix
+// passes over the bits of the values: the order must be that of the numbers, signs, zeros
+// (-0 before 0 from 4096 values on; below that a comparison sort takes them as equal),
+// extremes and repeats included, whichever way a list goes.
 TEST(ValueList, LargeListsSortAsNumbers) {
-  std::vector<double> values{-0.0, 0.0, -1e308, 1e308, -4.9e-324, 4.9e-324, -1, 1, 1e-300, -2.5, 2.5, 1024, -1024};
-  for (std::size_t i = 0; values.size() < 10000; ++i) {
-    values.push_back(std::ldexp(static_cast<double>((i * 7919) % 2003) - 1001, static_cast<int>(i % 40) - 20));
-  }
-  for (const std::size_t size : {std::size_t{4095}, values.size()}) {
-    SCOPED_TRACE(size);
+  const std::vector<double> kSpecial{-0.0, 0.0, -1e308, 1e308, -4.9e-324, 4.9e-324, -1, 1, 1e-300, -2.5, 2.5, 1024, -1024};
+  // `distinct` values in a scattered order (with the special ones), repeated to `size`.
+  const auto make = [&](std::size_t distinct, std::size_t size) {
+    std::vector<double> pool = kSpecial;
+    for (std::size_t i = 0; pool.size() < distinct; ++i) {
+      pool.push_back(std::ldexp(static_cast<double>((i * 7919) % 2003) - 1001, static_cast<int>(i % 40) - 20) +
+                     static_cast<double>(i) * 1e-7);
+    }
+    std::vector<double> values;
+    for (std::size_t i = 0; values.size() < size; ++i) values.push_back(pool[(i * 104729) % pool.size()]);
+    return values;
+  };
+  const struct {
+    std::size_t distinct;
+    std::size_t size;
+  } kCases[] = {{4095, 4095}, {10000, 10000}, {300, 20000}, {4096, 30000}, {4097, 30000}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.distinct << " distinct of " << c.size);
+    const std::vector<double> values = make(c.distinct, c.size);
     TValueList list;
-    ASSERT_TRUE(list.Allocate(static_cast<std::int64_t>(size)));
-    for (std::size_t i = 0; i < size; ++i) list.Add(values[i]);
-    std::vector<double> expected(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(size));
-    std::sort(expected.begin(), expected.end());
+    ASSERT_TRUE(list.Allocate(static_cast<std::int64_t>(values.size())));
+    for (const double v : values) list.Add(v);
+    std::vector<double> expected = values;
+    std::sort(expected.begin(), expected.end(),
+              [](double a, double b) { return a < b || (a == b && std::signbit(a) && !std::signbit(b)); });
     const auto sorted = list.Sorted();
-    ASSERT_EQ(sorted.size(), size);
-    for (std::size_t i = 0; i < size; ++i) ASSERT_EQ(sorted[i], expected[i]) << i;  // -0.0 == 0.0
+    ASSERT_EQ(sorted.size(), values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      ASSERT_EQ(sorted[i], expected[i]) << i;
+      if (values.size() >= 4096) {
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(sorted[i]), std::bit_cast<std::uint64_t>(expected[i])) << i;
+      }
+    }
   }
 }
 
