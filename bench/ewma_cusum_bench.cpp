@@ -74,13 +74,7 @@ const mv::TDatasetSPC& Block() {
 void BM_PlainPassOverModel(benchmark::State& state) {
   const mv::TDatasetSPC& ds = Block();
   for (auto _ : state) {
-    double sum = 0;
-    for (const mv::TSPCSample& s : ds.Block(1)->Samples()) {
-      for (const mv::TFileSmpPoint& p : s.Points()) {
-        if (p.Counts() && p.HasValue(1)) sum += p.Value(1);
-      }
-    }
-    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(mv::bench::PlainPassOverBlock(ds, 1));
   }
   Items(state);
 }

@@ -38,6 +38,18 @@ inline std::unique_ptr<TDatasetSPC> MakeLargeDataset(std::string_view everyTenth
   return d;
 }
 
+// What any computation over a block's values of parameter 1 must at least do: read them where the
+// dataset keeps them (the points of the samples), once; the plain pass the benchmarks compare with.
+inline double PlainPassOverBlock(const TDatasetSPC& ds, int block) {
+  double sum = 0;
+  for (const TSPCSample& s : ds.Block(block)->Samples()) {
+    for (const TFileSmpPoint& p : s.Points()) {
+      if (p.Counts() && p.HasValue(1)) sum += p.Value(1);
+    }
+  }
+  return sum;
+}
+
 // Value i (1-based) of the whole-block series: a fixed pseudo-random spread of ±0.01 about 25.
 inline double WholeBlockValue(std::uint32_t i) {
   std::uint64_t state = 12345 + i;
