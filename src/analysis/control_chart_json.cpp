@@ -47,6 +47,15 @@ void WriteEntryFlags(JsonWriter& w, std::uint16_t flags) {
   w.EndArray();
 }
 
+// {"min", "max"} of a chart's value axis under "axis".
+void WriteAxis(JsonWriter& w, double min, double max) {
+  w.Key("axis");
+  w.BeginObject();
+  w.Field("min", min);
+  w.Field("max", max);
+  w.EndObject();
+}
+
 void WriteZones(JsonWriter& w, const CDataSet& set) {
   w.BeginObject();
   w.Field("valid", set.zones.valid);
@@ -266,11 +275,7 @@ void WriteChartJson(JsonWriter& w, const TChart& chart, std::string_view role, c
     w.EndObject();
   }
   w.EndArray();
-  w.Key("axis");
-  w.BeginObject();
-  w.Field("min", chart.axisMin);
-  w.Field("max", chart.axisMax);
-  w.EndObject();
+  WriteAxis(w, chart.axisMin, chart.axisMax);
   w.Key("zones");
   WriteZones(w, set);
   w.Key("zoneStatistics");
@@ -416,11 +421,7 @@ void WriteTimeWeightedChartJson(JsonWriter& w, const TimeWeightedChart& chart, c
     }
     w.EndArray();
   }
-  w.Key("axis");
-  w.BeginObject();
-  w.Field("min", chart.axisMin);
-  w.Field("max", chart.axisMax);
-  w.EndObject();
+  WriteAxis(w, chart.axisMin, chart.axisMax);
   w.Field("conclusion", TimeWeightedConclusion(chart));
   w.Key("points");
   WriteTimeWeightedPoints(w, chart);

@@ -52,7 +52,7 @@ BiasChart BuildBiasChart(const TDatasetMSA& dataset, const TMSAInspection_Bias& 
   set.ComputeStatistics();
   c.histogram.Compute(set);
   if (!c.histogram.computed || !c.histogram.FiguresFinite() || !std::isfinite(study.part.reference)) {
-    c.areaText = lang == Lang::En ? ChartValuesTooLargeText(lang) : HistogramNotFiniteText();
+    c.areaText = lang == Lang::En ? ChartValuesTooLargeText(Lang::En) : HistogramNotFiniteText();
     return c;
   }
 
@@ -113,7 +113,7 @@ BiasChart BuildBiasChart(const TDatasetMSA& dataset, const TMSAInspection_Bias& 
   c.x = {c.units.empty() ? valueWord : valueWord + ", " + c.units, span.min - margin, span.max + margin};
   const double top = HistogramDensityTop(c.histogram, o.normalCurve) * c.histogram.valueCount * c.histogram.binWidth;
   if (!MakeUsableAxis(c.x) || !std::isfinite(top)) {
-    c.areaText = lang == Lang::En ? ChartValuesTooLargeText(lang) : HistogramNotFiniteText();
+    c.areaText = lang == Lang::En ? ChartValuesTooLargeText(Lang::En) : HistogramNotFiniteText();
     return c;
   }
   c.y = {Tr(lang, "Количество"), 0, top};
