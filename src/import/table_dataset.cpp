@@ -519,7 +519,7 @@ class TableBuilder {
       // stop to gather large pages would hold up both).
       m_lastPoints = byLabel ? std::max(1, previousPoints) : m_rowsPerSample;
       m_layer.Foretell(std::max<std::size_t>(m_samplesMade++, kFirstAreaSamples));
-      m_layer.LayOut(sample, m_lastPoints, DataWidth());
+      m_layer.LayOut(sample, m_lastPoints, DataWidth(), !noteCell.empty() || !eventCell.empty());
       sample.SetNote(CutToChars(noteCell, TSPCSample::kTextMax));
       sample.SetEvent(CutToChars(eventCell, TSPCSample::kTextMax));
       if (when) sample.dateTime = *when;

@@ -1,12 +1,15 @@
 #include "spc/sample.h"
 
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "core/date_time.h"
 #include "core/page_memory.h"
@@ -23,8 +26,10 @@ TDateTime TimePart(TDateTime value) { return std::fabs(value - std::trunc(value)
 TDateTime Combine(TDateTime date, TDateTime time) { return date < 0 ? date - time : date + time; }
 
 // The statistics of `values`, which are reordered on the way: the median partitions them, so
-// everything that depends on the point order is taken before it. No allocation.
-SampleStats StatsInPlace(std::span<double> values) {
+// everything that depends on the point order is taken before it. No allocation. `middle`, when
+// given, gets the middle value twice for an odd count and the lower and the upper middle value
+// for an even one (the median is their mean).
+SampleStats StatsInPlace(std::span<double> values, double* middle = nullptr) {
   SampleStats s;
   const std::size_t n = values.size();
   if (n == 0) return s;
@@ -68,11 +73,15 @@ SampleStats StatsInPlace(std::span<double> values) {
       for (; j > 0 && v < values[j - 1]; --j) values[j] = values[j - 1];
       values[j] = v;
     }
-    s.median = n % 2 == 1 ? *mid : (*(mid - 1) + *mid) / 2;
+    const double lower = n % 2 == 1 ? *mid : *(mid - 1);
+    s.median = n % 2 == 1 ? *mid : (lower + *mid) / 2;
+    if (middle != nullptr) middle[0] = lower, middle[1] = *mid;
     return s;
   }
   std::nth_element(values.begin(), mid, values.end());
-  s.median = n % 2 == 1 ? *mid : (*std::max_element(values.begin(), mid) + *mid) / 2;
+  const double lower = n % 2 == 1 ? *mid : *std::max_element(values.begin(), mid);
+  s.median = n % 2 == 1 ? *mid : (lower + *mid) / 2;
+  if (middle != nullptr) middle[0] = lower, middle[1] = *mid;
   return s;
 }
 
@@ -88,71 +97,75 @@ SampleStats ComputeSampleStats(std::span<const double> values) {
 
 // --- storage ---
 
+// A sample is 32 bytes beside its storage (there are millions of them in a large file).
+static_assert(sizeof(void*) != 8 || sizeof(TSPCSample) == 32);
+
 struct TSPCSample::Layout {
-  std::size_t stats, dates, values, pointFlags, valueFlags, counts, size;
+  std::size_t stats, dates, values, pointFlags, valueFlags, counts, places, size;
   std::size_t capacity;
 };
 
-TSPCSample::Layout TSPCSample::LayoutOf(std::size_t capacity, std::size_t width) {
+TSPCSample::Layout TSPCSample::LayoutOf(std::size_t head, std::size_t capacity, std::size_t width) {
   Layout l{};
   l.capacity = capacity;
-  l.stats = kHeadBytes;  // min, max, mean, median, average moving range, deviation
-  l.dates = DatesAt(capacity, width);
-  l.values = ValuesAt(capacity, width);
-  l.pointFlags = PointFlagsAt(capacity, width);
-  l.valueFlags = ValueFlagsAt(capacity, width);
-  l.counts = CountsAt(capacity, width);
-  l.size = (l.counts + width + 7) / 8 * 8;
+  l.stats = head;  // min, max, mean, median, average moving range, deviation
+  l.dates = DatesAt(head, capacity, width);
+  l.values = ValuesAt(head, capacity, width);
+  l.pointFlags = PointFlagsAt(head, capacity, width);
+  l.valueFlags = ValueFlagsAt(head, capacity, width);
+  l.counts = CountsAt(head, capacity, width);
+  l.places = l.counts + width;
+  l.size = (l.places + PlaceBytes(capacity, width) + 7) / 8 * 8;
   return l;
 }
 
-std::size_t TSPCSample::StorageBytes(int points, int parameters) {
+std::size_t TSPCSample::StorageBytes(int points, int parameters, bool texts) {
   const auto c = static_cast<std::size_t>(std::clamp(points, 0, static_cast<int>(kMaxPoints)));
   const auto w = static_cast<std::size_t>(std::clamp(parameters, 0, static_cast<int>(kMaxParameters)));
-  return LayoutOf(c, w).size;
+  return LayoutOf(texts ? sizeof(void*) : 0, c, w).size;
 }
 
-TSPCSample::Layout TSPCSample::Places() const { return LayoutOf(m_capacity, m_width); }
+TSPCSample::Layout TSPCSample::Places() const { return LayoutOf(Head(), m_capacity, m_width); }
 
 TSPCSample::Texts* TSPCSample::TextsPtr() const {
-  if (m_region == nullptr) return nullptr;
+  if (m_region == nullptr || (m_storage & kTextsSlot) == 0) return nullptr;
   Texts* texts;
   std::memcpy(&texts, m_region, sizeof texts);
   return texts;
 }
 
-SampleStorageArea* TSPCSample::AreaPtr() const {
-  if (m_region == nullptr) return nullptr;
-  SampleStorageArea* area;
-  std::memcpy(&area, m_region + sizeof(void*), sizeof area);
-  return area;
-}
+SampleStorageArea* TSPCSample::AreaPtr() const { return m_area != 0 ? SampleStorageArea::Find(m_area) : nullptr; }
 
 void TSPCSample::SetTexts(Texts* texts) {
-  if (m_region == nullptr) Relayout(m_capacity, m_width);
+  if (m_region == nullptr || (m_storage & kTextsSlot) == 0) Relayout(m_capacity, m_width, true);
   std::memcpy(m_region, &texts, sizeof texts);
 }
 
-void TSPCSample::Relayout(int capacity, int width) {
+void TSPCSample::Relayout(int capacity, int width, bool texts) {
   assert(capacity >= m_count && width >= m_width && capacity <= static_cast<int>(kMaxPoints) &&
          width <= static_cast<int>(kMaxParameters));
+  const bool hadTexts = (m_storage & kTextsSlot) != 0;
+  texts = texts || hadTexts;  // room for texts, once made, stays
   const Layout from = Places();
-  const Layout to = LayoutOf(static_cast<std::size_t>(capacity), static_cast<std::size_t>(width));
-  // Value-initialised: the statistics of parameters new to the sample read as zero.
+  const Layout to = LayoutOf(texts ? sizeof(void*) : 0, static_cast<std::size_t>(capacity), static_cast<std::size_t>(width));
+  // Value-initialised: the statistics of parameters new to the sample read as zero, its texts
+  // pointer (when it gets room for one) as none.
   auto* region = new std::byte[to.size]();
   if (m_region != nullptr) {
     const auto n = static_cast<std::size_t>(m_count);
-    std::memcpy(region, m_region, sizeof(void*));  // the texts stay the sample's
+    if (hadTexts) std::memcpy(region, m_region, sizeof(void*));  // the texts stay the sample's
     if (OneValueStats(from.capacity) && !OneValueStats(to.capacity)) {
       // The statistics of at most one value, written out in full.
       for (std::size_t k = 0; k < m_width; ++k) {
         double v;
         std::memcpy(&v, m_region + from.stats + k * sizeof(double), sizeof v);
-        const double d[kStatDoubles] = {v, v, v, v, 0, 0};
+        const double d[kStatDoubles] = {v, 0, 0};  // the mean; the spreads are zero
         std::memcpy(region + to.stats + k * kStatBytes, d, sizeof d);
+        // Minimum, maximum and median: the one point's value (the places are zero already).
       }
     } else {
       std::memcpy(region + to.stats, m_region + from.stats, from.dates - from.stats);
+      std::memcpy(region + to.places, m_region + from.places, PlaceBytes(from.capacity, m_width));
     }
     std::memcpy(region + to.dates, m_region + from.dates, n * sizeof(double));
     std::memcpy(region + to.pointFlags, m_region + from.pointFlags, n * sizeof(std::uint16_t));
@@ -163,55 +176,118 @@ void TSPCSample::Relayout(int capacity, int width) {
                   m_region + from.valueFlags + k * from.capacity * sizeof(std::uint16_t), n * sizeof(std::uint16_t));
     }
     std::memcpy(region + to.counts, m_region + from.counts, m_width);
-    if (m_ownsRegion) {
+    if ((m_storage & kOwnsRegion) != 0) {
       delete[] m_region;
     } else if (SampleStorageArea* area = AreaPtr()) {
       area->Release();
     }
   }
+  m_area = 0;
   // The slots of the parameters new to the sample are empty in every point.
   for (std::size_t k = m_width; k < static_cast<std::size_t>(width); ++k) {
     auto* flagColumn = reinterpret_cast<std::uint16_t*>(region + to.valueFlags) + k * to.capacity;
     std::fill_n(flagColumn, m_count, value_flag::kEmpty);
   }
   m_region = region;
-  m_ownsRegion = true;
+  m_storage = static_cast<std::uint8_t>(kOwnsRegion | (texts ? kTextsSlot : 0));
   m_capacity = static_cast<std::uint8_t>(capacity);
   m_width = static_cast<std::uint8_t>(width);
 }
 
 void TSPCSample::Release() {
   delete TextsPtr();
-  if (m_ownsRegion) {
+  if ((m_storage & kOwnsRegion) != 0) {
     delete[] m_region;
   } else if (SampleStorageArea* area = AreaPtr()) {
     area->Release();
   }
   m_region = nullptr;
-  m_ownsRegion = false;
+  m_storage = 0;
+  m_area = 0;
   m_count = m_capacity = m_width = 0;
 }
 
-void TSPCSample::UseStorage(std::byte* memory, int points, int parameters) {
+void TSPCSample::UseStorage(std::byte* memory, int points, int parameters, bool texts) {
   assert(m_region == nullptr && memory != nullptr);
   m_capacity = static_cast<std::uint8_t>(std::clamp(points, 0, static_cast<int>(kMaxPoints)));
   m_width = static_cast<std::uint8_t>(std::clamp(parameters, 0, static_cast<int>(kMaxParameters)));
   m_count = 0;
   m_region = memory;
-  m_ownsRegion = false;
+  m_storage = texts ? kTextsSlot : 0;
+  m_area = 0;
   const Layout l = Places();
-  std::memset(m_region, 0, l.dates);              // no texts, no area, zero statistics
-  std::memset(m_region + l.counts, 0, m_width);  // no values counted
+  std::memset(m_region, 0, l.dates);              // no texts, zero statistics
+  std::memset(m_region + l.counts, 0, l.size - l.counts);  // no values counted
 }
 
-void TSPCSample::UseStorage(SampleStorageArea& area, std::byte* memory, int points, int parameters) {
-  UseStorage(memory, points, parameters);
-  SampleStorageArea* held = &area;
+void TSPCSample::UseStorage(SampleStorageArea& area, std::byte* memory, int points, int parameters, bool texts) {
+  UseStorage(memory, points, parameters, texts);
   area.Hold();
-  std::memcpy(m_region + sizeof(void*), &held, sizeof held);
+  m_area = area.Number();
 }
 
 // --- storage areas ---
+
+namespace {
+
+// The areas alive, by number: chunks of slots made as needed and never moved, so that finding
+// an area takes no lock; numbers are handed out and taken back under one.
+class AreaNumbers {
+ public:
+  // A number for an area about to be made; running out of memory (or of 16 million numbers)
+  // throws std::bad_alloc before anything is taken. The free list always has room for every
+  // number handed out, so that giving one back never allocates.
+  std::uint32_t Take() {
+    const std::lock_guard lock(m_mutex);
+    if (!m_free.empty()) {
+      const std::uint32_t number = m_free.back();
+      m_free.pop_back();
+      return number;
+    }
+    if (m_next == kChunks * kChunk) throw std::bad_alloc();
+    auto& chunk = m_chunks[m_next / kChunk];
+    if (chunk.load(std::memory_order_relaxed) == nullptr) {
+      chunk.store(new std::atomic<SampleStorageArea*>[kChunk](), std::memory_order_release);
+    }
+    if (m_free.capacity() < m_next) m_free.reserve(std::max<std::size_t>(m_next * 2, 64));
+    return m_next++;
+  }
+  void Enter(std::uint32_t number, SampleStorageArea* area) {
+    m_chunks[number / kChunk].load(std::memory_order_acquire)[number % kChunk].store(area, std::memory_order_release);
+  }
+  void Leave(std::uint32_t number) {
+    const std::lock_guard lock(m_mutex);
+    m_chunks[number / kChunk].load(std::memory_order_relaxed)[number % kChunk].store(nullptr, std::memory_order_relaxed);
+    m_free.push_back(number);
+  }
+  SampleStorageArea* Find(std::uint32_t number) const {
+    if (number == 0 || number >= kChunks * kChunk) return nullptr;
+    const auto* chunk = m_chunks[number / kChunk].load(std::memory_order_acquire);
+    return chunk != nullptr ? chunk[number % kChunk].load(std::memory_order_acquire) : nullptr;
+  }
+
+ private:
+  static constexpr std::uint32_t kChunk = 4096;
+  static constexpr std::uint32_t kChunks = 4096;
+  std::mutex m_mutex;
+  std::vector<std::uint32_t> m_free;
+  std::uint32_t m_next = 1;  // 0 is no area
+  std::array<std::atomic<std::atomic<SampleStorageArea*>*>, kChunks> m_chunks{};
+};
+
+AreaNumbers& Numbers() {
+  static AreaNumbers* numbers = new AreaNumbers();  // never destroyed: samples may outlive statics
+  return *numbers;
+}
+
+}  // namespace
+
+SampleStorageArea::SampleStorageArea(std::uint32_t number, std::size_t size, std::size_t mapped)
+    : m_number(number), m_size(size), m_mapped(mapped) {
+  Numbers().Enter(number, this);
+}
+
+SampleStorageArea* SampleStorageArea::Find(std::uint32_t number) { return Numbers().Find(number); }
 
 std::size_t SampleStorageArea::MappedBytes() { return PageMemory::MappedBytes(); }
 
@@ -221,14 +297,19 @@ SampleStorageArea* SampleStorageArea::Create(std::size_t bytes, bool largePages)
   // Not initialised: a sample laid out in it sets what it reads, and pages never reached stay
   // untouched. A large area is mapped on its own; where the system refuses the mapping it comes
   // from the heap like a small one.
+  const std::uint32_t number = Numbers().Take();
   if (size >= kLargeAreaBytes) {
     std::size_t mapped = 0;
     if (void* memory = PageMemory::Map(kHeader + size, largePages, mapped)) {
-      return new (memory) SampleStorageArea(mapped - kHeader, mapped);
+      return new (memory) SampleStorageArea(number, mapped - kHeader, mapped);
     }
   }
-  void* memory = ::operator new(kHeader + size);
-  return new (memory) SampleStorageArea(size, 0);
+  void* memory = ::operator new(kHeader + size, std::nothrow);
+  if (memory == nullptr) {
+    Numbers().Leave(number);
+    throw std::bad_alloc();
+  }
+  return new (memory) SampleStorageArea(number, size, 0);
 }
 
 std::byte* SampleStorageArea::Take(std::size_t bytes) {
@@ -241,6 +322,7 @@ std::byte* SampleStorageArea::Take(std::size_t bytes) {
 void SampleStorageArea::Release() {
   if (--m_holders > 0) return;
   const std::size_t mapped = m_mapped;
+  Numbers().Leave(m_number);
   this->~SampleStorageArea();
   if (mapped != 0) {
     PageMemory::Unmap(static_cast<void*>(this), mapped);
@@ -253,8 +335,8 @@ SampleStorageLayer::~SampleStorageLayer() {
   if (m_area != nullptr) m_area->Release();
 }
 
-void SampleStorageLayer::LayOut(TSPCSample& sample, int points, int parameters) {
-  const std::size_t bytes = TSPCSample::StorageBytes(points, parameters);
+void SampleStorageLayer::LayOut(TSPCSample& sample, int points, int parameters, bool texts) {
+  const std::size_t bytes = TSPCSample::StorageBytes(points, parameters, texts);
   if (m_area == nullptr || m_area->FreeBytes() < bytes) {
     if (m_area != nullptr) m_area->Release();
     m_area = nullptr;
@@ -262,7 +344,7 @@ void SampleStorageLayer::LayOut(TSPCSample& sample, int points, int parameters) 
     const std::size_t wanted = samples > kMaxAreaBytes / bytes ? kMaxAreaBytes : samples * bytes;
     m_area = SampleStorageArea::Create(std::max(wanted, bytes), m_largePages);
   }
-  sample.UseStorage(*m_area, m_area->Take(bytes), points, parameters);
+  sample.UseStorage(*m_area, m_area->Take(bytes), points, parameters, texts);
   if (m_left > 0) --m_left;
 }
 
@@ -276,13 +358,12 @@ TSPCSample::TSPCSample(const TSPCSample& other)
   const Layout l = other.Places();
   m_region = new std::byte[l.size];
   std::memcpy(m_region, other.m_region, l.size);
-  m_ownsRegion = true;
+  m_storage = static_cast<std::uint8_t>(kOwnsRegion | (other.m_storage & kTextsSlot));
   m_count = other.m_count;
   m_capacity = other.m_capacity;
   m_width = other.m_width;
   const Texts* texts = other.TextsPtr();
-  std::memset(m_region, 0, kHeadBytes);  // the copy is its own: no texts yet, no area
-  if (texts != nullptr) SetTexts(new Texts(*texts));
+  if (texts != nullptr) SetTexts(new Texts(*texts));  // the copy's own (the slot was copied)
 }
 
 TSPCSample& TSPCSample::operator=(const TSPCSample& other) {
@@ -303,7 +384,8 @@ TSPCSample::TSPCSample(TSPCSample&& other) noexcept
       m_count(std::exchange(other.m_count, 0)),
       m_capacity(std::exchange(other.m_capacity, 0)),
       m_width(std::exchange(other.m_width, 0)),
-      m_ownsRegion(std::exchange(other.m_ownsRegion, false)) {}
+      m_storage(std::exchange(other.m_storage, std::uint8_t{0})),
+      m_area(std::exchange(other.m_area, 0)) {}
 
 TSPCSample& TSPCSample::operator=(TSPCSample&& other) noexcept {
   if (this != &other) {
@@ -317,7 +399,8 @@ TSPCSample& TSPCSample::operator=(TSPCSample&& other) noexcept {
     m_count = std::exchange(other.m_count, 0);
     m_capacity = std::exchange(other.m_capacity, 0);
     m_width = std::exchange(other.m_width, 0);
-    m_ownsRegion = std::exchange(other.m_ownsRegion, false);
+    m_storage = std::exchange(other.m_storage, std::uint8_t{0});
+    m_area = std::exchange(other.m_area, 0);
   }
   return *this;
 }
@@ -375,8 +458,8 @@ void TSPCSample::InitPoints(int first, int last) {
   const auto capacity = static_cast<std::size_t>(m_capacity);
   double* const dates = PointDates();
   std::uint16_t* const pointFlags = PointFlags();
-  double* const values = reinterpret_cast<double*>(m_region + ValuesAt(m_capacity, m_width));
-  auto* const valueFlags = reinterpret_cast<std::uint16_t*>(m_region + ValueFlagsAt(m_capacity, m_width));
+  double* const values = reinterpret_cast<double*>(m_region + ValuesAt(Head(), m_capacity, m_width));
+  auto* const valueFlags = reinterpret_cast<std::uint16_t*>(m_region + ValueFlagsAt(Head(), m_capacity, m_width));
   for (auto p = static_cast<std::size_t>(first); p < static_cast<std::size_t>(last); ++p) {
     dates[p] = 0.0;
     pointFlags[p] = 0;
@@ -456,24 +539,27 @@ void TSPCSample::RemoveSlot(int parameter) {
 SampleStats TSPCSample::Stats(int parameter) const {
   if (parameter < 1 || parameter > m_width) return {};
   const auto k = static_cast<std::size_t>(parameter - 1);
-  double d[kStatDoubles];
+  const std::size_t counts = CountsAt(Head(), m_capacity, m_width);
+  SampleStats s;
+  s.n = std::to_integer<std::uint16_t>(m_region[counts + k]);
   if (OneValueStats(m_capacity)) {
     double v;
-    std::memcpy(&v, m_region + kHeadBytes + k * sizeof(double), sizeof v);
-    d[0] = d[1] = d[2] = d[3] = v;
-    d[4] = d[5] = 0;
-  } else {
-    std::memcpy(d, m_region + kHeadBytes + k * kStatBytes, sizeof d);
+    std::memcpy(&v, m_region + Head() + k * sizeof(double), sizeof v);
+    s.min = s.max = s.mean = s.median = v;
+  } else if (s.n > 0) {  // none counted: every figure zero
+    double d[kStatDoubles];
+    std::memcpy(d, m_region + Head() + k * kStatBytes, sizeof d);
+    const std::byte* at = m_region + counts + m_width + k * kStatPlaces;
+    const double* values = Column(parameter);
+    s.min = values[std::to_integer<std::size_t>(at[0])];
+    s.max = values[std::to_integer<std::size_t>(at[1])];
+    const double lower = values[std::to_integer<std::size_t>(at[2])];
+    s.median = at[3] == kOddCount ? lower : (lower + values[std::to_integer<std::size_t>(at[3])]) / 2;
+    s.mean = d[0];
+    s.movingRange = d[1];
+    s.stdDev = d[2];
   }
-  SampleStats s;
-  s.n = std::to_integer<std::uint16_t>(m_region[CountsAt(m_capacity, m_width) + k]);
-  s.min = d[0];
-  s.max = d[1];
-  s.mean = d[2];
-  s.median = d[3];
-  s.range = d[1] - d[0];  // what the statistics computed as the range: maximum - minimum
-  s.movingRange = d[4];
-  s.stdDev = d[5];
+  s.range = s.max - s.min;  // what the statistics computed as the range: maximum - minimum
   return s;
 }
 
@@ -550,6 +636,7 @@ void TSPCSample::ComputeStats(int parameterCount) {
   // reorder. Parameters the sample does not store have no values and read as zero statistics.
   const Layout l = Places();
   std::array<double, kMaxPoints> buffer;
+  double middle[2] = {0, 0};
   for (int parameter = 1; parameter <= m_width; ++parameter) {
     const auto k = static_cast<std::size_t>(parameter - 1);
     SampleStats s;
@@ -562,13 +649,34 @@ void TSPCSample::ComputeStats(int parameterCount) {
         buffer[n] = values[i];
         n += static_cast<std::size_t>(counts(pointFlags[i]) && (valueFlags[i] & value_flag::kEmpty) == 0);
       }
-      s = StatsInPlace(std::span<double>(buffer.data(), n));
+      s = StatsInPlace(std::span<double>(buffer.data(), n), middle);
+      if (!OneValueStats(m_capacity) && n > 0) {
+        // The places of the points holding the minimum, the maximum and the middle values: the
+        // first counted point holding each bit for bit (so a -0 stays a -0).
+        const std::uint64_t wanted[kStatPlaces] = {std::bit_cast<std::uint64_t>(s.min), std::bit_cast<std::uint64_t>(s.max),
+                                                  std::bit_cast<std::uint64_t>(middle[0]),
+                                                  std::bit_cast<std::uint64_t>(middle[1])};
+        std::byte* places = m_region + l.places + k * kStatPlaces;
+        std::uint8_t found = 0;
+        for (std::size_t i = 0; i < m_count && found != 0xF; ++i) {
+          if (!counts(pointFlags[i]) || (valueFlags[i] & value_flag::kEmpty) != 0) continue;
+          const auto bits = std::bit_cast<std::uint64_t>(values[i]);
+          for (std::size_t w = 0; w < kStatPlaces; ++w) {
+            if ((found & (1u << w)) == 0 && bits == wanted[w]) {
+              places[w] = static_cast<std::byte>(i);
+              found = static_cast<std::uint8_t>(found | (1u << w));
+            }
+          }
+        }
+        assert(found == 0xF);
+        if (n % 2 == 1) places[3] = kOddCount;
+      }
     }
     if (OneValueStats(m_capacity)) {
       // At most one value: every figure but the spreads is the value (zero without one).
       std::memcpy(m_region + l.stats + k * sizeof(double), &s.min, sizeof s.min);
     } else {
-      const double d[kStatDoubles] = {s.min, s.max, s.mean, s.median, s.movingRange, s.stdDev};
+      const double d[kStatDoubles] = {s.mean, s.movingRange, s.stdDev};
       std::memcpy(m_region + l.stats + k * kStatBytes, d, sizeof d);
     }
     m_region[l.counts + k] = static_cast<std::byte>(s.n);

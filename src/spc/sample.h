@@ -57,13 +57,18 @@ class SampleStorageArea {
   std::byte* Take(std::size_t bytes);
   void Hold() { ++m_holders; }
   void Release();  // frees the area when this was its last holder
+  // Every area has a number while it lives (never 0), so that a sample keeps four bytes for it
+  // instead of a pointer; Find gives the area of a number handed out (any thread).
+  std::uint32_t Number() const { return m_number; }
+  static SampleStorageArea* Find(std::uint32_t number);
 
  private:
-  SampleStorageArea(std::size_t size, std::size_t mapped) : m_size(size), m_mapped(mapped) {}
+  SampleStorageArea(std::uint32_t number, std::size_t size, std::size_t mapped);
   std::byte* Data() { return reinterpret_cast<std::byte*>(this) + kHeader; }
   static constexpr std::size_t kHeader = 32;
   static constexpr std::size_t kLargeAreaBytes = std::size_t{4} << 20;  // mapped on its own from this size
-  std::size_t m_holders = 1;
+  std::uint32_t m_holders = 1;  // at most the samples of 64 MB
+  std::uint32_t m_number = 0;
   std::size_t m_size;
   std::size_t m_used = 0;
   std::size_t m_mapped;  // the bytes mapped for a large area, 0 for one from the heap
@@ -86,8 +91,8 @@ class SampleStorageLayer {
   SampleStorageLayer(const SampleStorageLayer&) = delete;
   SampleStorageLayer& operator=(const SampleStorageLayer&) = delete;
   // Lays out the empty `sample` with room for exactly `points` points and `parameters`
-  // parameters (see TSPCSample::UseStorage).
-  void LayOut(TSPCSample& sample, int points, int parameters);
+  // parameters (see TSPCSample::UseStorage), with room for texts when `texts`.
+  void LayOut(TSPCSample& sample, int points, int parameters, bool texts = false);
 
  private:
   SampleStorageArea* m_area = nullptr;
@@ -201,7 +206,7 @@ class TSPCSample {
   // fetched into the cache meanwhile.
   void PrefetchStorage() const {
     if (m_region == nullptr) return;
-    const std::size_t bytes = CountsAt(m_capacity, m_width) + m_width;
+    const std::size_t bytes = CountsAt(Head(), m_capacity, m_width) + m_width + PlaceBytes(m_capacity, m_width);
     for (std::size_t at = 0; at < bytes; at += 64) __builtin_prefetch(m_region + at);
   }
   // Removes the slot of a deleted parameter from every point (see TFileSmpPoint::RemoveSlot).
@@ -232,11 +237,13 @@ class TSPCSample {
   // `points` points and `parameters` parameters needs (a multiple of 8), and the laying out of
   // this empty sample in `memory` (that many bytes, 8-aligned, owned by the caller and outliving
   // the sample's use of it) with room for exactly that; the points are added by AddPoints.
-  static std::size_t StorageBytes(int points, int parameters);
-  void UseStorage(std::byte* memory, int points, int parameters);
+  // With `texts` the storage has room for a note and an event (a sample without it gets that
+  // room, in a piece of its own, when one is set).
+  static std::size_t StorageBytes(int points, int parameters, bool texts = false);
+  void UseStorage(std::byte* memory, int points, int parameters, bool texts = false);
   // The same in `bytes` taken from `area`, which the sample then holds until its storage moves
   // or it goes.
-  void UseStorage(SampleStorageArea& area, std::byte* memory, int points, int parameters);
+  void UseStorage(SampleStorageArea& area, std::byte* memory, int points, int parameters, bool texts = false);
 
   // Column-wise access for the passes over many values (statistics, filters, charts, loading):
   // the values and the value flags of parameter 1..StoredParameters() of every point in point
@@ -278,54 +285,68 @@ class TSPCSample {
   };
   struct Layout;
 
-  static Layout LayoutOf(std::size_t capacity, std::size_t width);
+  static Layout LayoutOf(std::size_t head, std::size_t capacity, std::size_t width);
   Layout Places() const;
   bool StoresParameter(int parameter) const { return parameter >= 1 && parameter <= m_width; }
-  // The region: the texts pointer, the area it lies in (or none), the statistics (6 doubles a
-  // parameter, or 1 with room for one point), the points' dates,
-  // the value columns, the points' flags, the flag columns, the statistics' counts. The
+  // The region: the texts pointer (only with room for texts), the statistics (3 doubles a
+  // parameter, or 1 with room for one point), the points' dates, the value columns, the points'
+  // flags, the flag columns, the statistics' counts and their places (4 bytes a parameter, none
+  // with room for one point). The
   // offsets are inline: every value read goes through them.
-  static constexpr std::size_t kStatDoubles = 6;  // min, max, mean, median, average moving range, deviation
+  // The figures that are sums (mean, average moving range, deviation) are kept; the minimum,
+  // maximum and median are values of the sample, kept as the positions of the points that hold
+  // them (the median of an even count as the two middle ones): four bytes instead of 24.
+  static constexpr std::size_t kStatDoubles = 3;  // mean, average moving range, deviation
   static constexpr std::size_t kStatBytes = kStatDoubles * sizeof(double);
-  static constexpr std::size_t kHeadBytes = 2 * sizeof(void*);  // texts, area
+  static constexpr std::size_t kStatPlaces = 4;  // minimum, maximum, lower and upper middle
+  static constexpr std::byte kOddCount{0xFF};  // the upper middle's place for an odd count: none
+  static constexpr std::size_t PlaceBytes(std::size_t capacity, std::size_t width) {
+    return OneValueStats(capacity) ? 0 : kStatPlaces * width;
+  }
+  // The texts pointer heads the region only of a sample laid out with room for texts (one that
+  // has or had a note or an event): most samples have none and spend nothing on them.
+  static constexpr std::uint8_t kOwnsRegion = 1;  // m_storage: the region is the sample's own piece
+  static constexpr std::uint8_t kTextsSlot = 2;   // m_storage: the region begins with the texts pointer
+  std::size_t Head() const { return (m_storage & kTextsSlot) != 0 ? sizeof(void*) : 0; }
   static constexpr bool OneValueStats(std::size_t capacity) { return capacity <= 1; }
   static constexpr std::size_t StatBytes(std::size_t capacity) {
     return OneValueStats(capacity) ? sizeof(double) : kStatBytes;
   }
-  static constexpr std::size_t DatesAt(std::size_t capacity, std::size_t width) {
-    return kHeadBytes + StatBytes(capacity) * width;
+  static constexpr std::size_t DatesAt(std::size_t head, std::size_t capacity, std::size_t width) {
+    return head + StatBytes(capacity) * width;
   }
-  static constexpr std::size_t ValuesAt(std::size_t capacity, std::size_t width) {
-    return DatesAt(capacity, width) + sizeof(double) * capacity;
+  static constexpr std::size_t ValuesAt(std::size_t head, std::size_t capacity, std::size_t width) {
+    return DatesAt(head, capacity, width) + sizeof(double) * capacity;
   }
-  static constexpr std::size_t PointFlagsAt(std::size_t capacity, std::size_t width) {
-    return ValuesAt(capacity, width) + sizeof(double) * capacity * width;
+  static constexpr std::size_t PointFlagsAt(std::size_t head, std::size_t capacity, std::size_t width) {
+    return ValuesAt(head, capacity, width) + sizeof(double) * capacity * width;
   }
-  static constexpr std::size_t ValueFlagsAt(std::size_t capacity, std::size_t width) {
-    return PointFlagsAt(capacity, width) + sizeof(std::uint16_t) * capacity;
+  static constexpr std::size_t ValueFlagsAt(std::size_t head, std::size_t capacity, std::size_t width) {
+    return PointFlagsAt(head, capacity, width) + sizeof(std::uint16_t) * capacity;
   }
-  static constexpr std::size_t CountsAt(std::size_t capacity, std::size_t width) {
-    return ValueFlagsAt(capacity, width) + sizeof(std::uint16_t) * capacity * width;
+  static constexpr std::size_t CountsAt(std::size_t head, std::size_t capacity, std::size_t width) {
+    return ValueFlagsAt(head, capacity, width) + sizeof(std::uint16_t) * capacity * width;
   }
   double* Column(int parameter) const {  // values of parameter 1..m_width
-    return reinterpret_cast<double*>(m_region + ValuesAt(m_capacity, m_width)) +
+    return reinterpret_cast<double*>(m_region + ValuesAt(Head(), m_capacity, m_width)) +
            static_cast<std::size_t>(parameter - 1) * m_capacity;
   }
   std::uint16_t* FlagColumn(int parameter) const {
-    return reinterpret_cast<std::uint16_t*>(m_region + ValueFlagsAt(m_capacity, m_width)) +
+    return reinterpret_cast<std::uint16_t*>(m_region + ValueFlagsAt(Head(), m_capacity, m_width)) +
            static_cast<std::size_t>(parameter - 1) * m_capacity;
   }
   std::uint16_t* PointFlags() const {
-    return reinterpret_cast<std::uint16_t*>(m_region + PointFlagsAt(m_capacity, m_width));
+    return reinterpret_cast<std::uint16_t*>(m_region + PointFlagsAt(Head(), m_capacity, m_width));
   }
-  double* PointDates() const { return reinterpret_cast<double*>(m_region + DatesAt(m_capacity, m_width)); }
+  double* PointDates() const { return reinterpret_cast<double*>(m_region + DatesAt(Head(), m_capacity, m_width)); }
   Texts* TextsPtr() const;
   void SetTexts(Texts* texts);
   SampleStorageArea* AreaPtr() const;
   // Moves the storage to a piece of its own with room for `capacity` points and `width`
   // parameters (both at least what is stored). Running out of memory throws std::bad_alloc,
   // which the loads and commands turn into the out-of-memory message.
-  void Relayout(int capacity, int width);
+  void Relayout(int capacity, int width, bool texts);
+  void Relayout(int capacity, int width) { Relayout(capacity, width, (m_storage & kTextsSlot) != 0); }
   void Release();
   void InitPoints(int first, int last);  // fresh points: flags 0, date 0, every slot empty
   void SetSlot(int index, int parameter, std::uint16_t flags, double value);
@@ -334,7 +355,10 @@ class TSPCSample {
   std::uint8_t m_count = 0;
   std::uint8_t m_capacity = 0;
   std::uint8_t m_width = 0;
-  bool m_ownsRegion = false;
+  std::uint8_t m_storage = 0;  // kOwnsRegion, kTextsSlot
+  // The storage area the region lies in, by its number (SampleStorageArea::Find), or 0: four
+  // bytes the sample's padding had free, where a pointer in the region took eight.
+  std::uint32_t m_area = 0;
 };
 
 // --- the point handle's readers, inline: the statistics and the charts read every value through

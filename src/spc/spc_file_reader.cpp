@@ -41,7 +41,7 @@ using namespace mvl;
 
 // The file is read in pieces of this size (more when one record is larger), and a zero tail
 // past the last record is looked through in pieces of the same size.
-constexpr std::size_t kReadPiece = 1 << 20;
+constexpr std::size_t kReadPiece = 1 << 18;
 
 // The decoder's bytes: all in memory, or an open file read piece by piece into `storage`.
 struct SpcSource {
@@ -484,7 +484,7 @@ class SpcDecoder {
                                           pointBytes * static_cast<std::uint64_t>(points);
         layer.Foretell(static_cast<std::size_t>(std::max<std::uint64_t>(
             std::min<std::uint64_t>((m_source.total - sampleAt) / recordBytes, kMaxBlocks * kMaxSamples), 1)));
-        layer.LayOut(sample, points, params);
+        layer.LayOut(sample, points, params, noteLength > 0 || eventLength > 0);
         std::string note;
         std::string event;
         if (!ReadSampleText(noteLength, note) || !ReadSampleText(eventLength, event)) return false;

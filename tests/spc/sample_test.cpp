@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -279,6 +280,77 @@ TEST(Sample, ToleranceMarks) {
 // areas are small here, so the samples span several, or one large mapped area when many more
 // samples are foretold): each keeps its values through whatever moves it out of its area, and
 // through its block and the other samples going away first.
+// The statistics a sample keeps read bit for bit as a fresh computation over its counted values,
+// whichever way its storage was made: the minimum, maximum and median are kept as the places of
+// the points holding them, so a -0 must not come back as a 0, nor an equal value from another
+// place change the median of an even count.
+TEST(SampleStats, KeptFiguresEqualAFreshComputationBitForBit) {
+  constexpr double kNegZero = -0.0;
+  const std::vector<std::vector<Cell>> kSets = {
+      {{0.0}, {kNegZero}},                          // min and max: zeros of either sign
+      {{kNegZero}, {0.0}, {kNegZero}},
+      {{2}, {1}, {2}, {1}},                         // even count, equal middle values
+      {{5}, {std::nullopt}, {3}, {9, point_flag::kExcluded}, {4}, {-7, point_flag::kFiltered}},
+      {{1e308}, {1e308}, {-1e308}, {1e308}},        // a median sum that would overflow twice over
+      {{0.1}, {0.2}, {0.30000000000000004}, {0.3}, {-0.0}, {1e-310}, {7}, {7}, {7}, {0.1}, {0.2}, {0.2},
+       {0.3}, {-1e-310}, {5}, {6}, {8}, {9}, {10}, {11}},  // more than 16: the selection
+      {{std::nullopt}, {4, point_flag::kExcluded}},  // nothing counted
+  };
+  const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+  for (std::size_t set = 0; set < kSets.size(); ++set) {
+    const std::vector<Cell>& cells = kSets[set];
+    std::vector<double> counted;
+    for (const Cell& c : cells) {
+      if (c.value && c.flags == 0) counted.push_back(*c.value);
+    }
+    const SampleStats expected = ComputeSampleStats(counted);
+    for (int form = 0; form < 4; ++form) {
+      SCOPED_TRACE("set " + std::to_string(set) + ", form " + std::to_string(form));
+      SampleStorageLayer layer(4);
+      TSPCSample s;
+      if (form == 1) layer.LayOut(s, static_cast<int>(cells.size()), 2);
+      if (form == 2) layer.LayOut(s, static_cast<int>(cells.size()), 2, true);
+      TSPCSample filled = MakeSample(cells);
+      if (form == 0 || form == 3) {
+        s = filled;
+      } else {
+        ASSERT_TRUE(s.AddPoints(static_cast<int>(cells.size())));
+        for (int p = 1; p <= filled.PointCount(); ++p) {
+          s.Point(p)->SetFlags(filled.Point(p)->Flags());
+          s.Point(p)->Set(1, {filled.Point(p)->ValueFlags(1), filled.Point(p)->Value(1)});
+        }
+      }
+      s.ComputeStats(1);
+      if (form == 3) {
+        s.ReservePoints(200, 5);  // moved after the computation
+        s.SetNote("после");
+      }
+      const SampleStats got = s.Stats(1);
+      EXPECT_EQ(got.n, expected.n);
+      EXPECT_EQ(bits(got.min), bits(expected.min));
+      EXPECT_EQ(bits(got.max), bits(expected.max));
+      EXPECT_EQ(bits(got.mean), bits(expected.mean));
+      EXPECT_EQ(bits(got.median), bits(expected.median));
+      EXPECT_EQ(bits(got.range), bits(expected.range));
+      EXPECT_EQ(bits(got.movingRange), bits(expected.movingRange));
+      EXPECT_EQ(bits(got.stdDev), bits(expected.stdDev));
+      EXPECT_EQ(s.Stats(2).n, 0);
+    }
+  }
+}
+
+// What a sample costs: 32 bytes beside its storage; the storage of an individual value (one
+// point of one parameter) 32 bytes, 8 more only for a sample with room for texts.
+TEST(SampleStorage, AnIndividualValueTakesSixtyFourBytes) {
+  if constexpr (sizeof(void*) == 8) {
+    EXPECT_EQ(sizeof(TSPCSample), 32u);
+  }
+  EXPECT_EQ(TSPCSample::StorageBytes(1, 1), 32u);
+  EXPECT_EQ(TSPCSample::StorageBytes(1, 1, true), 40u);
+  // Five points of one parameter: 3 figures, 5 dates, 5 values, 10 flags, a count, 4 places.
+  EXPECT_EQ(TSPCSample::StorageBytes(5, 1), 136u);
+}
+
 TEST(SampleStorage, SamplesLaidOutTogetherKeepTheirValuesThroughEveryMove) {
   const auto value = [](int s, int p, int k) { return 100.0 * s + 10.0 * p + k; };
   const auto makeBlock = [&](std::vector<TSPCSample>& block, std::size_t foretold) {
