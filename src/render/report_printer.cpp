@@ -358,11 +358,16 @@ int ReportPrintJob::Print(QPagedPaintDevice& device) {
     if (p.used[k]) {
       QTextDocument& document = *p.documents[k];
       if (k > 0 && y > margin) {
+        // A first paragraph of no text as tall as the table's part of the page (the toolkit
+        // leaves out the top margin of a document's first paragraph, so that cannot do it).
         QTextCursor cursor(&document);
         cursor.movePosition(QTextCursor::Start);
-        QTextBlockFormat format = cursor.blockFormat();
-        format.setTopMargin(format.topMargin() + (y - margin));
-        cursor.setBlockFormat(format);
+        const QTextBlockFormat first = cursor.blockFormat();
+        cursor.insertBlock(first, cursor.charFormat());
+        cursor.movePosition(QTextCursor::Start);
+        QTextBlockFormat spacer;
+        spacer.setLineHeight(y - margin, QTextBlockFormat::FixedHeight);
+        cursor.setBlockFormat(spacer);
       }
       start[k] = last;
       const double bottom = ContentBottom(document);

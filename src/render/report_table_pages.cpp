@@ -333,7 +333,7 @@ bool ReadTable(std::string_view html, std::size_t begin, std::size_t startEnd, H
       endRow(at);
       inHead = false;
     } else if (tag.name == "tr") {
-      endRow(at);
+      endRow(tag.closing ? tag.end : at);
       if (tag.closing) continue;
       if (!attributes.empty()) return false;
       if (table.rows.empty()) table.rowsBegin = at;

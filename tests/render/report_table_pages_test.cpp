@@ -1,0 +1,208 @@
+// Large report tables on paper: which tables the table painter takes (plain rows and cells at
+// the top of the body), what it reads from them, and the PDF it makes: the same words on the
+// same pages as the rich text's own printing, the head repeated on every page, and a cell of
+// one huge word printed at once over the pages it needs.
+
+#include <QGuiApplication>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QTextDocument>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "render/report_printer.h"
+#include "render/report_table_pages.h"
+#include "reports/report_document.h"
+#include "support/bytes.h"
+
+namespace mv::render {
+namespace {
+
+void EnsureQt() {
+  static int argc = 1;
+  static char name[] = "render_tests";
+  static char* argv[] = {name, nullptr};
+  if (QGuiApplication::instance() == nullptr) static const auto app = std::make_unique<QGuiApplication>(argc, argv);
+}
+
+bool Have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+
+std::string Body(const std::string& content) { return "<html><head><title>T</title></head><body>" + content + "</body></html>"; }
+
+TEST(ReportTablePages, OnlyPlainTablesAtTheTopOfTheBodyAreTaken) {
+  const std::string plain = "<tr><td>1</td><td>2</td></tr><tr><td>3</td><td>4</td></tr>";
+  const struct {
+    const char* name;
+    std::string body;
+    std::size_t found;
+  } cases[] = {
+      {"plain rows", "<p>a</p><table border=\"1\">" + plain + "</table><p>b</p>", 1},
+      {"two tables", "<table>" + plain + "</table><p>b</p><table>" + plain + "</table>", 2},
+      {"fewer cells than asked", "<table><tr><td>1</td><td>2</td></tr></table>", 0},
+      {"a cell's colour", "<table><tr><td bgcolor=\"red\">1</td><td>2</td></tr>" + plain + "</table>", 0},
+      {"a picture in a cell", "<table><tr><td><img src=\"a.png\"></td><td>2</td></tr>" + plain + "</table>", 0},
+      {"a table in a cell", "<table><tr><td><table>" + plain + "</table></td></tr></table>", 0},
+      {"inside a division", "<div style=\"margin-left:40px\"><table>" + plain + "</table></div>", 0},
+      {"heading cells", "<table><tr><th>1</th><th>2</th></tr>" + plain + "</table>", 0},
+      {"a styled body", "<table><tbody style=\"color:red\">" + plain + "</tbody></table>", 0},
+      {"middle-aligned cells", "<table><tr><td valign=\"middle\">1</td><td>2</td></tr>" + plain + "</table>", 0},
+      {"in a style element", "<style>td { }</style><table>" + plain + "</table>", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FindLargeTables(Body(c.body), 4).size(), c.found);
+  }
+}
+
+TEST(ReportTablePages, ReadsTheCellsAsTheRichTextShowsThem) {
+  const std::string html = Body(
+      "<table border=\"1\"><col width=\"70px\"><thead style=\"font-weight:bold\"><tr><td>Замер</td>"
+      "<td>Размер 1<br>&nbsp;</td></tr></thead>\n"
+      "<tr><td colspan=\"2\" style=\"text-align:left\"><b>Выборка 1</b>:  01.03.2024\n 01:00 </td></tr>"
+      "<tr><td align=\"center\">1</td><td>a &amp; b &lt;&#x41;&#66;&gt;</tr>"
+      "<tr><td>2</td></table>");
+  const std::vector<HtmlTable> tables = FindLargeTables(html, 4);
+  ASSERT_EQ(tables.size(), 1u);
+  const HtmlTable& t = tables[0];
+  EXPECT_TRUE(t.hasHead);
+  EXPECT_TRUE(t.headBold);
+  EXPECT_EQ(t.columns, 2);
+  EXPECT_EQ(t.cells, 6u);
+  ASSERT_EQ(t.rows.size(), 4u);
+  EXPECT_TRUE(t.rows[0].header);
+  EXPECT_FALSE(t.rows[1].header);
+  EXPECT_EQ(html.substr(t.begin, 6), "<table");
+  EXPECT_EQ(html.substr(t.rowsBegin, 3), "<tr");
+  EXPECT_EQ(html.substr(t.end - 8, 8), "</table>");
+  EXPECT_EQ(html.substr(t.rows[0].begin, 3), "<tr");
+  EXPECT_EQ(html.substr(t.rows[0].end - 5, 5), "</tr>");
+  ASSERT_EQ(t.rows[0].cells.size(), 2u);
+  EXPECT_EQ(t.rows[0].cells[1].runs[0].text, QString::fromUtf8("Размер 1\n\u00A0"));
+  const TableCell& span = t.rows[1].cells.at(0);
+  EXPECT_EQ(span.span, 2);
+  ASSERT_EQ(span.runs.size(), 2u);
+  EXPECT_TRUE(span.runs[0].bold);
+  EXPECT_EQ(span.runs[0].text, QString::fromUtf8("Выборка 1"));
+  EXPECT_FALSE(span.runs[1].bold);
+  EXPECT_EQ(span.runs[1].text, QStringLiteral(": 01.03.2024 01:00"));  // blanks collapsed, the last dropped
+  EXPECT_EQ(t.rows[2].cells[0].align, Qt::AlignHCenter);
+  EXPECT_EQ(t.rows[2].cells[1].runs[0].text, QStringLiteral("a & b <AB>"));
+  EXPECT_EQ(t.rows[3].cells.size(), 1u);  // a short row, drawn with an empty cell
+}
+
+// A report with a heading, a table of `rows` rows (a head repeated on every page, a spanning
+// row before every five) and a closing paragraph. Every cell's text is a word of its own.
+std::string Report(int rows, const std::string& bigCell = {}) {
+  std::string html =
+      "<html><head><title>Big</title><style>.tab { font-family:Verdana; font-size:10pt; margin-left:3 }</style>"
+      "</head><body><h1 align=\"center\">Heading</h1><p>Before the table</p>"
+      "<table class=\"tab\" style=\"text-align:center\" width=\"98%\" border=\"1\" cellspacing=\"0\" cellpadding=\"3\">"
+      "<col width=\"70px\"><thead style=\"font-weight:bold\"><tr><td>Point</td>";
+  for (int c = 1; c <= 4; ++c) html += "<td>Size " + std::to_string(c) + "<br>&nbsp;</td>";
+  html += "</tr></thead>\n";
+  for (int r = 0; r < rows; ++r) {
+    if (r % 5 == 0) html += "<tr><td colspan=\"5\" style=\"text-align:left\"><b>Sample " + std::to_string(r / 5 + 1) + "</b>: 01.03.2024 </td></tr>\n";
+    html += "<tr><td>p" + std::to_string(r) + "</td>";
+    for (int c = 1; c <= 4; ++c) html += "<td>" + (r == 7 && c == 2 && !bigCell.empty() ? bigCell : "v" + std::to_string(r) + "x" + std::to_string(c)) + "</td>";
+    html += "</tr>\n";
+  }
+  return html + "</table>\n<p style=\"margin-top:30\">After the table</p></body></html>";
+}
+
+// The words of every page of a PDF.
+std::vector<std::vector<std::string>> PageWords(const test::TempFolder& dir, const std::string& pdf) {
+  const std::string text = dir.Path("words.txt");
+  EXPECT_EQ(std::system(("pdftotext '" + pdf + "' '" + text + "'").c_str()), 0);
+  std::vector<std::vector<std::string>> pages(1);
+  for (const char c : test::ReadFileBytes(text)) {
+    if (c == '\f') {
+      pages.emplace_back();
+      continue;
+    }
+    if (c == ' ' || c == '\n') {
+      if (!pages.back().empty() && !pages.back().back().empty()) pages.back().emplace_back();
+      continue;
+    }
+    if (pages.back().empty()) pages.back().emplace_back();
+    pages.back().back().push_back(c);
+  }
+  for (auto& page : pages) {
+    if (!page.empty() && page.back().empty()) page.pop_back();
+  }
+  while (!pages.empty() && pages.back().empty()) pages.pop_back();
+  return pages;
+}
+
+TEST(ReportTablePages, ALargeTablePrintsTheRichTextsPagesWithItsHeadOnEach) {
+  EnsureQt();
+  if (!Have("pdftotext")) GTEST_SKIP() << "poppler-utils are not installed";
+  test::TempFolder dir;
+  const QString html = QString::fromStdString(Report(400));
+  ASSERT_EQ(FindLargeTables(BoundForLayout(html.toStdString())).size(), 1u);
+  PdfFacts facts;
+  std::string error;
+  const std::string drawn = dir.Path("drawn.pdf");
+  ASSERT_TRUE(WriteReportPdf(html, dir.Path("rep.htm"), drawn, {}, facts, error)) << error;
+  EXPECT_GE(facts.pages, 5);
+
+  // The same report printed whole through the rich text.
+  const std::string rich = dir.Path("rich.pdf");
+  {
+    QPdfWriter writer(QString::fromStdString(rich));
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                     QMarginsF(kPdfMarginMm, kPdfMarginMm, kPdfMarginMm, kPdfMarginMm), QPageLayout::Millimeter));
+    QTextDocument document;
+    SetReportHtml(document, html, dir.Path("rep.htm"));
+    EXPECT_EQ(PrintReport(document, writer), facts.pages);
+  }
+  const auto drawnPages = PageWords(dir, drawn);
+  const auto richPages = PageWords(dir, rich);
+  ASSERT_EQ(drawnPages.size(), static_cast<std::size_t>(facts.pages));
+  EXPECT_EQ(drawnPages, richPages);
+  // Every page of the table starts with its head; every row is there, in order.
+  int next = 0;
+  for (std::size_t p = 0; p < drawnPages.size(); ++p) {
+    const auto& words = drawnPages[p];
+    const auto head = std::find(words.begin(), words.end(), "Point");
+    ASSERT_NE(head, words.end()) << p;
+    for (auto w = head; w != words.end(); ++w) {
+      if (*w == "p" + std::to_string(next)) ++next;
+    }
+  }
+  EXPECT_EQ(next, 400);
+  EXPECT_EQ(drawnPages.front()[0], "Heading");
+  EXPECT_EQ(drawnPages.back().back(), "table");  // "After the table" closes the last page
+}
+
+TEST(ReportTablePages, ACellOfAMebibyteWordPrintsAtOnce) {
+  EnsureQt();
+  test::TempFolder dir;
+  // One word of 1 MiB in a cell: cut and given places to break before layout, so its row
+  // runs over the pages it needs and the rest follows.
+  const QString html = QString::fromStdString(Report(300, std::string(1 << 20, 'w')));
+  PdfFacts facts;
+  std::string error;
+  const std::string pdf = dir.Path("word.pdf");
+  ASSERT_TRUE(WriteReportPdf(html, dir.Path("rep.htm"), pdf, {}, facts, error)) << error;
+  EXPECT_GE(facts.pages, 3);
+  EXPECT_LE(facts.pages, 20);
+  if (!Have("pdftotext")) GTEST_SKIP() << "poppler-utils are not installed";
+  std::string all;
+  for (const auto& page : PageWords(dir, pdf)) {
+    for (const auto& word : page) all += word + " ";
+  }
+  EXPECT_NE(all.find("w\u2026"), std::string::npos);
+  EXPECT_NE(all.find("p7 v7x1"), std::string::npos);
+  EXPECT_NE(all.find("p299 v299x1"), std::string::npos);
+  EXPECT_NE(all.find("After the table"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace mv::render
