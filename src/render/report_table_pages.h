@@ -1,5 +1,5 @@
 #pragma once
-// Large tables of a report on paper: read from the report's HTML, laid out once (row heights
+// Large tables of a report on paper: read from the report's HTML (reports/report_tables.h), laid out once (row heights
 // from the fonts' metrics and the cells' text) and drawn page by page with QPainter, never
 // through the toolkit's rich text, whose layout of a table costs more than linear time in its
 // cells. The look is the rich text's own: the column widths, fonts (after a wide table's
@@ -12,60 +12,14 @@
 #include <QString>
 
 #include <cstddef>
-#include <memory>
-#include <string>
-#include <string_view>
 #include <vector>
+
+#include "reports/report_tables.h"
 
 class QPainter;
 class QTextDocument;
 
 namespace mv::render {
-
-// A table of at least this many cells is printed by the table painter.
-inline constexpr std::size_t kLargeTableCells = 1000;
-
-// A piece of a cell's text in one weight; '\n' ends a line (<br>).
-struct TableRun {
-  QString text;
-  bool bold = false;
-};
-struct TableCell {
-  std::vector<TableRun> runs;
-  int span = 1;
-  Qt::Alignment align = Qt::AlignLeft;
-};
-struct TableRow {
-  std::size_t begin = 0;  // the row's markup: [begin, end) of the HTML
-  std::size_t end = 0;
-  bool header = false;  // a row of the table's head, repeated on every page
-  std::vector<TableCell> cells;
-};
-// A table of the plain markup the reports write: rows of cells holding text, bold text and
-// line breaks, cells spanning columns and aligned; nothing else.
-struct HtmlTable {
-  std::size_t begin = 0;      // "<table"
-  std::size_t rowsBegin = 0;  // the first "<tr": [begin, rowsBegin) is the start tag, columns, head tag
-  std::size_t end = 0;        // past "</table>"
-  bool headBold = false;      // the head's text is bold
-  bool hasHead = false;
-  int columns = 0;
-  std::size_t cells = 0;
-  std::vector<TableRow> rows;
-};
-
-// Where the content of the body starts (past "<body ...>"); npos without a body.
-std::size_t ReportBodyStart(std::string_view html);
-
-// The tables of `html` (report text bounded by BoundForLayout, UTF-8) at the top level of its
-// body with at least `minCells` cells and nothing but the plain markup above, in order.
-std::vector<HtmlTable> FindLargeTables(std::string_view html, std::size_t minCells = kLargeTableCells);
-
-// The HTML of a document showing only the table's head and the rows that decide its column
-// widths (each column's longest line and longest word, the longest spanning row), with `head`
-// (the report's text up to its body) before it. `probeRows` gets the indexes of those rows.
-std::string TableProbeHtml(std::string_view html, std::string_view head, const HtmlTable& table,
-                           std::vector<std::size_t>& probeRows);
 
 // One large table laid out in the look of the probe document (TableProbeHtml laid out on the
 // page) and split into pages.

@@ -1,7 +1,6 @@
-// Large report tables on paper: which tables the table painter takes (plain rows and cells at
-// the top of the body), what it reads from them, and the PDF it makes: the same words on the
-// same pages as the rich text's own printing, the head repeated on every page, and a cell of
-// one huge word printed at once over the pages it needs.
+// Large report tables on paper: the PDF the table painter makes holds the same words on the
+// same pages as the rich text's own printing, the head repeated on every page; a cell of one
+// huge word prints at once over the pages it needs.
 
 #include <QGuiApplication>
 #include <QPageLayout>
@@ -33,69 +32,6 @@ void EnsureQt() {
 }
 
 bool Have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
-
-std::string Body(const std::string& content) { return "<html><head><title>T</title></head><body>" + content + "</body></html>"; }
-
-TEST(ReportTablePages, OnlyPlainTablesAtTheTopOfTheBodyAreTaken) {
-  const std::string plain = "<tr><td>1</td><td>2</td></tr><tr><td>3</td><td>4</td></tr>";
-  const struct {
-    const char* name;
-    std::string body;
-    std::size_t found;
-  } cases[] = {
-      {"plain rows", "<p>a</p><table border=\"1\">" + plain + "</table><p>b</p>", 1},
-      {"two tables", "<table>" + plain + "</table><p>b</p><table>" + plain + "</table>", 2},
-      {"fewer cells than asked", "<table><tr><td>1</td><td>2</td></tr></table>", 0},
-      {"a cell's colour", "<table><tr><td bgcolor=\"red\">1</td><td>2</td></tr>" + plain + "</table>", 0},
-      {"a picture in a cell", "<table><tr><td><img src=\"a.png\"></td><td>2</td></tr>" + plain + "</table>", 0},
-      {"a table in a cell", "<table><tr><td><table>" + plain + "</table></td></tr></table>", 0},
-      {"inside a division", "<div style=\"margin-left:40px\"><table>" + plain + "</table></div>", 0},
-      {"heading cells", "<table><tr><th>1</th><th>2</th></tr>" + plain + "</table>", 0},
-      {"a styled body", "<table><tbody style=\"color:red\">" + plain + "</tbody></table>", 0},
-      {"middle-aligned cells", "<table><tr><td valign=\"middle\">1</td><td>2</td></tr>" + plain + "</table>", 0},
-      {"in a style element", "<style>td { }</style><table>" + plain + "</table>", 1},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(FindLargeTables(Body(c.body), 4).size(), c.found);
-  }
-}
-
-TEST(ReportTablePages, ReadsTheCellsAsTheRichTextShowsThem) {
-  const std::string html = Body(
-      "<table border=\"1\"><col width=\"70px\"><thead style=\"font-weight:bold\"><tr><td>Замер</td>"
-      "<td>Размер 1<br>&nbsp;</td></tr></thead>\n"
-      "<tr><td colspan=\"2\" style=\"text-align:left\"><b>Выборка 1</b>:  01.03.2024\n 01:00 </td></tr>"
-      "<tr><td align=\"center\">1</td><td>a &amp; b &lt;&#x41;&#66;&gt;</tr>"
-      "<tr><td>2</td></table>");
-  const std::vector<HtmlTable> tables = FindLargeTables(html, 4);
-  ASSERT_EQ(tables.size(), 1u);
-  const HtmlTable& t = tables[0];
-  EXPECT_TRUE(t.hasHead);
-  EXPECT_TRUE(t.headBold);
-  EXPECT_EQ(t.columns, 2);
-  EXPECT_EQ(t.cells, 6u);
-  ASSERT_EQ(t.rows.size(), 4u);
-  EXPECT_TRUE(t.rows[0].header);
-  EXPECT_FALSE(t.rows[1].header);
-  EXPECT_EQ(html.substr(t.begin, 6), "<table");
-  EXPECT_EQ(html.substr(t.rowsBegin, 3), "<tr");
-  EXPECT_EQ(html.substr(t.end - 8, 8), "</table>");
-  EXPECT_EQ(html.substr(t.rows[0].begin, 3), "<tr");
-  EXPECT_EQ(html.substr(t.rows[0].end - 5, 5), "</tr>");
-  ASSERT_EQ(t.rows[0].cells.size(), 2u);
-  EXPECT_EQ(t.rows[0].cells[1].runs[0].text, QString::fromUtf8("Размер 1\n\u00A0"));
-  const TableCell& span = t.rows[1].cells.at(0);
-  EXPECT_EQ(span.span, 2);
-  ASSERT_EQ(span.runs.size(), 2u);
-  EXPECT_TRUE(span.runs[0].bold);
-  EXPECT_EQ(span.runs[0].text, QString::fromUtf8("Выборка 1"));
-  EXPECT_FALSE(span.runs[1].bold);
-  EXPECT_EQ(span.runs[1].text, QStringLiteral(": 01.03.2024 01:00"));  // blanks collapsed, the last dropped
-  EXPECT_EQ(t.rows[2].cells[0].align, Qt::AlignHCenter);
-  EXPECT_EQ(t.rows[2].cells[1].runs[0].text, QStringLiteral("a & b <AB>"));
-  EXPECT_EQ(t.rows[3].cells.size(), 1u);  // a short row, drawn with an empty cell
-}
 
 // A report with a heading, a table of `rows` rows (a head repeated on every page, a spanning
 // row before every five) and a closing paragraph. Every cell's text is a word of its own.
