@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,12 +33,10 @@ void EnsureQt() {
 
 bool Have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
 
-// A report with a heading, a table of `rows` rows (a head repeated on every page, a spanning
-// row before every five) and a closing paragraph. Every cell's text is a word of its own.
-std::string Report(int rows, const std::string& bigCell = {}) {
+// A table of `rows` rows (a head repeated on every page, a spanning row before every five).
+// Every cell's text is a word of its own, `big` the text of row 7's second value.
+std::string Table(int rows, const std::string& big = {}) {
   std::string html =
-      "<html><head><title>Big</title><style>.tab { font-family:Verdana; font-size:10pt; margin-left:3 }</style>"
-      "</head><body><h1 align=\"center\">Heading</h1><p>Before the table</p>"
       "<table class=\"tab\" style=\"text-align:center\" width=\"98%\" border=\"1\" cellspacing=\"0\" cellpadding=\"3\">"
       "<col width=\"70px\"><thead style=\"font-weight:bold\"><tr><td>Point</td>";
   for (int c = 1; c <= 4; ++c) html += "<td>Size " + std::to_string(c) + "<br>&nbsp;</td>";
@@ -46,10 +44,17 @@ std::string Report(int rows, const std::string& bigCell = {}) {
   for (int r = 0; r < rows; ++r) {
     if (r % 5 == 0) html += "<tr><td colspan=\"5\" style=\"text-align:left\"><b>Sample " + std::to_string(r / 5 + 1) + "</b>: 01.03.2024 </td></tr>\n";
     html += "<tr><td>p" + std::to_string(r) + "</td>";
-    for (int c = 1; c <= 4; ++c) html += "<td>" + (r == 7 && c == 2 && !bigCell.empty() ? bigCell : "v" + std::to_string(r) + "x" + std::to_string(c)) + "</td>";
+    for (int c = 1; c <= 4; ++c) html += "<td>" + (r == 7 && c == 2 && !big.empty() ? big : "v" + std::to_string(r) + "x" + std::to_string(c)) + "</td>";
     html += "</tr>\n";
   }
-  return html + "</table>\n<p style=\"margin-top:30\">After the table</p></body></html>";
+  return html + "</table>\n";
+}
+
+// A report of a heading, `middle` and a closing paragraph.
+std::string Report(const std::string& middle) {
+  return "<html><head><title>Big</title><style>.tab { font-family:Verdana; font-size:10pt; margin-left:3 }</style>"
+         "</head><body><h1 align=\"center\">Heading</h1><p>Before the table</p>" +
+         middle + "<p style=\"margin-top:30\">After the table</p></body></html>";
 }
 
 // The words of every page of a PDF.
@@ -76,36 +81,50 @@ std::vector<std::vector<std::string>> PageWords(const test::TempFolder& dir, con
   return pages;
 }
 
-TEST(ReportTablePages, ALargeTablePrintsTheRichTextsPagesWithItsHeadOnEach) {
-  EnsureQt();
-  if (!Have("pdftotext")) GTEST_SKIP() << "poppler-utils are not installed";
-  test::TempFolder dir;
-  const QString html = QString::fromStdString(Report(400));
-  ASSERT_EQ(FindLargeTables(BoundForLayout(html.toStdString())).size(), 1u);
+// The report printed by WriteReportPdf and printed whole through the rich text on the same
+// paper: the words of each page of both.
+struct BothWays {
+  std::vector<std::vector<std::string>> drawn;
+  std::vector<std::vector<std::string>> rich;
+  int pages = 0;
+};
+BothWays PrintBothWays(const test::TempFolder& dir, const std::string& report, const PdfPage& paper) {
+  BothWays both;
+  const QString html = QString::fromStdString(report);
   PdfFacts facts;
   std::string error;
   const std::string drawn = dir.Path("drawn.pdf");
-  ASSERT_TRUE(WriteReportPdf(html, dir.Path("rep.htm"), drawn, {}, facts, error)) << error;
-  EXPECT_GE(facts.pages, 5);
-
-  // The same report printed whole through the rich text.
+  EXPECT_TRUE(WriteReportPdf(html, dir.Path("rep.htm"), drawn, paper, facts, error)) << error;
+  both.pages = facts.pages;
   const std::string rich = dir.Path("rich.pdf");
   {
     QPdfWriter writer(QString::fromStdString(rich));
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+    writer.setPageLayout(QPageLayout(QPageSize(paper.letter ? QPageSize::Letter : QPageSize::A4),
+                                     paper.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
                                      QMarginsF(kPdfMarginMm, kPdfMarginMm, kPdfMarginMm, kPdfMarginMm), QPageLayout::Millimeter));
     QTextDocument document;
     SetReportHtml(document, html, dir.Path("rep.htm"));
     EXPECT_EQ(PrintReport(document, writer), facts.pages);
   }
-  const auto drawnPages = PageWords(dir, drawn);
-  const auto richPages = PageWords(dir, rich);
-  ASSERT_EQ(drawnPages.size(), static_cast<std::size_t>(facts.pages));
-  EXPECT_EQ(drawnPages, richPages);
+  both.drawn = PageWords(dir, drawn);
+  both.rich = PageWords(dir, rich);
+  EXPECT_EQ(both.drawn.size(), static_cast<std::size_t>(facts.pages));
+  return both;
+}
+
+TEST(ReportTablePages, ALargeTablePrintsTheRichTextsPagesWithItsHeadOnEach) {
+  EnsureQt();
+  if (!Have("pdftotext")) GTEST_SKIP() << "poppler-utils are not installed";
+  test::TempFolder dir;
+  const std::string report = Report(Table(400));
+  ASSERT_EQ(FindLargeTables(BoundForLayout(report)).size(), 1u);
+  const BothWays both = PrintBothWays(dir, report, {});
+  EXPECT_GE(both.pages, 5);
+  EXPECT_EQ(both.drawn, both.rich);
   // Every page of the table starts with its head; every row is there, in order.
   int next = 0;
-  for (std::size_t p = 0; p < drawnPages.size(); ++p) {
-    const auto& words = drawnPages[p];
+  for (std::size_t p = 0; p < both.drawn.size(); ++p) {
+    const auto& words = both.drawn[p];
     const auto head = std::find(words.begin(), words.end(), "Point");
     ASSERT_NE(head, words.end()) << p;
     for (auto w = head; w != words.end(); ++w) {
@@ -113,8 +132,22 @@ TEST(ReportTablePages, ALargeTablePrintsTheRichTextsPagesWithItsHeadOnEach) {
     }
   }
   EXPECT_EQ(next, 400);
-  EXPECT_EQ(drawnPages.front()[0], "Heading");
-  EXPECT_EQ(drawnPages.back().back(), "table");  // "After the table" closes the last page
+  EXPECT_EQ(both.drawn.front()[0], "Heading");
+  EXPECT_EQ(both.drawn.back().back(), "table");  // "After the table" closes the last page
+}
+
+// Two large tables with text, a small table and a page break between them, on landscape Letter:
+// the parts follow one another on the rich text's pages.
+TEST(ReportTablePages, TablesAndTextBetweenThemKeepTheRichTextsPages) {
+  EnsureQt();
+  if (!Have("pdftotext")) GTEST_SKIP() << "poppler-utils are not installed";
+  test::TempFolder dir;
+  const std::string report = Report(Table(230) + "<p>Between the tables</p><table border=\"1\"><tr><td>small</td></tr></table>" +
+                                    "<p class=\"pagebreak\">On a page of its own</p>" + Table(260));
+  ASSERT_EQ(FindLargeTables(BoundForLayout(report)).size(), 2u);
+  const BothWays both = PrintBothWays(dir, report, {true, true});
+  EXPECT_GE(both.pages, 8);
+  EXPECT_EQ(both.drawn, both.rich);
 }
 
 TEST(ReportTablePages, ACellOfAMebibyteWordPrintsAtOnce) {
@@ -122,7 +155,7 @@ TEST(ReportTablePages, ACellOfAMebibyteWordPrintsAtOnce) {
   test::TempFolder dir;
   // One word of 1 MiB in a cell: cut and given places to break before layout, so its row
   // runs over the pages it needs and the rest follows.
-  const QString html = QString::fromStdString(Report(300, std::string(1 << 20, 'w')));
+  const QString html = QString::fromStdString(Report(Table(300, std::string(1 << 20, 'w'))));
   PdfFacts facts;
   std::string error;
   const std::string pdf = dir.Path("word.pdf");
