@@ -246,7 +246,9 @@ void TablePages::Paginate(int firstPage, double top, double pageHeight, double m
     const LaidRow& row = m_rows[r];
     if (row.header) continue;
     const double height = RowBox(row.lines);
-    if (y + height > limit && y > bodyTop + 0.5) newPage();
+    // A row that fits on a page starts on the next one when this one has no room for it; a
+    // taller one starts where it is.
+    if (y + height > limit && y > bodyTop + 0.5 && height <= limit - bodyTop) newPage();
     if (y + height <= limit) {
       m_pages.back().rows.push_back({static_cast<int>(r), 0, row.lines, y});
       y += height + m_spacing;

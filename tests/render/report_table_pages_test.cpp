@@ -150,25 +150,45 @@ TEST(ReportTablePages, TablesAndTextBetweenThemKeepTheRichTextsPages) {
   EXPECT_EQ(both.drawn, both.rich);
 }
 
-TEST(ReportTablePages, ACellOfAMebibyteWordPrintsAtOnce) {
+// A cell of one word of 1 MiB (cut and given places to break before layout) and a row taller
+// than a page (a cell of 3000 short words: it starts where it is and its lines go on over the
+// pages they need, under the head) print at once, on the rich text's pages.
+TEST(ReportTablePages, AHugeWordAndARowTallerThanAPagePrintAtOnce) {
   EnsureQt();
   test::TempFolder dir;
-  // One word of 1 MiB in a cell: cut and given places to break before layout, so its row
-  // runs over the pages it needs and the rest follows.
-  const QString html = QString::fromStdString(Report(Table(300, std::string(1 << 20, 'w'))));
-  PdfFacts facts;
-  std::string error;
-  const std::string pdf = dir.Path("word.pdf");
-  ASSERT_TRUE(WriteReportPdf(html, dir.Path("rep.htm"), pdf, {}, facts, error)) << error;
-  EXPECT_GE(facts.pages, 3);
-  EXPECT_LE(facts.pages, 20);
-  if (!Have("pdftotext")) GTEST_SKIP() << "poppler-utils are not installed";
+  std::string words;
+  for (int w = 0; w < 3000; ++w) words += "t" + std::to_string(w) + " ";
+  std::string table = Table(300, std::string(1 << 20, 'w'));
+  const std::size_t at = table.find("v200x3");
+  ASSERT_NE(at, std::string::npos);
+  table.replace(at, 6, words);
+  const std::string report = Report(table);
+  if (!Have("pdftotext")) {
+    PdfFacts facts;
+    std::string error;
+    ASSERT_TRUE(WriteReportPdf(QString::fromStdString(report), dir.Path("rep.htm"), dir.Path("o.pdf"), {}, facts, error));
+    GTEST_SKIP() << "poppler-utils are not installed";
+  }
+  BothWays both = PrintBothWays(dir, report, {});
+  EXPECT_GE(both.pages, 20);
+  EXPECT_LE(both.pages, 60);
+  // The rich text draws the line a page cuts on both pages, clipped on the first, so its text
+  // is there twice; the table painter draws it once, on the next page.
+  for (std::size_t p = 1; p < both.rich.size(); ++p) {
+    auto& page = both.rich[p];
+    const auto& before = both.rich[p - 1];
+    while (!page.empty() && page.front() != "Point" && std::find(before.begin(), before.end(), page.front()) != before.end()) {
+      page.erase(page.begin());
+    }
+  }
+  EXPECT_EQ(both.drawn, both.rich);
   std::string all;
-  for (const auto& page : PageWords(dir, pdf)) {
+  for (const auto& page : both.drawn) {
     for (const auto& word : page) all += word + " ";
   }
   EXPECT_NE(all.find("w\u2026"), std::string::npos);
-  EXPECT_NE(all.find("p7 v7x1"), std::string::npos);
+  EXPECT_NE(all.find("t0 t1 t2"), std::string::npos);
+  EXPECT_NE(all.find("t2999"), std::string::npos);
   EXPECT_NE(all.find("p299 v299x1"), std::string::npos);
   EXPECT_NE(all.find("After the table"), std::string::npos);
 }
