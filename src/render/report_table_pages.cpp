@@ -245,19 +245,16 @@ void TablePages::Paginate(int firstPage, double top, double pageHeight, double m
   for (std::size_t r = 0; r < m_rows.size(); ++r) {
     const LaidRow& row = m_rows[r];
     if (row.header) continue;
-    const double height = RowBox(row.lines);
-    // A row that fits on a page starts on the next one when this one has no room for it; a
-    // taller one starts where it is.
-    if (y + height > limit && y > bodyTop + 0.5 && height <= limit - bodyTop) newPage();
-    if (y + height <= limit) {
-      m_pages.back().rows.push_back({static_cast<int>(r), 0, row.lines, y});
-      y += height + m_spacing;
-      continue;
-    }
-    // Taller than a page: its lines go on as many pages as they need.
+    // The row starts where it is; the lines the page has no room for go on the next pages,
+    // under the head (a row of one line moves whole).
     for (int from = 0; from < row.lines;) {
       const double room = limit - y - 2 * (m_padding + m_border);
-      const int fit = std::max(1, static_cast<int>(std::floor(room / m_lineHeight)));
+      int fit = static_cast<int>(std::floor(room / m_lineHeight + 1e-9));
+      if (fit < 1 && y > bodyTop + 0.5) {
+        newPage();
+        continue;
+      }
+      fit = std::max(1, fit);
       const int to = std::min(row.lines, from + fit);
       m_pages.back().rows.push_back({static_cast<int>(r), from, to, y});
       y += RowBox(to - from) + m_spacing;
