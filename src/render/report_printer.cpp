@@ -3,6 +3,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QPageLayout>
+#include <QPageRanges>
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -388,8 +389,13 @@ int ReportPrintJob::Print(QPagedPaintDevice& device) {
   QPainter painter(&device);
   if (!painter.isActive()) return 0;
   painter.scale(paint.width() / common.width(), paint.height() / common.height());
+  // The pages the user chose (all when no range is set), as the toolkit's printing takes them.
+  const QPageRanges ranges = device.pageRanges();
+  bool first = true;
   for (int at = 0; at < pages; ++at) {
-    if (at > 0 && !device.newPage()) return at;
+    if (!ranges.isEmpty() && !ranges.contains(at + 1)) continue;
+    if (!first && !device.newPage()) return pages;
+    first = false;
     for (std::size_t k = 0; k < p.documents.size(); ++k) {
       if (p.used[k] && at >= start[k] && at < start[k] + p.documents[k]->pageCount()) {
         DrawDocumentPage(painter, *p.documents[k], at - start[k]);

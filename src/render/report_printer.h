@@ -45,7 +45,8 @@ class ReportPrintJob {
   ReportPrintJob& operator=(const ReportPrintJob&) = delete;
   // The document's title.
   QString Title() const;
-  // Prints on the device's pages (PrintReport's page and scale). Gives the number of pages.
+  // Prints on the device's pages (PrintReport's page and scale); of the pages, those of the
+  // device's page ranges when it has some. Gives the number of pages of the report.
   int Print(QPagedPaintDevice& device);
 
  private:

@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QPageLayout>
+#include <QPageRanges>
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QTextDocument>
@@ -134,6 +135,21 @@ TEST(ReportTablePages, ALargeTablePrintsTheRichTextsPagesWithItsHeadOnEach) {
   EXPECT_EQ(next, 400);
   EXPECT_EQ(both.drawn.front()[0], "Heading");
   EXPECT_EQ(both.drawn.back().back(), "table");  // "After the table" closes the last page
+
+  // The pages the user chose, and only those.
+  const std::string chosen = dir.Path("chosen.pdf");
+  {
+    QPdfWriter writer(QString::fromStdString(chosen));
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                     QMarginsF(kPdfMarginMm, kPdfMarginMm, kPdfMarginMm, kPdfMarginMm), QPageLayout::Millimeter));
+    QPageRanges ranges;
+    ranges.addPage(2);
+    ranges.addRange(4, 5);
+    writer.setPageRanges(ranges);
+    ReportPrintJob job(QString::fromStdString(report), dir.Path("rep.htm"));
+    EXPECT_EQ(job.Print(writer), both.pages);
+  }
+  EXPECT_EQ(PageWords(dir, chosen), (std::vector<std::vector<std::string>>{both.drawn[1], both.drawn[3], both.drawn[4]}));
 }
 
 // Two large tables with text, a small table and a page break between them, on landscape Letter:
