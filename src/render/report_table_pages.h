@@ -1,11 +1,13 @@
 #pragma once
-// Large tables of a report on paper: read from the report's HTML (reports/report_tables.h), laid out once (row heights
-// from the fonts' metrics and the cells' text) and drawn page by page with QPainter, never
-// through the toolkit's rich text, whose layout of a table costs more than linear time in its
-// cells. The look is the rich text's own: the column widths, fonts (after a wide table's
-// shrinking), padding and borders are read from the rich-text layout of a few of the table's
-// rows (its header and, for each column, the rows with its widest cell), so the table looks
-// the same printed this way and shown on the screen.
+// Large tables of a report on paper: read from the report's HTML (reports/report_tables.h),
+// laid out once (row heights from the fonts' metrics and the cells' text) and drawn page by page
+// with QPainter, never through the toolkit's rich text, whose layout of a table costs more than
+// linear time in its cells. The look is the rich text's own: the column widths, fonts (after a
+// wide table's shrinking), padding and borders are read from the rich-text layout of a few of
+// the table's rows (its head and, for each column, the rows with its widest cell), so the table
+// looks the same printed this way and shown on the screen. Rows break across pages as the rich
+// text breaks them: a row starts where it is, the lines a page has no room for go on the next
+// one under the repeated head, a row of one line moves whole.
 
 #include <QColor>
 #include <QFont>

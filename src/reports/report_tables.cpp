@@ -378,9 +378,10 @@ bool ReadTable(std::string_view html, std::size_t begin, std::size_t startEnd, H
   return table.columns > 0;
 }
 
-// Elements that change how what they hold is laid out: a table inside one is left to the rich text.
-constexpr std::array<std::string_view, 13> kContainers = {"table", "div",  "center", "blockquote", "ul", "ol", "dl",
-                                                          "li",    "font", "span",   "a",          "b",  "i"};
+// Elements that change how what they hold is laid out: a table inside one is left to the rich
+// text. (An item of a list ends with its list, so the list stands for it.)
+constexpr std::array<std::string_view, 12> kContainers = {"table", "div", "center", "blockquote", "ul", "ol",
+                                                          "dl",    "font", "span",  "a",          "b",  "i"};
 constexpr std::array<std::string_view, 4> kRawText = {"style", "script", "title", "textarea"};
 
 std::size_t BodyContentStart(std::string_view html) {

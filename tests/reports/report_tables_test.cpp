@@ -30,6 +30,8 @@ TEST(ReportTables, OnlyPlainTablesAtTheTopOfTheBodyAreTaken) {
       {"a picture in a cell", "<table><tr><td><img src=\"a.png\"></td><td>2</td></tr>" + plain + "</table>", 0},
       {"a table in a cell", "<table><tr><td><table>" + plain + "</table></td></tr></table>", 0},
       {"inside a division", "<div style=\"margin-left:40px\"><table>" + plain + "</table></div>", 0},
+      {"after a list of open items", "<ul><li>a<li>b</ul><table>" + plain + "</table>", 1},
+      {"in bold left open", "<b>a<table>" + plain + "</table>", 0},
       {"heading cells", "<table><tr><th>1</th><th>2</th></tr>" + plain + "</table>", 0},
       {"a styled body", "<table><tbody style=\"color:red\">" + plain + "</tbody></table>", 0},
       {"middle-aligned cells", "<table><tr><td valign=\"middle\">1</td><td>2</td></tr>" + plain + "</table>", 0},
