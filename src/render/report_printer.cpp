@@ -374,7 +374,7 @@ int ReportPrintJob::Print(QPagedPaintDevice& device) {
       const double bottom = ContentBottom(document);
       const int within = std::max(0, static_cast<int>(std::floor(bottom / height)));
       last = start[k] + within;
-      y = bottom - within * height;
+      y = std::max(margin, bottom - within * height);
     }
     if (k < tables.size()) {
       tables[k].Paginate(last, y + tables[k].TopGap(), height, margin);

@@ -46,7 +46,7 @@ class ReportPrintJob {
   // The document's title.
   QString Title() const;
   // Prints on the device's pages (PrintReport's page and scale); of the pages, those of the
-  // device's page ranges when it has some. Gives the number of pages of the report.
+  // device's page ranges when it has some. Gives the number of pages of the report. Once a job.
   int Print(QPagedPaintDevice& device);
 
  private:
