@@ -7,10 +7,18 @@
 //       parameter, 1000 x 800 JPEG), on the machine's cores and on one;
 //   (c) the whole report with five pictures over the report parameters.
 // (a) and (c) at a quarter and a half of the samples too, to show them linear.
+//   (d) the PDF of document (a) (the source data: 6000 rows, 100 000 value cells), as `pdf`
+//       prints it, against drawing the same cell texts with QPainter on PDF pages without any
+//       layout (the plain pass).
 
 #include <benchmark/benchmark.h>
 
+#include <QBuffer>
 #include <QGuiApplication>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
 
 #include <filesystem>
 #include <memory>
@@ -20,6 +28,9 @@
 #include "core/file_routines.h"
 #include "core/numbers.h"
 #include "render/report_pictures.h"
+#include "render/report_printer.h"
+#include "reports/report_document.h"
+#include "reports/report_tables.h"
 #include "reports/dataset_report.h"
 #include "spc/dataset_spc.h"
 
@@ -221,5 +232,91 @@ void BM_WholeReportDenseDates(benchmark::State& state) {
   kDaysPerSample = 1.0 / 24;
 }
 BENCHMARK(BM_WholeReportDenseDates)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The document of (a) at 1000 samples, read as the pdf command reads it.
+const mv::ReportDocument& SourceDataReport(std::string& path) {
+  static std::string document;
+  static const mv::ReportDocument report = [] {
+    const auto ds = Dataset(1000);
+    mv::ReportRunOptions options;
+    options.kind = EveryColumnKind(*ds);
+    options.attestation = FortyConditions(*ds);
+    mv::DatasetReportRun run;
+    mv::ReportDocument read;
+    int code = 0;
+    if (mv::BuildDatasetReport(*ds, mv::DataKind::Var, Setup(*ds), Folder("d"), options, run)) {
+      document = run.document;
+      (void)mv::ReadReportDocument(document, read, code);
+    }
+    return read;
+  }();
+  path = document;
+  return report;
+}
+
+void BM_PdfOfTheSourceDataReport(benchmark::State& state) {
+  EnsureQt();
+  std::string document;
+  const mv::ReportDocument& report = SourceDataReport(document);
+  const QString html = QString::fromStdString(report.html);
+  const std::string out = Folder("d") + "/report.pdf";
+  mv::render::PdfFacts facts;
+  for (auto _ : state) {
+    std::string error;
+    if (!mv::render::WriteReportPdf(html, document, out, {}, facts, error)) state.SkipWithError(error.c_str());
+  }
+  state.counters["pages"] = facts.pages;
+  state.counters["bytes"] = static_cast<double>(facts.bytes);
+}
+BENCHMARK(BM_PdfOfTheSourceDataReport)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The plain pass: the source data's cell texts drawn on A4 PDF pages, 67 rows a page, with no
+// layout, measuring or borders, written to memory.
+void BM_PdfPlainPassSameCells(benchmark::State& state) {
+  EnsureQt();
+  std::string document;
+  const mv::ReportDocument& report = SourceDataReport(document);
+  const std::vector<mv::HtmlTable> tables = mv::FindLargeTables(mv::BoundForLayout(report.html));
+  std::vector<std::vector<QString>> rows;
+  for (const auto& table : tables) {
+    for (const auto& row : table.rows) {
+      std::vector<QString>& texts = rows.emplace_back();
+      for (const auto& cell : row.cells) {
+        QString text;
+        for (const auto& run : cell.runs) text += QString::fromStdString(run.text);
+        texts.push_back(text);
+      }
+    }
+  }
+  int pages = 0;
+  for (auto _ : state) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+      QPdfWriter writer(&buffer);
+      writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 15, 15, 15),
+                                       QPageLayout::Millimeter));
+      QPainter painter(&writer);
+      painter.scale(writer.logicalDpiX() / 96.0, writer.logicalDpiY() / 96.0);
+      QFont font(QStringLiteral("Verdana"));
+      font.setPointSizeF(5.0 * 96.0 / writer.logicalDpiY());
+      painter.setFont(font);
+      pages = 1;
+      for (std::size_t r = 0; r < rows.size(); ++r) {
+        const int line = static_cast<int>(r % 67);
+        if (r > 0 && line == 0) {
+          writer.newPage();
+          ++pages;
+        }
+        for (std::size_t c = 0; c < rows[r].size(); ++c) {
+          painter.drawText(QPointF(34.0 * static_cast<double>(c), 15.0 * (line + 1)), rows[r][c]);
+        }
+      }
+    }
+    benchmark::DoNotOptimize(buffer.data().size());
+  }
+  state.counters["pages"] = pages;
+}
+BENCHMARK(BM_PdfPlainPassSameCells)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

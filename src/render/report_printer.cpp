@@ -3,8 +3,10 @@
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QPageLayout>
+#include <QPageRanges>
 #include <QPageSize>
 #include <QPagedPaintDevice>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -15,6 +17,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -22,6 +25,7 @@
 
 #include "core/file_error.h"
 #include "core/file_routines.h"
+#include "render/report_table_pages.h"
 #include "reports/report_document.h"
 
 namespace mv::render {
@@ -177,6 +181,49 @@ void FitTables(QTextDocument& document, double right) {
   }
 }
 
+void SetBoundedHtml(QTextDocument& document, const std::string& bounded, const std::string& documentPath) {
+  // The document's own resource lookup goes by the base URL; the copy the toolkit lays out
+  // for printing goes by the document URL. Both point at the file, so both find its pictures.
+  const QUrl url = QUrl::fromLocalFile(QString::fromStdString(documentPath));
+  document.setBaseUrl(url);
+  document.setMetaInformation(QTextDocument::DocumentUrl, url.toString());
+  // The reports ask for their page breaks in a print rule, which the toolkit's rich text
+  // leaves out (it applies rules for the screen); the same rule for every medium brings them
+  // in. The screen shows no pages, so nothing changes there.
+  document.setDefaultStyleSheet(QString::fromUtf8(kReportDefaultStyleSheet));
+  document.setHtml(QString::fromStdString(bounded));
+  const bool undo = document.isUndoRedoEnabled();
+  document.setUndoRedoEnabled(false);
+  SplitLongParagraphs(document);
+  document.setUndoRedoEnabled(undo);
+}
+
+// Where the laid-out document's content ends (its units, from the top of its first page).
+double ContentBottom(const QTextDocument& document) {
+  QAbstractTextDocumentLayout* layout = document.documentLayout();
+  double bottom = document.documentMargin();
+  const QTextBlock last = document.lastBlock();
+  if (last.isValid() && (last.length() > 1 || last.previous().isValid())) {
+    bottom = std::max(bottom, layout->blockBoundingRect(last).bottom());
+  }
+  for (QTextFrame* frame : document.rootFrame()->childFrames()) bottom = std::max(bottom, layout->frameBoundingRect(frame).bottom());
+  return bottom;
+}
+
+// Page `index` of the paginated document, as the toolkit prints it.
+void DrawDocumentPage(QPainter& painter, const QTextDocument& document, int index) {
+  const QSizeF page = document.pageSize();
+  painter.save();
+  painter.translate(0, -index * page.height());
+  const QRectF view(0, index * page.height(), page.width(), page.height());
+  painter.setClipRect(view);
+  QAbstractTextDocumentLayout::PaintContext context;
+  context.clip = view;
+  context.palette.setColor(QPalette::Text, Qt::black);
+  document.documentLayout()->draw(&painter, context);
+  painter.restore();
+}
+
 }  // namespace
 
 QSizeF FitReportToPage(QTextDocument& document, const QSizeF& page) {
@@ -202,20 +249,7 @@ QSizeF FitReportToPage(QTextDocument& document, const QSizeF& page) {
 }
 
 void SetReportHtml(QTextDocument& document, const QString& html, const std::string& documentPath) {
-  // The document's own resource lookup goes by the base URL; the copy the toolkit lays out
-  // for printing goes by the document URL. Both point at the file, so both find its pictures.
-  const QUrl url = QUrl::fromLocalFile(QString::fromStdString(documentPath));
-  document.setBaseUrl(url);
-  document.setMetaInformation(QTextDocument::DocumentUrl, url.toString());
-  // The reports ask for their page breaks in a print rule, which the toolkit's rich text
-  // leaves out (it applies rules for the screen); the same rule for every medium brings them
-  // in. The screen shows no pages, so nothing changes there.
-  document.setDefaultStyleSheet(QString::fromUtf8(kReportDefaultStyleSheet));
-  document.setHtml(QString::fromStdString(BoundForLayout(html.toStdString())));
-  const bool undo = document.isUndoRedoEnabled();
-  document.setUndoRedoEnabled(false);
-  SplitLongParagraphs(document);
-  document.setUndoRedoEnabled(undo);
+  SetBoundedHtml(document, BoundForLayout(html.toStdString()), documentPath);
 }
 
 int PrintReport(const QTextDocument& document, QPagedPaintDevice& device) {
@@ -230,6 +264,148 @@ int PrintReport(const QTextDocument& document, QPagedPaintDevice& device) {
   return copy->pageCount();
 }
 
+struct ReportPrintJob::Parts {
+  std::string bounded;
+  std::string path;
+  std::vector<HtmlTable> tables;
+  // The document's parts around the tables (tables.size() + 1); an empty part is left out.
+  std::vector<std::unique_ptr<QTextDocument>> documents;
+  std::vector<bool> used;
+  std::vector<std::unique_ptr<QTextDocument>> probes;
+  std::vector<std::vector<std::size_t>> probeRows;
+  // The whole document, when it has no large table (or its tables cannot be measured).
+  std::unique_ptr<QTextDocument> whole;
+};
+
+ReportPrintJob::ReportPrintJob(const QString& html, const std::string& documentPath) : m_parts(std::make_unique<Parts>()) {
+  Parts& p = *m_parts;
+  p.bounded = BoundForLayout(html.toStdString());
+  p.path = documentPath;
+  p.tables = FindLargeTables(p.bounded);
+  if (p.tables.empty()) {
+    p.whole = std::make_unique<QTextDocument>();
+    SetBoundedHtml(*p.whole, p.bounded, p.path);
+    return;
+  }
+  const std::string_view text = p.bounded;
+  const std::string head(text.substr(0, ReportBodyStart(text)));
+  constexpr std::string_view kEnd = "</body></html>";
+  std::size_t from = 0;
+  for (std::size_t k = 0; k <= p.tables.size(); ++k) {
+    std::string part = k == 0 ? std::string() : head;
+    const std::size_t to = k < p.tables.size() ? p.tables[k].begin : text.size();
+    part.append(text.substr(from, to - from));
+    if (k < p.tables.size()) {
+      part.append(kEnd);
+      from = p.tables[k].end;
+    }
+    auto document = std::make_unique<QTextDocument>();
+    SetBoundedHtml(*document, part, p.path);
+    p.used.push_back(k == 0 || !document->isEmpty());
+    p.documents.push_back(std::move(document));
+  }
+  for (const HtmlTable& table : p.tables) {
+    std::vector<std::size_t> rows;
+    auto probe = std::make_unique<QTextDocument>();
+    SetBoundedHtml(*probe, TableProbeHtml(text, head, table, rows), p.path);
+    p.probes.push_back(std::move(probe));
+    p.probeRows.push_back(std::move(rows));
+  }
+}
+
+ReportPrintJob::~ReportPrintJob() = default;
+
+QString ReportPrintJob::Title() const {
+  const QTextDocument& document = m_parts->whole ? *m_parts->whole : *m_parts->documents.front();
+  return document.metaInformation(QTextDocument::DocumentTitle);
+}
+
+int ReportPrintJob::Print(QPagedPaintDevice& device) {
+  Parts& p = *m_parts;
+  if (p.whole) return PrintReport(*p.whole, device);
+  const QRect paint = device.pageLayout().paintRectPixels(device.logicalDpiX());
+  const double toScreen = 96.0 / device.logicalDpiX();
+  const QSizeF page(paint.width() * toScreen, paint.height() * toScreen);
+  // One page size for every part: the widest part's.
+  std::vector<QTextDocument*> all;
+  for (std::size_t k = 0; k < p.documents.size(); ++k) {
+    if (p.used[k]) all.push_back(p.documents[k].get());
+  }
+  for (const auto& probe : p.probes) all.push_back(probe.get());
+  QSizeF common = page;
+  for (QTextDocument* document : all) {
+    const QSizeF size = FitReportToPage(*document, page);
+    if (size.width() > common.width()) common = size;
+  }
+  for (QTextDocument* document : all) {
+    if (document->pageSize() != common) document->setPageSize(common);
+  }
+  std::vector<TablePages> tables(p.tables.size());
+  for (std::size_t k = 0; k < tables.size(); ++k) {
+    if (!tables[k].Measure(p.tables[k], *p.probes[k], p.probeRows[k])) {
+      p.whole = std::make_unique<QTextDocument>();
+      SetBoundedHtml(*p.whole, p.bounded, p.path);
+      return PrintReport(*p.whole, device);
+    }
+  }
+  // The parts one after another: each document part goes on from where the table before it
+  // ends (its first paragraph lowered by that much), each table from where its part ends.
+  const double height = common.height();
+  const double margin = p.documents.front()->documentMargin();
+  std::vector<int> start(p.documents.size(), 0);
+  int last = 0;
+  double y = margin;
+  for (std::size_t k = 0; k < p.documents.size(); ++k) {
+    if (p.used[k]) {
+      QTextDocument& document = *p.documents[k];
+      if (k > 0 && y > margin) {
+        // A first paragraph of no text as tall as the table's part of the page (the toolkit
+        // leaves out the top margin of a document's first paragraph, so that cannot do it).
+        QTextCursor cursor(&document);
+        cursor.movePosition(QTextCursor::Start);
+        const QTextBlockFormat first = cursor.blockFormat();
+        cursor.insertBlock(first, cursor.charFormat());
+        cursor.movePosition(QTextCursor::Start);
+        QTextBlockFormat spacer;
+        spacer.setLineHeight(y - margin, QTextBlockFormat::FixedHeight);
+        cursor.setBlockFormat(spacer);
+      }
+      start[k] = last;
+      const double bottom = ContentBottom(document);
+      const int within = std::max(0, static_cast<int>(std::floor(bottom / height)));
+      last = start[k] + within;
+      y = std::max(margin, bottom - within * height);
+    }
+    if (k < tables.size()) {
+      tables[k].Paginate(last, y + tables[k].TopGap(), height, margin);
+      last = tables[k].LastPage();
+      y = tables[k].Bottom();
+    }
+  }
+  int pages = last + 1;
+  for (std::size_t k = 0; k < p.documents.size(); ++k) {
+    if (p.used[k]) pages = std::max(pages, start[k] + p.documents[k]->pageCount());
+  }
+  QPainter painter(&device);
+  if (!painter.isActive()) return 0;
+  painter.scale(paint.width() / common.width(), paint.height() / common.height());
+  // The pages the user chose (all when no range is set), as the toolkit's printing takes them.
+  const QPageRanges ranges = device.pageRanges();
+  bool first = true;
+  for (int at = 0; at < pages; ++at) {
+    if (!ranges.isEmpty() && !ranges.contains(at + 1)) continue;
+    if (!first && !device.newPage()) return pages;
+    first = false;
+    for (std::size_t k = 0; k < p.documents.size(); ++k) {
+      if (p.used[k] && at >= start[k] && at < start[k] + p.documents[k]->pageCount()) {
+        DrawDocumentPage(painter, *p.documents[k], at - start[k]);
+      }
+      if (k < tables.size()) tables[k].DrawPage(painter, at);
+    }
+  }
+  return pages;
+}
+
 bool WriteReportPdf(const QString& html, const std::string& documentPath, const std::string& path,
                     const PdfPage& page, PdfFacts& facts, std::string& error) {
   facts = {};
@@ -242,10 +418,9 @@ bool WriteReportPdf(const QString& html, const std::string& documentPath, const 
                                      page.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
                                      QMarginsF(kPdfMarginMm, kPdfMarginMm, kPdfMarginMm, kPdfMarginMm),
                                      QPageLayout::Millimeter));
-    QTextDocument document;
-    SetReportHtml(document, html, documentPath);
-    writer.setTitle(document.metaInformation(QTextDocument::DocumentTitle));
-    facts.pages = PrintReport(document, writer);
+    ReportPrintJob job(html, documentPath);
+    writer.setTitle(job.Title());
+    facts.pages = job.Print(writer);
   }
   buffer.close();
   const QByteArray& bytes = buffer.data();

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class QPagedPaintDevice;
@@ -32,6 +33,26 @@ QSizeF FitReportToPage(QTextDocument& document, const QSizeF& page);
 // Prints a copy of the document, laid out by FitReportToPage, on the device's pages (page size
 // and margins are the device's) at the screen's scale. Gives the number of pages.
 int PrintReport(const QTextDocument& document, QPagedPaintDevice& device);
+
+// A report's HTML made ready for paper once: printed as PrintReport prints its document, but a
+// large table of plain rows and cells (report_table_pages.h) is drawn by the table painter
+// between the parts of the document before and after it, the pages numbered on through them.
+class ReportPrintJob {
+ public:
+  ReportPrintJob(const QString& html, const std::string& documentPath);
+  ~ReportPrintJob();
+  ReportPrintJob(const ReportPrintJob&) = delete;
+  ReportPrintJob& operator=(const ReportPrintJob&) = delete;
+  // The document's title.
+  QString Title() const;
+  // Prints on the device's pages (PrintReport's page and scale); of the pages, those of the
+  // device's page ranges when it has some. Gives the number of pages of the report. Once a job.
+  int Print(QPagedPaintDevice& device);
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> m_parts;
+};
 
 struct PdfPage {
   bool letter = false;     // US Letter instead of A4

@@ -412,9 +412,8 @@ std::unique_ptr<QPrinter> ReportViewerWindow::MakePrinter() const {
 bool ReportViewerWindow::PrintOn(QPrinter& printer) {
   m_logic.PrintStarted();
   // A document of its own for the paper: the screen's zoom stays on the screen.
-  QTextDocument document;
-  render::SetReportHtml(document, m_html, m_logic.CurrentDocument());
-  return render::PrintReport(document, printer) > 0;
+  render::ReportPrintJob job(m_html, m_logic.CurrentDocument());
+  return job.Print(printer) > 0;
 }
 
 void ReportViewerWindow::Print() {
@@ -440,9 +439,8 @@ void ReportViewerWindow::Preview() {
   preview.setObjectName("preview");
   preview.setWindowTitle(QStringLiteral("Предварительный просмотр - ") + windowTitle());
   connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) {
-    QTextDocument document;
-    render::SetReportHtml(document, m_html, m_logic.CurrentDocument());
-    render::PrintReport(document, *p);
+    render::ReportPrintJob job(m_html, m_logic.CurrentDocument());
+    job.Print(*p);
   });
   preview.exec();
 }
