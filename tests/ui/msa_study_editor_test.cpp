@@ -390,7 +390,9 @@ TEST_F(MsaStudyEditorTest, EditPartDialog) {
     dialog->accept();
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(fake.messages.shown.back().text, MsaEditorLogic::kPartNoteQuestion);
-    EXPECT_TRUE(dialog->Note()->lineEdit()->hasFocus() || dialog->Note()->hasFocus());
+    // The dialog's focus child, not hasFocus(): on a busy machine the dialog may not be the
+    // active window yet when the question returns.
+    EXPECT_TRUE(dialog->focusWidget() == dialog->Note()->lineEdit() || dialog->focusWidget() == dialog->Note());
     dialog->Note()->setEditText(QStringLiteral("сломан"));
     const std::size_t asked = fake.messages.shown.size();
     dialog->accept();
