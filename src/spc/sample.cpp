@@ -234,9 +234,11 @@ namespace {
 // an area takes no lock; numbers are handed out and taken back under one.
 class AreaNumbers {
  public:
-  // A number for an area about to be made; running out of memory (or of 16 million numbers)
-  // throws std::bad_alloc before anything is taken. The free list always has room for every
-  // number handed out, so that giving one back never allocates.
+  // A number for an area about to be made (the standard allocator's std::bad_alloc when a new
+  // chunk of slots cannot be had), or 0 once 16 million areas are alive at once: far beyond
+  // what open datasets make (a few areas a block), such an area is simply never given back.
+  // The free list always has room for every number handed out, so giving one back never
+  // allocates.
   std::uint32_t Take() {
     const std::lock_guard lock(m_mutex);
     if (!m_free.empty()) {
@@ -244,7 +246,7 @@ class AreaNumbers {
       m_free.pop_back();
       return number;
     }
-    if (m_next == kChunks * kChunk) throw std::bad_alloc();
+    if (m_next == kChunks * kChunk) return 0;
     auto& chunk = m_chunks[m_next / kChunk];
     if (chunk.load(std::memory_order_relaxed) == nullptr) {
       chunk.store(new std::atomic<SampleStorageArea*>[kChunk](), std::memory_order_release);
@@ -253,9 +255,11 @@ class AreaNumbers {
     return m_next++;
   }
   void Enter(std::uint32_t number, SampleStorageArea* area) {
+    if (number == 0) return;
     m_chunks[number / kChunk].load(std::memory_order_acquire)[number % kChunk].store(area, std::memory_order_release);
   }
   void Leave(std::uint32_t number) {
+    if (number == 0) return;
     const std::lock_guard lock(m_mutex);
     m_chunks[number / kChunk].load(std::memory_order_relaxed)[number % kChunk].store(nullptr, std::memory_order_relaxed);
     m_free.push_back(number);
@@ -304,11 +308,8 @@ SampleStorageArea* SampleStorageArea::Create(std::size_t bytes, bool largePages)
       return new (memory) SampleStorageArea(number, mapped - kHeader, mapped);
     }
   }
-  void* memory = ::operator new(kHeader + size, std::nothrow);
-  if (memory == nullptr) {
-    Numbers().Leave(number);
-    throw std::bad_alloc();
-  }
+  // (Should the heap refuse, its std::bad_alloc leaves the number unused: a slot, nothing more.)
+  void* memory = ::operator new(kHeader + size);
   return new (memory) SampleStorageArea(number, size, 0);
 }
 

@@ -351,6 +351,26 @@ TEST(SampleStorage, AnIndividualValueTakesSixtyFourBytes) {
   EXPECT_EQ(TSPCSample::StorageBytes(5, 1), 136u);
 }
 
+// An area is found by its number while it lives; a number given back is handed out again, so
+// the numbers stay few however many loads come and go.
+TEST(SampleStorage, AreasAreFoundByNumberWhileTheyLive) {
+  SampleStorageArea* first = SampleStorageArea::Create(64);
+  SampleStorageArea* second = SampleStorageArea::Create(std::size_t{8} << 20);  // mapped on its own
+  const std::uint32_t firstNumber = first->Number();
+  ASSERT_NE(firstNumber, 0u);
+  ASSERT_NE(second->Number(), firstNumber);
+  EXPECT_EQ(SampleStorageArea::Find(firstNumber), first);
+  EXPECT_EQ(SampleStorageArea::Find(second->Number()), second);
+  EXPECT_EQ(SampleStorageArea::Find(0), nullptr);
+  first->Release();
+  EXPECT_EQ(SampleStorageArea::Find(firstNumber), nullptr);
+  SampleStorageArea* third = SampleStorageArea::Create(64);
+  EXPECT_EQ(third->Number(), firstNumber);
+  EXPECT_EQ(SampleStorageArea::Find(firstNumber), third);
+  third->Release();
+  second->Release();
+}
+
 TEST(SampleStorage, SamplesLaidOutTogetherKeepTheirValuesThroughEveryMove) {
   const auto value = [](int s, int p, int k) { return 100.0 * s + 10.0 * p + k; };
   const auto makeBlock = [&](std::vector<TSPCSample>& block, std::size_t foretold) {
