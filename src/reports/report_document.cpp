@@ -137,29 +137,15 @@ class LayoutBounder {
       CopyTo(end == std::string_view::npos ? m_html.size() : end + 1);
       return true;
     }
-    const bool closing = rest[1] == '/';
-    std::size_t i = m_pos + (closing ? 2 : 1);
-    if (i >= m_html.size() || !IsAsciiLetter(m_html[i])) return false;
-    std::string name;
-    for (; i < m_html.size() && IsAsciiAlnum(m_html[i]); ++i) {
-      if (name.size() < 16) name.push_back(Lower(m_html[i]));
-    }
-    // The tag's end, past quoted attribute values.
-    char quote = 0;
-    for (; i < m_html.size(); ++i) {
-      const char c = m_html[i];
-      if (quote != 0) {
-        if (c == quote) quote = 0;
-      } else if (c == '"' || c == '\'') {
-        quote = c;
-      } else if (c == '>') {
-        break;
-      }
-    }
-    if (i >= m_html.size()) {
+    HtmlTagScan tag;
+    if (!ScanHtmlTag(m_html, m_pos, tag)) return false;
+    if (tag.close == std::string_view::npos) {
       CopyTo(m_html.size());
       return true;
     }
+    const std::string& name = tag.name;
+    const bool closing = tag.closing;
+    const std::size_t i = tag.close;
     const std::size_t end = i + 1;
     const bool selfClosing = m_html[i - 1] == '/';
     if (!OneOf(name, kInlineElements)) EndWord();
@@ -309,6 +295,31 @@ std::string RemoveStyleCommentMarkers(std::string_view html) {
   }
   out.append(html.substr(pos));
   return out;
+}
+
+bool ScanHtmlTag(std::string_view html, std::size_t at, HtmlTagScan& tag) {
+  std::size_t i = at + 1;
+  tag.closing = i < html.size() && html[i] == '/';
+  if (tag.closing) ++i;
+  if (i >= html.size() || !IsAsciiLetter(html[i])) return false;
+  tag.name.clear();
+  for (; i < html.size() && IsAsciiAlnum(html[i]); ++i) {
+    if (tag.name.size() < 16) tag.name.push_back(Lower(html[i]));
+  }
+  tag.nameEnd = i;
+  char quote = 0;
+  for (; i < html.size(); ++i) {
+    const char c = html[i];
+    if (quote != 0) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '>') {
+      break;
+    }
+  }
+  tag.close = i < html.size() ? i : std::string_view::npos;
+  return true;
 }
 
 std::string BoundForLayout(std::string_view html) { return LayoutBounder(html).Run(); }

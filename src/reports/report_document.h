@@ -48,6 +48,18 @@ inline constexpr std::size_t kLayoutMaxWordChars = 4096;
 inline constexpr std::size_t kLayoutMaxNesting = 64;
 std::string BoundForLayout(std::string_view html);
 
+// The tag at `at` of `html` ("<" there): its lower-case name (its first 16 characters), whether
+// it closes, where its name ends and where its ">" is, past quoted attribute values (npos when
+// the text ends first). False when the "<" starts no tag (no letter after "<" or "</"). The one
+// tag scanner of the report readers.
+struct HtmlTagScan {
+  std::string name;
+  bool closing = false;
+  std::size_t nameEnd = 0;
+  std::size_t close = std::string_view::npos;
+};
+bool ScanHtmlTag(std::string_view html, std::size_t at, HtmlTagScan& tag);
+
 // A document read for showing: decoded, without the style comment markers.
 struct ReportDocument {
   std::string html;

@@ -1,5 +1,7 @@
 #include "reports/report_tables.h"
 
+#include "reports/report_document.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -11,8 +13,6 @@ namespace mv {
 namespace {
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsAlnum(char c) { return IsLetter(c) || (c >= '0' && c <= '9'); }
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
 
 bool IsBlankText(std::string_view text) {
@@ -29,27 +29,12 @@ struct Tag {
 
 // The tag at `at` ("<" there); false when it is no tag (a "<" of text, or the text ends first).
 bool ReadTag(std::string_view html, std::size_t at, Tag& tag) {
-  std::size_t i = at + 1;
-  tag.closing = i < html.size() && html[i] == '/';
-  if (tag.closing) ++i;
-  if (i >= html.size() || !IsLetter(html[i])) return false;
-  tag.name.clear();
-  for (; i < html.size() && IsAlnum(html[i]); ++i) {
-    if (tag.name.size() < 16) tag.name.push_back(Lower(html[i]));
-  }
-  const std::size_t attributes = i;
-  char quote = 0;
-  for (; i < html.size(); ++i) {
-    const char c = html[i];
-    if (quote != 0) {
-      if (c == quote) quote = 0;
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-    } else if (c == '>') {
-      break;
-    }
-  }
-  if (i >= html.size()) return false;
+  HtmlTagScan scan;
+  if (!ScanHtmlTag(html, at, scan) || scan.close == std::string_view::npos) return false;
+  tag.name = std::move(scan.name);
+  tag.closing = scan.closing;
+  const std::size_t attributes = scan.nameEnd;
+  const std::size_t i = scan.close;
   std::size_t last = i;
   if (last > attributes && html[last - 1] == '/') --last;
   tag.attributes = html.substr(attributes, last - attributes);

@@ -30,16 +30,12 @@
 #include "render/time_weighted_painter.h"
 #include "spc/dataset_spc.h"
 #include "support/fake_platform.h"
+#include "support/gui_app.h"
 
 namespace mv::render {
 namespace {
 
-void EnsureQt() {
-  static int argc = 1;
-  static char name[] = "render_tests";
-  static char* argv[] = {name, nullptr};
-  if (QGuiApplication::instance() == nullptr) static const auto app = std::make_unique<QGuiApplication>(argc, argv);
-}
+using ::mv::test::EnsureQt;
 
 // A paint engine that draws nothing and keeps the text of every text item, a line each.
 class TextKeeper final : public QPaintEngine {

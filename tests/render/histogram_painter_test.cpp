@@ -15,16 +15,12 @@
 #include <vector>
 
 #include "render/picture.h"
+#include "support/gui_app.h"
 
 namespace mv::render {
 namespace {
 
-void EnsureQt() {
-  static int argc = 1;
-  static char name[] = "render_tests";
-  static char* argv[] = {name, nullptr};
-  if (QGuiApplication::instance() == nullptr) static const auto app = std::make_unique<QGuiApplication>(argc, argv);
-}
+using ::mv::test::EnsureQt;
 
 // A loaded histogram of `values` with `decimals` and the tolerance given.
 std::unique_ptr<THisto> Histo(const std::vector<double>& values, int decimals = 1,

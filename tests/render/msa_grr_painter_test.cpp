@@ -25,16 +25,12 @@
 #include "render/picture.h"
 #include "support/bytes.h"
 #include "support/fake_platform.h"
+#include "support/gui_app.h"
 
 namespace mv::render {
 namespace {
 
-void EnsureQt() {
-  static int argc = 1;
-  static char name[] = "render_tests";
-  static char* argv[] = {name, nullptr};
-  if (QGuiApplication::instance() == nullptr) static const auto app = std::make_unique<QGuiApplication>(argc, argv);
-}
+using ::mv::test::EnsureQt;
 
 constexpr QRgb kOutside = 0xFF123456;
 

@@ -22,18 +22,14 @@
 #include "msa/dataset_msa.h"
 #include "render/picture.h"
 #include "support/fake_platform.h"
+#include "support/gui_app.h"
 
 namespace mv::render {
 namespace {
 
 using namespace mv::msa;
 
-void EnsureQt() {
-  static int argc = 1;
-  static char name[] = "render_tests";
-  static char* argv[] = {name, nullptr};
-  if (QGuiApplication::instance() == nullptr) static const auto app = std::make_unique<QGuiApplication>(argc, argv);
-}
+using ::mv::test::EnsureQt;
 
 // A small deterministic wobble in -1..1 (the same pictures at every run).
 double Wobble(int i) { return std::sin(i * 12.9898) * 0.5 + std::sin(i * 4.1414 + 1.3) * 0.5; }

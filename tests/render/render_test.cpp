@@ -22,17 +22,12 @@
 #include "render/picture.h"
 #include "spc/dataset_spc.h"
 #include "spc/spc_file.h"
+#include "support/gui_app.h"
 
 namespace mv::render {
 namespace {
 
-void EnsureQt() {
-  static int argc = 1;
-  static char name[] = "render_tests";
-  static char* argv[] = {name, nullptr};
-  // The suite's other files may have made it already.
-  if (QGuiApplication::instance() == nullptr) static const auto app = std::make_unique<QGuiApplication>(argc, argv);
-}
+using ::mv::test::EnsureQt;
 
 // An individuals chart of n values by `value`, with CL at the mean and limits at ±3.
 TChart IndividualsChart(std::uint32_t n, double (*value)(std::uint32_t)) {

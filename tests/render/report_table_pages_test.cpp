@@ -21,16 +21,12 @@
 #include "render/report_table_pages.h"
 #include "reports/report_document.h"
 #include "support/bytes.h"
+#include "support/gui_app.h"
 
 namespace mv::render {
 namespace {
 
-void EnsureQt() {
-  static int argc = 1;
-  static char name[] = "render_tests";
-  static char* argv[] = {name, nullptr};
-  if (QGuiApplication::instance() == nullptr) static const auto app = std::make_unique<QGuiApplication>(argc, argv);
-}
+using ::mv::test::EnsureQt;
 
 bool Have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
 

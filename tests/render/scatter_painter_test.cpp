@@ -12,16 +12,12 @@
 #include <memory>
 
 #include "render/picture.h"
+#include "support/gui_app.h"
 
 namespace mv::render {
 namespace {
 
-void EnsureQt() {
-  static int argc = 1;
-  static char name[] = "render_tests";
-  static char* argv[] = {name, nullptr};
-  if (QGuiApplication::instance() == nullptr) static const auto app = std::make_unique<QGuiApplication>(argc, argv);
-}
+using ::mv::test::EnsureQt;
 
 ScatterDiagram Diagram() {
   ScatterDiagram d;
