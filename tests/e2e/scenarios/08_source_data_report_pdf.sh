@@ -64,6 +64,11 @@ wait_window '^Экспорт отчета в PDF$'
 text "$E2E_WORK/report.pdf"
 keys Return
 wait_pdf "$E2E_WORK/report.pdf" 90
+# The viewer says where the PDF went; its OK gives the keys back to the viewer.
+wait_window '^Информация$'
+shot pdf_saved
+keys Return
+wait_gone '^Информация$'
 close_window '^Отчет - '
 wait_window '^Morvalen'
 
@@ -77,26 +82,35 @@ for page in $(seq 1 "$pages"); do
   echo "@page $page"
   pdftotext -f "$page" -l "$page" -raw -nopgbrk "$E2E_WORK/report.pdf" -
 done >"$E2E_WORK/report.txt"
-# The table's rows in the order printed, and the pages whose rows come before the table's head.
+# The table's rows in the order printed; the pages whose rows come before the table's head, the
+# pages with the head and no rows, and the rows after the report's footer.
 awk -v rows="$E2E_WORK/rows.txt" '
   /^@page / { page = $2; head = 0; next }
   /^Исходные данные$/ { table = 1; next }
   !table { next }
-  /^Замер( |$)/ { head = 1; next }
+  /^Отчет создан / { footer++; next }
+  /^Замер( |$)/ { head = 1; headed[page] = 1; next }
   /^Выборка [0-9]+$/ || /^[1-5] [0-9]+\.[0-9][0-9][0-9][0-9]$/ {
     if (!head) headless[page] = 1
+    if (footer) late++
     seen[page] = 1
     print > rows
   }
   END {
     for (p in seen) n++
-    printf "%d", n
-    for (p in headless) printf " %d", p
-    print ""
+    for (p in headed) if (!(p in seen)) empty = empty " " p
+    for (p in headless) bad = bad " " p
+    printf "%d %d %d\n%s\n%s\n", n, footer, late, bad, empty
   }' "$E2E_WORK/report.txt" >"$E2E_WORK/table_pages.txt"
-read -r table_pages headless <"$E2E_WORK/table_pages.txt"
+{
+  read -r table_pages footers late
+  read -r headless
+  read -r empty
+} <"$E2E_WORK/table_pages.txt"
 [ "$table_pages" -gt 1 ] || fail "the source data fills $table_pages page(s); expected it to go on over pages"
 [ -z "$headless" ] || fail "pages with rows of the source data before its head: $headless"
+[ -z "$empty" ] || fail "pages with the source data's head and none of its rows: $empty"
+[ "$footers" -eq 1 ] && [ "$late" -eq 0 ] || fail "the footer is printed $footers time(s), $late rows after it"
 say "ok: the head leads each of the $table_pages pages of the source data"
 if ! cmp -s "$E2E_WORK/expected.txt" "$E2E_WORK/rows.txt"; then
   diff "$E2E_WORK/expected.txt" "$E2E_WORK/rows.txt" | head -n 20
