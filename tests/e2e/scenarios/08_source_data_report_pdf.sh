@@ -46,7 +46,14 @@ alt 3
 alt о
 keys Down space
 alt 1
+# A box ticked by its letter takes its click 100 ms later, on the program's clock: the fonts
+# dialog, opened and closed, shows that the editor has handled every key before OK.
+alt_for ф '^Шрифты отчета$'
+keys Escape
+wait_gone '^Шрифты отчета$'
+wait_window '^Шаблон отчета по '
 shot report_kind
+# OK by Return from the name's field (Return on the fonts button would open it again).
 alt н
 keys Return
 wait_window '^Шаблоны отчетов по '
