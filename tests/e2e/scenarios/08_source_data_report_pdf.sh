@@ -5,25 +5,25 @@
 # page keeps its content inside the printable width.
 
 # 300 samples of 5 lengths, each value different from every other (4 decimals), so that a row
-# printed twice or dropped shows.
+# printed twice or dropped shows; each sample a minute after the one before.
 {
-  echo 'sample,Length'
+  echo 'sample,date,time,Length'
   for s in $(seq 1 300); do
     for p in 1 2 3 4 5; do
       k=$(((s - 1) * 5 + p))
       v=$((99000 + k * 37 % 2000))
-      printf '%d,%d.%04d\n' "$s" $((v / 10000)) $((v % 10000))
+      printf '%d,02.03.2026,%02d:%02d,%d.%04d\n' "$s" $((6 + s / 60)) $((s % 60)) $((v / 10000)) $((v % 10000))
     done
   done
 } >"$E2E_WORK/lengths.csv"
 cli create "$E2E_WORK/lengths.mvl" --from-csv "$E2E_WORK/lengths.csv" --tolerance Length=9.9:10.1 \
   --unit Length=mm --process Rod
 
-# The source-data table as the report writes it: a row naming each sample, then a row per point
-# (its number and value).
+# The source-data table as the report writes it: a row naming each sample (in bold) with its time,
+# then a row per point (its number and value).
 awk -F, 'NR > 1 {
-  if ($1 != last) { print "Выборка " $1; last = $1; n = 0 }
-  print ++n " " $2
+  if ($1 != last) { print "Выборка " $1 ": " $2 " " $3; last = $1; n = 0 }
+  print ++n " " $4
 }' "$E2E_WORK/lengths.csv" >"$E2E_WORK/expected.txt"
 
 start "$E2E_WORK/lengths.mvl"
@@ -97,7 +97,7 @@ awk -v rows="$E2E_WORK/rows.txt" '
   !table { next }
   /^Отчет создан / { footer++; next }
   /^Замер( |$)/ { head = 1; headed[page] = 1; next }
-  /^Выборка [0-9]+$/ || /^[1-5] [0-9]+\.[0-9][0-9][0-9][0-9]$/ {
+  /^Выборка [0-9]+/ || /^[1-5] [0-9]+\.[0-9][0-9][0-9][0-9]$/ {
     if (!head) headless[page] = 1
     if (footer) late++
     seen[page] = 1
