@@ -240,7 +240,7 @@ bool OdsReader::ReadArchive(std::string_view archive) {
   if (!zip.Open(archive, error)) return Fail(error);
   {
     ContentPart plain(m_sheets, m_cellCount);
-    switch (ReadPartPlain(zip, "content.xml", plain, nullptr, error)) {
+    switch (ReadPartPlain(zip, "content.xml", plain, error)) {
       case XmlPart::PlainResult::Ok:
         if (m_sheets.empty()) return Fail("в книге нет листов");
         return true;

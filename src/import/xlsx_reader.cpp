@@ -380,32 +380,6 @@ bool ReadPart(ZipParts& zip, std::string_view name, XmlPart& part, std::string& 
   return true;
 }
 
-// Whether every byte may stand in plain XML (printable ASCII, tab, line feed, carriage return).
-bool PlainByte(unsigned char u) { return (u >= 0x20 && u < 0x7F) || u == '\t' || u == '\n' || u == '\r'; }
-
-bool PlainBytes(std::string_view bytes) {
-  // Eight bytes at a time: a word with no byte below 0x20, none at 0x7F and none from 0x80 is
-  // plain; any other is looked at byte by byte (a tab or a line break is plain too).
-  constexpr std::uint64_t kOnes = 0x0101010101010101;
-  constexpr std::uint64_t kHigh = 0x8080808080808080;
-  std::size_t i = 0;
-  for (; i + 8 <= bytes.size(); i += 8) {
-    std::uint64_t x = 0;
-    std::memcpy(&x, bytes.data() + i, 8);
-    const std::uint64_t del = x ^ (kOnes * 0x7F);
-    const std::uint64_t odd = (x & kHigh) | ((x - kOnes * 0x20) & ~x & kHigh) | ((del - kOnes) & ~del & kHigh);
-    if (odd != 0) {
-      for (std::size_t k = i; k < i + 8; ++k) {
-        if (!PlainByte(static_cast<unsigned char>(bytes[k]))) return false;
-      }
-    }
-  }
-  for (; i < bytes.size(); ++i) {
-    if (!PlainByte(static_cast<unsigned char>(bytes[i]))) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 // A sheet is read by the plain parser as it inflates (ReadPartPlain); at the first byte or
@@ -420,7 +394,7 @@ bool XlsxReader::ReadSheet(ZipParts& zip, const std::string& path, const std::sh
   {
     sheet.UseTexts(texts);
     SheetPart plain(sheet, sharedCount, dateStyles, date1904, m_cellCount);
-    switch (ReadPartPlain(zip, path, plain, PlainBytes, error)) {
+    switch (ReadPartPlain(zip, path, plain, error)) {
       case XmlPart::PlainResult::Ok:
         return true;
       case XmlPart::PlainResult::Failed:

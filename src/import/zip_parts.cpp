@@ -538,20 +538,17 @@ void XmlPart::OnEntity(void* self, const char*, int, const char*, int, const cha
   static_cast<XmlPart*>(self)->Stop("объявление сущностей не допускается");
 }
 
-XmlPart::PlainResult ReadPartPlain(ZipParts& zip, const std::string& path, XmlPart& part,
-                                   bool (*plainPiece)(std::string_view), std::string& error) {
+XmlPart::PlainResult ReadPartPlain(ZipParts& zip, const std::string& path, XmlPart& part, std::string& error) {
   ZipPartStream stream;
   if (!stream.Open(zip, path, error)) return XmlPart::PlainResult::Failed;
   constexpr std::size_t kPiece = 1 << 20;
   struct Piece {
     std::vector<char> bytes;
     std::size_t size = 0;
-    bool plain = true;
   };
   std::array<Piece, 3> pieces;
   std::string inflateError;
   bool inflateFailed = false;
-  bool first = true;
   std::optional<FillAhead> ahead;
   ahead.emplace(
       pieces.size(),
@@ -573,10 +570,6 @@ XmlPart::PlainResult ReadPartPlain(ZipParts& zip, const std::string& path, XmlPa
           }
           piece.size += got;
         }
-        std::string_view bytes(piece.bytes.data(), piece.size);
-        if (first && bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-        first = false;
-        piece.plain = plainPiece == nullptr || plainPiece(bytes);
         return more;
       },
       zip.ClaimedSize(path) >= (std::uint64_t{256} << 10));
@@ -585,10 +578,6 @@ XmlPart::PlainResult ReadPartPlain(ZipParts& zip, const std::string& path, XmlPa
   bool plainSoFar = true;
   while (const std::optional<std::size_t> index = ahead->Next()) {
     const Piece& piece = pieces[*index];
-    if (!piece.plain) {
-      plainSoFar = false;
-      break;
-    }
     carried.append(piece.bytes.data(), piece.size);
     std::size_t read = 0;
     const XmlPart::PlainResult result = part.ParsePlain(carried, false, read);
@@ -601,6 +590,12 @@ XmlPart::PlainResult ReadPartPlain(ZipParts& zip, const std::string& path, XmlPa
       break;
     }
     carried.erase(0, read);
+    // A tag or text running over several pieces is not what the plain parser is for, and
+    // looking for its end again with every piece would cost more each time.
+    if (carried.size() > 4 * kPiece) {
+      plainSoFar = false;
+      break;
+    }
   }
   // Past the loop's natural end the filling has finished: its failure may be read.
   if (plainSoFar && !inflateFailed) {

@@ -125,14 +125,12 @@ class XmlPart {
 
 // Reads part `path` by the plain parser of `part` (XmlPart::ParsePlain) as it inflates a megabyte
 // at a time, on a second thread when the part is large, carrying on only the bytes of a tag cut
-// by the end of a piece; the part's XML is never held whole. `plainPiece`, when given, is asked
-// about each piece (after a byte-order mark) before it is parsed: false steps aside. Ok, or
-// Failed with `error` ("PATH: reason", or why the part cannot be opened), as the plain parser
+// by the end of a piece; the part's XML is never held whole. Ok, or Failed with `error`
+// ("PATH: reason", or why the part cannot be opened), as the plain parser
 // decides; NotPlain at the first byte or construct the plain parser does not take and when the
 // part cannot be inflated: the handlers may have seen the part's beginning, and the bytes
 // inflated are taken off the archive's total, so the caller reads the part again from a fresh
 // start with the general parser and every byte counts once.
-XmlPart::PlainResult ReadPartPlain(ZipParts& zip, const std::string& path, XmlPart& part,
-                                   bool (*plainPiece)(std::string_view), std::string& error);
+XmlPart::PlainResult ReadPartPlain(ZipParts& zip, const std::string& path, XmlPart& part, std::string& error);
 
 }  // namespace mv

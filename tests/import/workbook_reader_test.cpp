@@ -170,18 +170,25 @@ TEST(XlsxReader, RefusesBadIndexesAndDoctypes) {
 }
 
 TEST(XlsxReader, APartInflatingPastItsCapIsRefusedQuickly) {
-  const std::string archive = test::ZipBytesWithZeros(
+  // A sheet of an .xlsx and the content of an .ods, each of zeros past the cap.
+  const std::string xlsx = test::ZipBytesWithZeros(
       {{"xl/workbook.xml", WorkbookXml(R"(<sheet name="S" sheetId="1" r:id="rId1"/>)")},
        {"xl/_rels/workbook.xml.rels", RelsXml(Rel("rId1", "worksheets/sheet1.xml"))}},
       "xl/worksheets/sheet1.xml", WorkbookLimits::kMaxPartBytes + 1);
-  EXPECT_LT(archive.size(), 2u << 20);
-  const auto start = std::chrono::steady_clock::now();
-  XlsxReader reader;
-  EXPECT_FALSE(reader.Read(archive));
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  // The zeros are not XML: the parser refuses the first chunk, long before the cap.
-  EXPECT_FALSE(reader.Error().empty());
-  EXPECT_LT(seconds, 5.0);
+  const std::string ods = test::ZipBytesWithZeros({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}},
+                                                  "content.xml", WorkbookLimits::kMaxPartBytes + 1);
+  XlsxReader xlsxReader;
+  OdsReader odsReader;
+  for (const auto& [archive, reader] : {std::pair<const std::string&, WorkbookReader&>{xlsx, xlsxReader},
+                                        std::pair<const std::string&, WorkbookReader&>{ods, odsReader}}) {
+    EXPECT_LT(archive.size(), 2u << 20);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(reader.Read(archive));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // The zeros are not XML: the parsers refuse them within a few pieces, long before the cap.
+    EXPECT_FALSE(reader.Error().empty());
+    EXPECT_LT(seconds, 5.0);
+  }
 }
 
 TEST(ZipParts, APartPastTheCapStopsAtTheCap) {
