@@ -1,7 +1,8 @@
 // Arbitrary bytes given to one XML part's parser, the first byte choosing the part: the .xlsx
 // workbook, relationships, shared strings, styles or a sheet, or the .ods content. No input may
 // crash a parser, expand an entity or break the cell caps. The plain parser, given the bytes
-// whole and in two pieces, must report what the general parser reports whenever it takes them.
+// whole and in two pieces, must report what the general parser reports whenever it takes them
+// (elements by their local names, attributes with their namespaces).
 
 #include <cstdint>
 #include <cstdlib>
@@ -25,7 +26,7 @@ class Recorded final : public mv::XmlPart {
  protected:
   void Start(std::string_view name, const char** a) override {
     events += "<" + std::string(Local(name));
-    for (; a[0] != nullptr; a += 2) events += " " + std::string(Local(a[0])) + "=" + a[1];
+    for (; a[0] != nullptr; a += 2) events += " " + std::string(a[0]) + "=" + a[1];
     events += ">";
   }
   void End(std::string_view name) override { events += "</" + std::string(Local(name)) + ">"; }

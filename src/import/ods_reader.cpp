@@ -230,10 +230,30 @@ class ContentPart final : public XmlPart {
 
 }  // namespace
 
+// The content is read by the plain parser as it inflates (ReadPartPlain); at the first byte or
+// construct the plain parser does not take, and when the part cannot be inflated, it is read
+// again from a fresh start by the general parser, so it reads and fails as it would have
+// without the plain parser.
 bool OdsReader::ReadArchive(std::string_view archive) {
   ZipParts zip;
   std::string error;
   if (!zip.Open(archive, error)) return Fail(error);
+  {
+    ContentPart plain(m_sheets, m_cellCount);
+    switch (ReadPartPlain(zip, "content.xml", plain, error)) {
+      case XmlPart::PlainResult::Ok:
+        if (m_sheets.empty()) return Fail("в книге нет листов");
+        return true;
+      case XmlPart::PlainResult::Failed:
+        return Fail(error);
+      case XmlPart::PlainResult::NotPlain:
+      case XmlPart::PlainResult::More:
+        break;
+    }
+  }
+  m_sheets.clear();
+  m_cellCount = 0;
+  error.clear();
   ContentPart content(m_sheets, m_cellCount);
   const bool ok =
       zip.Read("content.xml", [&content](std::string_view chunk) { return content.Feed(chunk, false); }, error);

@@ -520,8 +520,8 @@ class TableBuilder {
       m_lastPoints = byLabel ? std::max(1, previousPoints) : m_rowsPerSample;
       m_layer.Foretell(std::max<std::size_t>(m_samplesMade++, kFirstAreaSamples));
       m_layer.LayOut(sample, m_lastPoints, DataWidth(), !noteCell.empty() || !eventCell.empty());
-      sample.SetNote(CutToChars(noteCell, TSPCSample::kTextMax));
-      sample.SetEvent(CutToChars(eventCell, TSPCSample::kTextMax));
+      if (!noteCell.empty()) sample.SetNote(CutToChars(noteCell, TSPCSample::kTextMax));
+      if (!eventCell.empty()) sample.SetEvent(CutToChars(eventCell, TSPCSample::kTextMax));
       if (when) sample.dateTime = *when;
       if (sizeColumn) {
         if (sizeCell.empty()) return Fail(At(line, *sizeColumn) + "нет объёма выборки");
@@ -646,7 +646,8 @@ class TableBuilder {
     }
     if (m_options.statistics) {
       RefreshDerivedData(ds);
-    } else {
+    } else if (ds.settings.hasFilters) {
+      // Without a filter area no point is filtered, and a new point carries no filter mark.
       ApplyFilterMarks(ds);
     }
   }

@@ -16,6 +16,9 @@ class WorksheetRows final : public TableRows {
   explicit WorksheetRows(const Worksheet& sheet) : m_sheet(sheet) {}
   bool NextRow(TableRow& row) override;
   const std::string& Error() const override { return m_error; }
+  // A cell as text takes about 8 bytes (the shortest text of a number of a few digits): a
+  // large sheet is turned into rows on a second thread while its dataset is built.
+  std::size_t SizeHint() const override { return m_sheet.CellCount() * 8; }
 
  private:
   enum class Shape : std::uint8_t { AsShown, Day, TimeOfDay };

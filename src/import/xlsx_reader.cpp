@@ -8,7 +8,6 @@
 #include <optional>
 #include <vector>
 
-#include "core/fill_ahead.h"
 #include "core/numbers.h"
 #include "import/zip_parts.h"
 
@@ -381,125 +380,29 @@ bool ReadPart(ZipParts& zip, std::string_view name, XmlPart& part, std::string& 
   return true;
 }
 
-// Whether every byte may stand in plain XML (printable ASCII, tab, line feed, carriage return).
-bool PlainByte(unsigned char u) { return (u >= 0x20 && u < 0x7F) || u == '\t' || u == '\n' || u == '\r'; }
-
-bool PlainBytes(std::string_view bytes) {
-  // Eight bytes at a time: a word with no byte below 0x20, none at 0x7F and none from 0x80 is
-  // plain; any other is looked at byte by byte (a tab or a line break is plain too).
-  constexpr std::uint64_t kOnes = 0x0101010101010101;
-  constexpr std::uint64_t kHigh = 0x8080808080808080;
-  std::size_t i = 0;
-  for (; i + 8 <= bytes.size(); i += 8) {
-    std::uint64_t x = 0;
-    std::memcpy(&x, bytes.data() + i, 8);
-    const std::uint64_t del = x ^ (kOnes * 0x7F);
-    const std::uint64_t odd = (x & kHigh) | ((x - kOnes * 0x20) & ~x & kHigh) | ((del - kOnes) & ~del & kHigh);
-    if (odd != 0) {
-      for (std::size_t k = i; k < i + 8; ++k) {
-        if (!PlainByte(static_cast<unsigned char>(bytes[k]))) return false;
-      }
-    }
-  }
-  for (; i < bytes.size(); ++i) {
-    if (!PlainByte(static_cast<unsigned char>(bytes[i]))) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
-// A sheet is inflated a megabyte at a time, on a second thread when it is large, while the plain
-// parser reads the pieces before; only the bytes of a tag cut by the end of a piece are carried
-// on. At the first byte or construct the plain parser does not take, and when the part cannot be
-// inflated, the sheet is read again from a fresh start by the general parser as the part
-// inflates, so it reads and fails as it would have without the plain parser.
+// A sheet is read by the plain parser as it inflates (ReadPartPlain); at the first byte or
+// construct the plain parser does not take, and when the part cannot be inflated, the sheet is
+// read again from a fresh start by the general parser as the part inflates, so it reads and
+// fails as it would have without the plain parser.
 bool XlsxReader::ReadSheet(ZipParts& zip, const std::string& path, const std::shared_ptr<CellTexts>& texts,
                            std::size_t sharedCount, const std::vector<bool>& dateStyles, bool date1904,
                            Worksheet& sheet, std::string& error) {
   const std::size_t cellsBefore = m_cellCount;
   const std::size_t textsBefore = texts->Count();
   {
-    ZipPartStream stream;
-    if (!stream.Open(zip, path, error)) return false;
-    constexpr std::size_t kPiece = 1 << 20;
-    struct Piece {
-      std::vector<char> bytes;
-      std::size_t size = 0;
-      bool plain = true;
-    };
-    std::array<Piece, 3> pieces;
-    std::string inflateError;
-    bool inflateFailed = false;
-    bool first = true;
-    std::optional<FillAhead> ahead;
-    ahead.emplace(
-        pieces.size(),
-        [&](std::size_t index) {
-          Piece& piece = pieces[index];
-          piece.bytes.resize(kPiece);
-          piece.size = 0;
-          bool more = true;
-          while (piece.size < kPiece) {
-            std::size_t got = 0;
-            if (!stream.Next(piece.bytes.data() + piece.size, kPiece - piece.size, got, inflateError)) {
-              inflateFailed = true;
-              more = false;
-              break;
-            }
-            if (got == 0) {
-              more = false;
-              break;
-            }
-            piece.size += got;
-          }
-          std::string_view bytes(piece.bytes.data(), piece.size);
-          if (first && bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-          first = false;
-          piece.plain = PlainBytes(bytes);
-          return more;
-        },
-        zip.ClaimedSize(path) >= (std::uint64_t{256} << 10));
-
     sheet.UseTexts(texts);
     SheetPart plain(sheet, sharedCount, dateStyles, date1904, m_cellCount);
-    std::string carried;
-    bool plainSoFar = true;
-    while (const std::optional<std::size_t> index = ahead->Next()) {
-      const Piece& piece = pieces[*index];
-      if (!piece.plain) {
-        plainSoFar = false;
-        break;
-      }
-      carried.append(piece.bytes.data(), piece.size);
-      std::size_t read = 0;
-      const XmlPart::PlainResult result = plain.ParsePlain(carried, false, read);
-      if (result == XmlPart::PlainResult::Failed) {
-        error = path + ": " + plain.Error();
+    switch (ReadPartPlain(zip, path, plain, error)) {
+      case XmlPart::PlainResult::Ok:
+        return true;
+      case XmlPart::PlainResult::Failed:
         return false;
-      }
-      if (result == XmlPart::PlainResult::NotPlain) {
-        plainSoFar = false;
+      case XmlPart::PlainResult::NotPlain:
+      case XmlPart::PlainResult::More:
         break;
-      }
-      carried.erase(0, read);
     }
-    // Past the loop's natural end the filling has finished: its failure may be read.
-    if (plainSoFar && !inflateFailed) {
-      std::size_t read = 0;
-      switch (plain.ParsePlain(carried, true, read)) {
-        case XmlPart::PlainResult::Ok:
-          return true;
-        case XmlPart::PlainResult::Failed:
-          error = path + ": " + plain.Error();
-          return false;
-        case XmlPart::PlainResult::NotPlain:
-        case XmlPart::PlainResult::More:
-          break;
-      }
-    }
-    ahead.reset();
-    stream.GiveBack();  // the bytes inflated here count once, when the part is read again
   }
   sheet = Worksheet();
   m_cellCount = cellsBefore;

@@ -4,9 +4,13 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <optional>
 #include <vector>
 
+#include "core/fill_ahead.h"
+#include "core/utf8.h"
 #include "import/workbook.h"
 
 namespace mv {
@@ -14,11 +18,36 @@ namespace mv {
 struct XmlPart::PlainState {
   bool begun = false;
   bool rootDone = false;
-  std::vector<std::string> open;    // the elements open, outermost first
+  std::vector<std::string> open;    // the elements open as written, outermost first
   std::vector<std::size_t> starts;  // where each attribute's name and value begin in `names`
-  std::vector<bool> declarations;   // which attributes declare a namespace
   std::string names;
   std::vector<const char*> attributes;
+  // The tag being read: its namespace declarations (prefix, name), and its attributes with a
+  // prefix (their place in `starts`).
+  std::vector<std::pair<std::string_view, std::string_view>> declared;
+  std::vector<std::size_t> prefixed;
+  std::string expandedNames;
+  std::vector<std::size_t> expandedStarts;
+  // The namespaces in scope, innermost last: a prefix ("" for the default), its name, and the
+  // depth of the element that declared it (1 for the root).
+  struct Binding {
+    std::string prefix;
+    std::string uri;
+    std::size_t depth = 0;
+  };
+  std::vector<Binding> bindings;
+  // Prefixed names as the handlers get them, by the name as written and whether it names an
+  // element, in slots found by a hash of the name: a few names come again and again, so each
+  // is made once while the namespaces in scope stay as they are.
+  struct Expanded {
+    std::string written;  // "" for a free slot
+    bool element = false;
+    std::string name;
+  };
+  std::array<Expanded, 64> expanded;
+  void Rebound() {
+    for (Expanded& e : expanded) e.written.clear();
+  }
 };
 
 ZipParts::~ZipParts() {
@@ -177,6 +206,21 @@ bool Blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 // A byte that plain text and attribute values may hold: printable ASCII, tab and line feed.
 bool PlainByte(char c) { return (c >= 0x20 && c < 0x7F) || c == '\t' || c == '\n'; }
 
+// The length of the UTF-8 character at `p` (before `end`) that XML text may hold, or 0: a valid
+// sequence of two to four bytes, neither U+FFFE nor U+FFFF.
+std::size_t XmlUtf8Char(const char* p, const char* end) {
+  const Utf8Char c = NextUtf8Char(std::string_view(p, static_cast<std::size_t>(end - p)), 0);
+  if (!c.valid || c.size < 2 || c.code == 0xFFFE || c.code == 0xFFFF) return 0;
+  return c.size;
+}
+
+// Namespace declarations the general parser refuses or treats apart: the reserved prefixes, the
+// reserved names (and anything starting like them), and names holding the separator.
+bool ReservedNamespace(std::string_view prefix, std::string_view uri) {
+  return prefix == "xml" || prefix == "xmlns" || uri.starts_with("http://www.w3.org/XML/1998/namespace") ||
+         uri.starts_with("http://www.w3.org/2000/xmlns") || uri.find('|') != std::string_view::npos;
+}
+
 }  // namespace
 
 XmlPart::PlainResult XmlPart::ParsePlain(std::string_view bytes) {
@@ -219,6 +263,45 @@ XmlPart::PlainResult XmlPart::ParsePlain(std::string_view bytes, bool last, std:
     while (p < end && NameChar(*p)) ++p;
     return std::string_view(begin, static_cast<std::size_t>(p - begin));
   };
+  // The prefixed name as written whose prefix is `prefix` (the name continues at p after its
+  // colon): true with the whole name when its local part is a name not followed by another colon.
+  const auto prefixedName = [&](std::string_view prefix, std::string_view& written) {
+    ++p;  // the colon
+    const std::string_view local = name();
+    if (local.empty() || (p < end && *p == ':')) return false;
+    written = std::string_view(prefix.data(), prefix.size() + 1 + local.size());
+    return true;
+  };
+  // The name the handlers get for a prefixed name as written: an element's local name, an
+  // attribute's "namespace|local". False when its prefix is not declared.
+  const auto expand = [&](std::string_view written, bool element, std::string_view& out) {
+    PlainState::Expanded& slot =
+        state.expanded[(written.size() * 131 + static_cast<unsigned char>(written.front()) * 31 +
+                        static_cast<unsigned char>(written.back()) + (element ? 17 : 0)) %
+                       state.expanded.size()];
+    if (slot.element == element && slot.written == written) {
+      out = slot.name;
+      return true;
+    }
+    const std::size_t colon = written.find(':');
+    const std::string_view prefix = written.substr(0, colon);
+    const std::string_view local = written.substr(colon + 1);
+    const auto binding = std::find_if(state.bindings.rbegin(), state.bindings.rend(),
+                                      [&](const PlainState::Binding& b) { return b.prefix == prefix; });
+    if (binding == state.bindings.rend()) return false;
+    slot.written = written;
+    slot.element = element;
+    slot.name = element ? std::string(local) : binding->uri + '|' + std::string(local);
+    out = slot.name;
+    return true;
+  };
+  // Leaving the element at `depth`: its declarations go out of scope.
+  const auto leave = [&](std::size_t depth) {
+    if (!state.bindings.empty() && state.bindings.back().depth == depth) {
+      while (!state.bindings.empty() && state.bindings.back().depth == depth) state.bindings.pop_back();
+      state.Rebound();
+    }
+  };
   // A tag cut by the end of the bytes given (a '>' inside its values) waits for the rest.
   const char* construct = p;
   const auto aside = [&] {
@@ -232,12 +315,22 @@ XmlPart::PlainResult XmlPart::ParsePlain(std::string_view bytes, bool last, std:
     construct = p;
     if (*p != '<') {
       // Outside the root only blanks; inside no references, no "]]>" and no carriage return
-      // (the general parser turns it into a line feed).
+      // (the general parser turns it into a line feed), and only characters XML allows.
       const bool outside = state.open.empty();
       const auto* const stop = static_cast<const char*>(std::memchr(p, '<', static_cast<std::size_t>(end - p)));
       const char* const runEnd = stop == nullptr ? end : stop;
-      for (; p < runEnd; ++p) {
-        if (outside ? !Blank(*p) : (!PlainByte(*p) || *p == '&' || *p == '>')) return PlainResult::NotPlain;
+      while (p < runEnd) {
+        if (outside) {
+          if (!Blank(*p)) return PlainResult::NotPlain;
+          ++p;
+        } else if (static_cast<unsigned char>(*p) >= 0x80) {
+          const std::size_t size = XmlUtf8Char(p, runEnd);
+          if (size == 0) return PlainResult::NotPlain;
+          p += size;
+        } else {
+          if (!PlainByte(*p) || *p == '&' || *p == '>') return PlainResult::NotPlain;
+          ++p;
+        }
       }
       if (!outside) Text(std::string_view(construct, static_cast<std::size_t>(p - construct)));
       if (Stopped()) return PlainResult::Failed;
@@ -246,7 +339,13 @@ XmlPart::PlainResult XmlPart::ParsePlain(std::string_view bytes, bool last, std:
     ++p;
     if (p < end && *p == '/') {
       ++p;
-      const std::string_view closing = name();
+      std::string_view closing = name();
+      std::string_view closedName = closing;
+      if (!closing.empty() && p < end && *p == ':') {
+        if (!prefixedName(closing, closing)) return aside();
+        // Its prefix was declared when it opened, and its declarations are still in scope.
+        if (!expand(closing, true, closedName)) return PlainResult::NotPlain;
+      }
       while (p < end && Blank(*p)) ++p;
       if (closing.empty() || p == end || *p != '>' || state.open.empty() || state.open.back() != closing) {
         return aside();
@@ -254,15 +353,22 @@ XmlPart::PlainResult XmlPart::ParsePlain(std::string_view bytes, bool last, std:
       ++p;
       state.open.pop_back();
       if (state.open.empty()) state.rootDone = true;
-      End(closing);
+      End(closedName);
+      leave(state.open.size() + 1);
       if (Stopped()) return PlainResult::Failed;
       continue;
     }
-    const std::string_view element = name();
-    if (element.empty() || state.rootDone || p == end || *p == ':') return aside();
+    std::string_view element = name();
+    bool elementPrefixed = false;
+    if (!element.empty() && p < end && *p == ':') {
+      if (!prefixedName(element, element)) return aside();
+      elementPrefixed = true;
+    }
+    if (element.empty() || state.rootDone || p == end) return aside();
     state.names.clear();
     state.starts.clear();
-    state.declarations.clear();
+    state.declared.clear();
+    state.prefixed.clear();
     bool closed = false;
     for (;;) {
       const char* const before = p;
@@ -281,13 +387,11 @@ XmlPart::PlainResult XmlPart::ParsePlain(std::string_view bytes, bool last, std:
       if (p == before) return aside();  // attributes are set apart by blanks
       std::string_view attribute = name();
       bool declaration = attribute == "xmlns";
+      bool prefixed = false;
       if (!attribute.empty() && p < end && *p == ':') {
-        if (attribute != "xmlns") return aside();
-        ++p;
-        attribute = name();
-        if (attribute.empty() || (p < end && *p == ':')) return aside();
-        declaration = true;
-        attribute = std::string_view(attribute.data() - 6, attribute.size() + 6);
+        declaration = attribute == "xmlns";
+        prefixed = !declaration;
+        if (!prefixedName(attribute, attribute)) return aside();
       }
       if (attribute.empty()) return aside();
       while (p < end && Blank(*p)) ++p;
@@ -299,43 +403,88 @@ XmlPart::PlainResult XmlPart::ParsePlain(std::string_view bytes, bool last, std:
       const char* const value = p;
       while (p < end && *p != quote) {
         // Blanks other than spaces are normalised in values, references expanded: not plain.
-        if (*p < 0x20 || *p >= 0x7F || *p == '<' || *p == '&') return PlainResult::NotPlain;
+        if (static_cast<unsigned char>(*p) >= 0x80) {
+          const std::size_t size = XmlUtf8Char(p, end);
+          if (size == 0) return PlainResult::NotPlain;
+          p += size;
+          continue;
+        }
+        if (*p < 0x20 || *p == 0x7F || *p == '<' || *p == '&') return PlainResult::NotPlain;
         ++p;
       }
       if (p == end) return aside();
       const std::string_view text(value, static_cast<std::size_t>(p - value));
       ++p;
-      // Reserved prefixes and names, and undeclaring a prefix, are for the general parser.
-      if (declaration && (attribute.substr(0, 9) == "xmlns:xml" || text.find("www.w3.org") != std::string_view::npos ||
-                          (text.empty() && attribute != "xmlns"))) {
-        return PlainResult::NotPlain;
+      if (declaration) {
+        // Undeclaring a prefix, reserved prefixes and names, and a prefix declared twice are
+        // for the general parser.
+        const std::string_view prefix = attribute.size() > 6 ? attribute.substr(6) : std::string_view();
+        if ((text.empty() && !prefix.empty()) || ReservedNamespace(prefix, text)) return PlainResult::NotPlain;
+        for (const auto& [earlier, uri] : state.declared) {
+          if (earlier == prefix) return PlainResult::NotPlain;
+        }
+        state.declared.emplace_back(prefix, text);
+        continue;
       }
       // A name given twice is an error the general parser reports.
       for (std::size_t i = 0; i < state.starts.size(); i += 2) {
         if (std::string_view(state.names.data() + state.starts[i]) == attribute) return PlainResult::NotPlain;
       }
+      if (prefixed) state.prefixed.push_back(state.starts.size());
       state.starts.push_back(state.names.size());
       state.names.append(attribute);
       state.names.push_back('\0');
       state.starts.push_back(state.names.size());
       state.names.append(text);
       state.names.push_back('\0');
-      state.declarations.push_back(declaration);
     }
-    // Namespace declarations are not attributes to the handlers.
+    // The tag's declarations hold for its own name and attributes.
+    const std::size_t depth = state.open.size() + 1;
+    if (!state.declared.empty()) {
+      for (const auto& [prefix, uri] : state.declared) state.bindings.push_back({std::string(prefix), std::string(uri), depth});
+      state.Rebound();
+    }
+    // Prefixed attributes go to the handlers with their namespaces, which may make two of them
+    // one name: an error the general parser reports.
+    if (!state.prefixed.empty()) {
+      state.expandedNames.clear();
+      std::vector<std::size_t>& starts = state.expandedStarts;
+      starts.assign(state.starts.size(), 0);
+      for (std::size_t i = 0; i < state.starts.size(); i += 2) {
+        std::string_view attributeName(state.names.data() + state.starts[i]);
+        if (std::find(state.prefixed.begin(), state.prefixed.end(), i) != state.prefixed.end() &&
+            !expand(attributeName, false, attributeName)) {
+          return PlainResult::NotPlain;
+        }
+        for (std::size_t k = 0; k < i; k += 2) {
+          if (std::string_view(state.expandedNames.data() + starts[k]) == attributeName) return PlainResult::NotPlain;
+        }
+        starts[i] = state.expandedNames.size();
+        state.expandedNames.append(attributeName);
+        state.expandedNames.push_back('\0');
+        starts[i + 1] = state.expandedNames.size();
+        state.expandedNames.append(state.names.data() + state.starts[i + 1]);
+        state.expandedNames.push_back('\0');
+      }
+      state.names.swap(state.expandedNames);
+      state.starts.swap(starts);
+    }
+    std::string_view elementName = element;
+    if (elementPrefixed && !expand(element, true, elementName)) return PlainResult::NotPlain;
     state.attributes.clear();
     for (std::size_t i = 0; i < state.starts.size(); i += 2) {
-      if (state.declarations[i / 2]) continue;
       state.attributes.push_back(state.names.data() + state.starts[i]);
       state.attributes.push_back(state.names.data() + state.starts[i + 1]);
     }
     state.attributes.push_back(nullptr);
     state.attributes.push_back(nullptr);
-    Start(element, state.attributes.data());
+    // The name stays while the handlers run: names are made again only by the next tag.
+    Start(elementName, state.attributes.data());
     if (Stopped()) return PlainResult::Failed;
     if (closed) {
       if (state.open.empty()) state.rootDone = true;
-      End(element);
+      End(elementName);
+      leave(depth);
       if (Stopped()) return PlainResult::Failed;
     } else {
       state.open.emplace_back(element);
@@ -387,6 +536,84 @@ void XmlPart::OnDoctype(void* self, const char*, const char*, const char*, int) 
 void XmlPart::OnEntity(void* self, const char*, int, const char*, int, const char*, const char*, const char*,
                        const char*) {
   static_cast<XmlPart*>(self)->Stop("объявление сущностей не допускается");
+}
+
+XmlPart::PlainResult ReadPartPlain(ZipParts& zip, const std::string& path, XmlPart& part, std::string& error) {
+  ZipPartStream stream;
+  if (!stream.Open(zip, path, error)) return XmlPart::PlainResult::Failed;
+  constexpr std::size_t kPiece = 1 << 20;
+  struct Piece {
+    std::vector<char> bytes;
+    std::size_t size = 0;
+  };
+  std::array<Piece, 3> pieces;
+  std::string inflateError;
+  bool inflateFailed = false;
+  std::optional<FillAhead> ahead;
+  ahead.emplace(
+      pieces.size(),
+      [&](std::size_t index) {
+        Piece& piece = pieces[index];
+        piece.bytes.resize(kPiece);
+        piece.size = 0;
+        bool more = true;
+        while (piece.size < kPiece) {
+          std::size_t got = 0;
+          if (!stream.Next(piece.bytes.data() + piece.size, kPiece - piece.size, got, inflateError)) {
+            inflateFailed = true;
+            more = false;
+            break;
+          }
+          if (got == 0) {
+            more = false;
+            break;
+          }
+          piece.size += got;
+        }
+        return more;
+      },
+      zip.ClaimedSize(path) >= (std::uint64_t{256} << 10));
+
+  std::string carried;
+  bool plainSoFar = true;
+  while (const std::optional<std::size_t> index = ahead->Next()) {
+    const Piece& piece = pieces[*index];
+    carried.append(piece.bytes.data(), piece.size);
+    std::size_t read = 0;
+    const XmlPart::PlainResult result = part.ParsePlain(carried, false, read);
+    if (result == XmlPart::PlainResult::Failed) {
+      error = path + ": " + part.Error();
+      return result;
+    }
+    if (result == XmlPart::PlainResult::NotPlain) {
+      plainSoFar = false;
+      break;
+    }
+    carried.erase(0, read);
+    // A tag or text running over several pieces is not what the plain parser is for, and
+    // looking for its end again with every piece would cost more each time.
+    if (carried.size() > 4 * kPiece) {
+      plainSoFar = false;
+      break;
+    }
+  }
+  // Past the loop's natural end the filling has finished: its failure may be read.
+  if (plainSoFar && !inflateFailed) {
+    std::size_t read = 0;
+    switch (part.ParsePlain(carried, true, read)) {
+      case XmlPart::PlainResult::Ok:
+        return XmlPart::PlainResult::Ok;
+      case XmlPart::PlainResult::Failed:
+        error = path + ": " + part.Error();
+        return XmlPart::PlainResult::Failed;
+      case XmlPart::PlainResult::NotPlain:
+      case XmlPart::PlainResult::More:
+        break;
+    }
+  }
+  ahead.reset();
+  stream.GiveBack();  // the bytes inflated here count once, when the part is read again
+  return XmlPart::PlainResult::NotPlain;
 }
 
 }  // namespace mv

@@ -80,11 +80,14 @@ class XmlPart {
   bool Parse(std::string_view bytes);
 
   // The whole part at once without the general parser, for plain XML as spreadsheet programs
-  // write their sheets: ASCII, an optional UTF-8 declaration, names without prefixes (namespace
-  // declarations are passed over), no references, comments, CDATA, processing instructions or
-  // carriage returns inside the root. Ok or Failed as Parse would decide; NotPlain as soon as
-  // the bytes leave that form: the handlers may then have seen what came before, so the part
-  // is read again by a fresh parser through Parse.
+  // write their sheets and content: UTF-8 (characters beyond ASCII in texts and values only),
+  // an optional declaration of UTF-8, names with a declared prefix or none, no references,
+  // comments, CDATA, processing instructions or carriage returns inside the root. An attribute
+  // comes as the general parser gives it ("namespace|local" with a prefix); an element comes by
+  // its local name, which is what the handlers go by. Ok or Failed as Parse would decide;
+  // NotPlain as soon as the bytes leave that form (reserved prefixes and namespaces among them):
+  // the handlers may then have seen what came before, so the part is read again by a fresh
+  // parser through Parse.
   enum class PlainResult : std::uint8_t { Ok, Failed, NotPlain, More };
   PlainResult ParsePlain(std::string_view bytes);
   // The same over a part given in pieces: with `last` false, `bytes` are the part's bytes from
@@ -119,5 +122,15 @@ class XmlPart {
   std::string m_error;
   std::unique_ptr<PlainState> m_plain;
 };
+
+// Reads part `path` by the plain parser of `part` (XmlPart::ParsePlain) as it inflates a megabyte
+// at a time, on a second thread when the part is large, carrying on only the bytes of a tag cut
+// by the end of a piece; the part's XML is never held whole. Ok, or Failed with `error`
+// ("PATH: reason", or why the part cannot be opened), as the plain parser
+// decides; NotPlain at the first byte or construct the plain parser does not take and when the
+// part cannot be inflated: the handlers may have seen the part's beginning, and the bytes
+// inflated are taken off the archive's total, so the caller reads the part again from a fresh
+// start with the general parser and every byte counts once.
+XmlPart::PlainResult ReadPartPlain(ZipParts& zip, const std::string& path, XmlPart& part, std::string& error);
 
 }  // namespace mv

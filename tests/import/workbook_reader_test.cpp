@@ -170,18 +170,25 @@ TEST(XlsxReader, RefusesBadIndexesAndDoctypes) {
 }
 
 TEST(XlsxReader, APartInflatingPastItsCapIsRefusedQuickly) {
-  const std::string archive = test::ZipBytesWithZeros(
+  // A sheet of an .xlsx and the content of an .ods, each of zeros past the cap.
+  const std::string xlsx = test::ZipBytesWithZeros(
       {{"xl/workbook.xml", WorkbookXml(R"(<sheet name="S" sheetId="1" r:id="rId1"/>)")},
        {"xl/_rels/workbook.xml.rels", RelsXml(Rel("rId1", "worksheets/sheet1.xml"))}},
       "xl/worksheets/sheet1.xml", WorkbookLimits::kMaxPartBytes + 1);
-  EXPECT_LT(archive.size(), 2u << 20);
-  const auto start = std::chrono::steady_clock::now();
-  XlsxReader reader;
-  EXPECT_FALSE(reader.Read(archive));
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  // The zeros are not XML: the parser refuses the first chunk, long before the cap.
-  EXPECT_FALSE(reader.Error().empty());
-  EXPECT_LT(seconds, 5.0);
+  const std::string ods = test::ZipBytesWithZeros({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}},
+                                                  "content.xml", WorkbookLimits::kMaxPartBytes + 1);
+  XlsxReader xlsxReader;
+  OdsReader odsReader;
+  for (const auto& [archive, reader] : {std::pair<const std::string&, WorkbookReader&>{xlsx, xlsxReader},
+                                        std::pair<const std::string&, WorkbookReader&>{ods, odsReader}}) {
+    EXPECT_LT(archive.size(), 2u << 20);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(reader.Read(archive));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // The zeros are not XML: the parsers refuse them within a few pieces, long before the cap.
+    EXPECT_FALSE(reader.Error().empty());
+    EXPECT_LT(seconds, 5.0);
+  }
 }
 
 TEST(ZipParts, APartPastTheCapStopsAtTheCap) {
@@ -318,7 +325,8 @@ TEST(Worksheet, RowsReadInOrderShowWhatCellShows) {
   }
 }
 
-// Records what a parser reports, texts joined, so that two parsers can be compared.
+// Records what a parser reports (elements by their local names, attributes with their
+// namespaces), texts joined, so that two parsers can be compared.
 class RecordedXml final : public XmlPart {
  public:
   std::string events;
@@ -326,7 +334,7 @@ class RecordedXml final : public XmlPart {
  protected:
   void Start(std::string_view name, const char** a) override {
     events += "<" + std::string(Local(name));
-    for (; a[0] != nullptr; a += 2) events += " " + std::string(Local(a[0])) + "=" + a[1];
+    for (; a[0] != nullptr; a += 2) events += " " + std::string(a[0]) + "=" + a[1];
     events += ">";
   }
   void End(std::string_view name) override { events += "</" + std::string(Local(name)) + ">"; }
@@ -345,14 +353,24 @@ TEST(XmlPart, ThePlainParserReportsWhatTheGeneralOneDoesOrStepsAside) {
       {"\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a\n\tx=\"1\" y='\"2\"'>\n\t<b/>text\tmore<c z=\"\"></c></a>\n ",
        kPlain},
       {R"(<a xmlns:x="urn:x"><b xmlns="urn:b" k="v">3</b ></a>)", kPlain},
+      // Prefixed names, declarations in nested scopes, a default namespace undeclared, text and
+      // values beyond ASCII, as the content of a spreadsheet in the open format has them.
+      {R"(<x:a xmlns:x="urn:x"/>)", kPlain},
+      {"<a>Диаметр</a>", kPlain},
+      {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><o:doc xmlns:o=\"urn:o\" xmlns:t=\"urn:t\"><t:row t:k=\"1\" "
+       "o:v=\"2.5\" k=\"3\"><t:p>Параметр 1</t:p><t:p/></t:row></o:doc>",
+       kPlain},
+      {R"(<a xmlns:p="urn:1"><p:b/><c xmlns:p="urn:2"><p:b p:k="v"/></c><p:b p:k="w"></p:b></a>)", kPlain},
+      {R"(<a xmlns="urn:d"><b xmlns=""><c/></b><c/></a>)", kPlain},
+      {"<a k=\"Ø€\xF0\x9D\x84\x9E\"/>", kPlain},
+      {R"(<a xmlns:xl="http://www.w3.org/1999/xlink" xl:href="x"/>)", kPlain},
+      {R"(<a xmlns:p="urn:a|b"/>)", kAside},
       {R"(<a>1 &amp; 2</a>)", kAside},
       {R"(<a k="&lt;"/>)", kAside},
       {R"(<a><!-- note --></a>)", kAside},
       {R"(<a><![CDATA[1]]></a>)", kAside},
-      {R"(<x:a xmlns:x="urn:x"/>)", kAside},
       {R"(<a xml:space="preserve"/>)", kAside},
       {"<a>1\r\n2</a>", kAside},
-      {"<a>Диаметр</a>", kAside},
       {R"(<a><?pi data?></a>)", kAside},
       {R"(<?xml version="1.0" encoding="UTF-16"?><a/>)", kAside},
       {R"(<!DOCTYPE a><a/>)", kAside},
@@ -368,6 +386,13 @@ TEST(XmlPart, ThePlainParserReportsWhatTheGeneralOneDoesOrStepsAside) {
       {"<a>", kMalformed},
       {"", kMalformed},
       {R"(<a xmlns:p=""/>)", kMalformed},
+      {R"(<p:a/>)", kMalformed},
+      {R"(<a xmlns:p="urn:p" xmlns:q="urn:p" p:k="1" q:k="2"/>)", kMalformed},
+      {R"(<a xmlns:p="http://www.w3.org/XML/1998/namespace"/>)", kMalformed},
+      {R"(<a xmlns:xmlns="urn:x"/>)", kMalformed},
+      {"<a>\xEF\xBF\xBE</a>", kMalformed},
+      {"<a>\xC3</a>", kMalformed},
+      {"<a k=\"\xED\xA0\x80\"/>", kMalformed},
   };
   for (const auto& c : cases) {
     RecordedXml plain;
