@@ -495,10 +495,39 @@ void CorrelationMatrix::ComputePairs() {
     for (std::size_t i = 0; i < count; ++i) {
       if (!m_complete[i]) continue;
       const double* a = centred.data() + i * stride;
-      for (std::size_t j = i + 1; j < count; ++j) {
-        if (!m_complete[j]) continue;
-        const double* b = centred.data() + j * stride;
-        // Four sums side by side: independent additions the processor can overlap.
+      std::size_t partners[kMaxParameters];
+      std::size_t n = 0;
+      for (std::size_t j = i + 1; j < count && n < kMaxParameters; ++j) {
+        if (m_complete[j]) partners[n++] = j;
+      }
+      // Each pair's four sums side by side (independent additions the processor can overlap),
+      // and two pairs at a time, so that eight sums overlap and each value of column i is read
+      // once for both.
+      std::size_t p = 0;
+      for (; p + 2 <= n; p += 2) {
+        const double* b = centred.data() + partners[p] * stride;
+        const double* c = centred.data() + partners[p + 1] * stride;
+        double s0 = 0, s1 = 0, s2 = 0, s3 = 0, t0 = 0, t1 = 0, t2 = 0, t3 = 0;
+        std::uint32_t k = 0;
+        for (; k + 4 <= length; k += 4) {
+          s0 += a[k] * b[k];
+          t0 += a[k] * c[k];
+          s1 += a[k + 1] * b[k + 1];
+          t1 += a[k + 1] * c[k + 1];
+          s2 += a[k + 2] * b[k + 2];
+          t2 += a[k + 2] * c[k + 2];
+          s3 += a[k + 3] * b[k + 3];
+          t3 += a[k + 3] * c[k + 3];
+        }
+        for (; k < length; ++k) {
+          s0 += a[k] * b[k];
+          t0 += a[k] * c[k];
+        }
+        cross[i * count + partners[p]] += (s0 + s1) + (s2 + s3);
+        cross[i * count + partners[p + 1]] += (t0 + t1) + (t2 + t3);
+      }
+      for (; p < n; ++p) {
+        const double* b = centred.data() + partners[p] * stride;
         double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
         std::uint32_t k = 0;
         for (; k + 4 <= length; k += 4) {
@@ -508,7 +537,7 @@ void CorrelationMatrix::ComputePairs() {
           s3 += a[k + 3] * b[k + 3];
         }
         for (; k < length; ++k) s0 += a[k] * b[k];
-        cross[i * count + j] += (s0 + s1) + (s2 + s3);
+        cross[i * count + partners[p]] += (s0 + s1) + (s2 + s3);
       }
     }
   }
