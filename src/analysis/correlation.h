@@ -13,10 +13,12 @@
 // one parameter drops out of that parameter's pairs and no other.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "analysis/box_plot.h"
@@ -134,11 +136,33 @@ struct CorrelationRequest {
   double critical = 0.5;  // the manual value
 };
 
+// Leaves the elements a vector grows by uninitialised: the columns below are sized for every
+// row and written at once, and zeroing them first would write their megabytes twice.
+template <class T>
+struct UninitialisedAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UninitialisedAllocator<U>;
+  };
+  UninitialisedAllocator() = default;
+  template <class U>
+  UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
 // One parameter's values by row (0-based), filled in one pass with the statistics of its
 // analysed values (present in an active row), taken in row order as a data set takes them.
 struct CorrColumn {
-  std::vector<double> values;        // 0 where the row carries no value
-  std::vector<std::uint8_t> flags;   // dsp_flag::kPresent when the row carries a value, kActive when it counts
+  std::vector<double, UninitialisedAllocator<double>> values;  // 0 where the row carries no value
+  // dsp_flag::kPresent when the row carries a value, kActive when it counts.
+  std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>> flags;
   std::uint32_t presentCount = 0;
   std::uint32_t activeCount = 0;
   double presentMin = 0, presentMax = 0;  // of the present values
