@@ -127,9 +127,24 @@ void BM_HistogramCompute(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * ValueCount(shape));
 }
 
-// What `capability` computes: the statistics and indices, the values extracted into a data set,
-// the histogram with its distinct values, normality test and box plot.
+// What `capability` computes: the statistics and indices, the histogram with its distinct values,
+// normality test and box plot, from the statistics' pass over the values and one sort.
 void BM_Capability(benchmark::State& state) {
+  const Shape shape = ShapeOf(state);
+  const mv::TDatasetSPC& ds = Dataset(shape);
+  const mv::SampleSelection selection{&ds, AllBlocks(ds), true, 1, 1};
+  mv::TParamStat st;
+  mv::THistogram histogram;
+  for (auto _ : state) {
+    if (!mv::ComputeParamStatAndHistogram(selection, 1, 0, st, histogram)) state.SkipWithError("no values");
+    benchmark::DoNotOptimize(histogram.binCount);
+  }
+  state.SetItemsProcessed(state.iterations() * ValueCount(shape));
+}
+
+// The same in steps, as a window takes them: the statistics, the values extracted into a data
+// set, its histogram.
+void BM_CapabilityInSteps(benchmark::State& state) {
   const Shape shape = ShapeOf(state);
   const mv::TDatasetSPC& ds = Dataset(shape);
   const mv::SampleSelection selection{&ds, AllBlocks(ds), true, 1, 1};
@@ -152,5 +167,6 @@ BENCHMARK(BM_ParamStat)->MV_SHAPES;
 BENCHMARK(BM_Histogram)->MV_SHAPES;
 BENCHMARK(BM_HistogramCompute)->MV_SHAPES;
 BENCHMARK(BM_Capability)->MV_SHAPES;
+BENCHMARK(BM_CapabilityInSteps)->MV_SHAPES;
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <new>
+#include <span>
+#include <stdexcept>
 
 #include "analysis/value_list.h"
 #include "core/numbers.h"
@@ -213,10 +215,10 @@ std::vector<int> CorrelationParameters(const TDatasetSPC& dataset) {
 void CorrelationMatrix::Clear() {
   m_rows = m_activeRows = m_filteredRows = 0;
   m_rowFiltered.clear();
+  m_rowPlaces.clear();
   m_parameters.clear();
   m_shift.clear();
   m_complete.clear();
-  m_centred.clear();
   m_centredSum.clear();
   m_centredSquares.clear();
   m_pairs.clear();
@@ -275,113 +277,186 @@ std::string CorrelationMatrix::BuildRows(const SampleSelection& selection, const
   std::int64_t capacity = 0;
   visitRows([&](int, int, const TSPCSample& sample) { capacity += byValues ? sample.PointCount() : 1; });
 
-  m_parameters.resize(positions.size());
+  const std::size_t count = positions.size();
+  m_parameters.resize(count);
+  // Room for every row in each column, the rows then written in place.
+  const auto rooms = static_cast<std::size_t>(capacity);
   try {
-    m_rowFiltered.reserve(static_cast<std::size_t>(capacity));
+    m_rowFiltered.reserve(rooms);
+    m_rowPlaces.reserve(rooms);
+    for (std::size_t i = 0; i < count; ++i) {
+      m_parameters[i].position = positions[i];
+      m_parameters[i].data.values.resize(rooms);
+      m_parameters[i].data.flags.resize(rooms);
+    }
   } catch (const std::bad_alloc&) {
     Clear();
     return std::string(kCorrNoMemory);
-  }
-  for (std::size_t i = 0; i < positions.size(); ++i) {
-    CorrParameter& p = m_parameters[i];
-    p.position = positions[i];
-    p.data.BindParameter(ds, p.position);
-    if (capacity > 0 && !p.data.Allocate(capacity)) {
-      Clear();
-      return std::string(kCorrNoMemory);
-    }
+  } catch (const std::length_error&) {
+    Clear();
+    return std::string(kCorrNoMemory);
   }
 
-  const std::size_t count = positions.size();
-  std::array<double, kMaxParameters> values{};
-  std::array<bool, kMaxParameters> present{};
-  std::uint32_t row = 0;
-  bool anyPresent = false;
-  // Rows are written in place (the data sets hold room for every row): the point of row r of
-  // every parameter, with its presence and activity.
-  const auto addRow = [&](int b, int s, int point, bool active, bool filtered) {
-    if (!anyPresent) return;
-    ++row;
-    TDataSetPoint base;
-    base.block = static_cast<std::uint16_t>(b);
-    base.sample = static_cast<std::uint16_t>(s);
-    base.point = static_cast<std::uint16_t>(point);
-    for (std::size_t i = 0; i < count; ++i) {
-      TDataSetPoint& p = *m_parameters[i].data.MutablePoint(row);
-      p = base;
-      p.value = present[i] ? values[i] : 0;
-      p.flags = static_cast<std::uint8_t>((present[i] ? dsp_flag::kPresent : 0) | (active ? dsp_flag::kActive : 0));
+  // The first pass of each column's statistics, taken as the rows are written (row order).
+  struct Tally {
+    std::uint32_t present = 0, active = 0;
+    double lowest = 0, highest = 0, lowestAnalysed = 0, highestAnalysed = 0, sum = 0;
+    void Take(double x, bool analysed) {
+      if (present == 0 || x < lowest) lowest = x;
+      if (present == 0 || x > highest) highest = x;
+      ++present;
+      if (!analysed) return;
+      if (active == 0 || x < lowestAnalysed) lowestAnalysed = x;
+      if (active == 0 || x > highestAnalysed) highestAnalysed = x;
+      ++active;
+      sum += x;
     }
+  };
+  std::vector<Tally> tallies(count);
+  std::uint32_t rows = 0;
+  const auto addRow = [&](int b, int s, int point, bool active, bool filtered) {
+    m_rowPlaces.push_back({static_cast<std::uint16_t>(b), static_cast<std::uint16_t>(s), static_cast<std::uint16_t>(point)});
     m_rowFiltered.push_back(filtered ? 1 : 0);
     if (active) ++m_activeRows;
     if (filtered) ++m_filteredRows;
   };
+  // By values, a sample's points column by column: the points carrying a value of any of the
+  // parameters become rows, then each parameter's values of those rows are written.
+  std::vector<std::uint8_t> carries;
+  std::vector<std::uint32_t> kept;
+  std::vector<std::uint8_t> keptActive;
   visitRows([&](int b, int s, const TSPCSample& sample) {
+    const std::uint32_t first = rows;
     if (byValues) {
-      for (int k = 1; k <= sample.PointCount(); ++k) {
-        const TFileSmpPoint point = sample.Point(k);
-        anyPresent = false;
-        for (std::size_t i = 0; i < count; ++i) {
-          present[i] = point.HasValue(positions[i]);
-          values[i] = point.Value(positions[i]);
-          anyPresent = anyPresent || present[i];
+      const auto n = static_cast<std::size_t>(sample.PointCount());
+      const std::span<const std::uint16_t> pointFlags = sample.PointFlagsColumn();
+      if (pointFlags.size() < n) return;  // no storage: no values
+      carries.assign(n, 0);
+      for (std::size_t i = 0; i < count; ++i) {
+        const std::span<const std::uint16_t> slots = sample.SlotFlags(positions[i]);
+        for (std::size_t k = 0; k < slots.size() && k < n; ++k) carries[k] |= (slots[k] & value_flag::kEmpty) == 0 ? 1 : 0;
+      }
+      kept.clear();
+      keptActive.clear();
+      for (std::size_t k = 0; k < n; ++k) {
+        if (carries[k] == 0) continue;
+        const bool active = sample.IsActive() && (pointFlags[k] & (point_flag::kExcluded | point_flag::kFiltered)) == 0;
+        kept.push_back(static_cast<std::uint32_t>(k));
+        keptActive.push_back(active ? dsp_flag::kActive : 0);
+      }
+      if (kept.empty() || first + kept.size() > rooms) return;
+      for (std::size_t r = 0; r < kept.size(); ++r) {
+        const std::uint32_t k = kept[r];
+        addRow(b, s, static_cast<int>(k) + 1, keptActive[r] != 0, (pointFlags[k] & point_flag::kFiltered) != 0);
+      }
+      rows = first + static_cast<std::uint32_t>(kept.size());
+      for (std::size_t i = 0; i < count; ++i) {
+        const std::span<const double> values = sample.Values(positions[i]);
+        const std::span<const std::uint16_t> slots = sample.SlotFlags(positions[i]);
+        const std::size_t stored = std::min(values.size(), slots.size());
+        double* out = m_parameters[i].data.values.data() + first;
+        std::uint8_t* flags = m_parameters[i].data.flags.data() + first;
+        Tally t = tallies[i];  // in registers for the loop
+        for (std::size_t r = 0; r < kept.size(); ++r) {
+          const std::uint32_t k = kept[r];
+          const bool present = k < stored && (slots[k] & value_flag::kEmpty) == 0;
+          const double x = present ? values[k] : 0;
+          out[r] = x;
+          flags[r] = static_cast<std::uint8_t>((present ? dsp_flag::kPresent : 0) | keptActive[r]);
+          if (present) t.Take(x, keptActive[r] != 0);
         }
-        addRow(b, s, k, sample.IsActive() && point.Counts(), (point.Flags() & point_flag::kFiltered) != 0);
+        tallies[i] = t;
       }
     } else {
       // A sample's mean over its counted values; a sample without one has no value, not 0.
-      anyPresent = false;
+      bool anyPresent = false;
+      for (std::size_t i = 0; i < count && !anyPresent; ++i) anyPresent = sample.Stats(positions[i]).n > 0;
+      if (!anyPresent || first >= rooms) return;
+      addRow(b, s, 0, sample.IsActive(), false);
+      rows = first + 1;
       for (std::size_t i = 0; i < count; ++i) {
         const SampleStats st = sample.Stats(positions[i]);
-        present[i] = st.n > 0;
-        values[i] = st.mean;
-        anyPresent = anyPresent || present[i];
+        const bool present = st.n > 0;
+        m_parameters[i].data.values[first] = present ? st.mean : 0;
+        m_parameters[i].data.flags[first] =
+            static_cast<std::uint8_t>((present ? dsp_flag::kPresent : 0) | (sample.IsActive() ? dsp_flag::kActive : 0));
+        if (present) tallies[i].Take(st.mean, sample.IsActive());
       }
-      addRow(b, s, 0, sample.IsActive(), false);
     }
   });
-  m_rows = row;
-  // The data sets count the rows written (their capacity may hold more).
   for (CorrParameter& p : m_parameters) {
-    if (m_rows > 0) {
-      TDataSetPoint last = *p.data.Point(m_rows);
-      p.data.AddPoint(m_rows, last.block, last.sample, last.point, (last.flags & dsp_flag::kActive) != 0,
-                      (last.flags & dsp_flag::kPresent) != 0, last.value);
-    }
+    p.data.values.resize(rows);
+    p.data.flags.resize(rows);
   }
+  m_rows = static_cast<std::uint32_t>(m_rowPlaces.size());
 
   m_shift.assign(count, 0.0);
   m_complete.assign(count, false);
-  m_centred.assign(count, {});
   m_centredSum.assign(count, 0.0);
   m_centredSquares.assign(count, 0.0);
   for (std::size_t i = 0; i < count; ++i) {
-    CorrParameter& p = m_parameters[i];
-    p.data.ComputeStatistics();
-    if (p.data.activeCount > 0 && std::isfinite(p.data.mean)) m_shift[i] = p.data.mean;
+    CorrColumn& c = m_parameters[i].data;
+    const Tally& t = tallies[i];
+    c.presentCount = t.present;
+    c.activeCount = t.active;
+    c.presentMin = t.present > 0 ? t.lowest : 0;
+    c.presentMax = t.present > 0 ? t.highest : 0;
+    c.min = t.active > 0 ? t.lowestAnalysed : 0;
+    c.max = t.active > 0 ? t.highestAnalysed : 0;
+    c.mean = t.active > 0 ? t.sum / t.active : 0;
+    if (t.active > 0 && std::isfinite(c.mean)) m_shift[i] = c.mean;
     // A parameter whose value every active row carries pairs on exactly the active rows: its
     // pairs with another such parameter are dot products of the centred columns.
-    m_complete[i] = p.data.activeCount == m_activeRows;
-    if (!m_complete[i] || m_rows == 0) continue;
-    std::vector<double>& centred = m_centred[i];
-    try {
-      centred.resize(m_rows);
-    } catch (const std::bad_alloc&) {
-      m_complete[i] = false;  // the pairs are then summed row by row
-      continue;
+    m_complete[i] = c.activeCount == m_activeRows && m_rows > 0;
+  }
+  // The sums of the centred values, every complete column side by side row by row: each sum
+  // is still taken in row order, and the columns' additions overlap instead of waiting on
+  // each other.
+  std::vector<std::size_t> complete;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (m_complete[i]) complete.push_back(i);
+  }
+  if (!complete.empty()) {
+    std::array<const double*, kMaxParameters> values{};
+    std::array<const std::uint8_t*, kMaxParameters> flags{};
+    std::array<double, kMaxParameters> shift{}, sums{}, squares{};
+    const std::size_t n = complete.size();
+    for (std::size_t c = 0; c < n; ++c) {
+      values[c] = m_parameters[complete[c]].data.values.data();
+      flags[c] = m_parameters[complete[c]].data.flags.data();
+      shift[c] = m_shift[complete[c]];
     }
-    const TDataSetPoint* x = p.data.Point(1);
-    double sum = 0, squares = 0;
     for (std::uint32_t k = 0; k < m_rows; ++k) {
-      const double d = x[k].Analysed() ? x[k].value - m_shift[i] : 0.0;
-      centred[k] = d;
-      sum += d;
-      squares += d * d;
+      for (std::size_t c = 0; c < n; ++c) {
+        const double d = (flags[c][k] & dsp_flag::kAnalysed) == dsp_flag::kAnalysed ? values[c][k] - shift[c] : 0.0;
+        sums[c] += d;
+        squares[c] += d * d;
+      }
     }
-    m_centredSum[i] = sum;
-    m_centredSquares[i] = squares;
+    for (std::size_t c = 0; c < n; ++c) {
+      m_centredSum[complete[c]] = sums[c];
+      m_centredSquares[complete[c]] = squares[c];
+    }
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    CorrColumn& c = m_parameters[i].data;
+    if (c.activeCount < 2) continue;
+    // About the mean itself, the centred squares are the standard deviation's (the rows not
+    // analysed add nothing).
+    double squares = m_centredSquares[i];
+    if (!m_complete[i] || m_shift[i] != c.mean) {
+      squares = 0;
+      for (std::uint32_t k = 0; k < m_rows; ++k) {
+        if (c.Analysed(k)) squares += (c.values[k] - c.mean) * (c.values[k] - c.mean);
+      }
+    }
+    c.stdDev = std::sqrt(squares / (c.activeCount - 1));
   }
   return {};
+}
+
+bool CorrColumn::FiguresFinite() const {
+  return AllFinite({presentMin, presentMax, min, max, mean, max - min, stdDev});
 }
 
 void CorrelationMatrix::ComputeParameterFigures() {
@@ -390,8 +465,8 @@ void CorrelationMatrix::ComputeParameterFigures() {
     p.boxPlot = TBoxPlot{};
     TValueList list;
     if (p.data.activeCount == 0 || !list.Allocate(p.data.activeCount)) continue;
-    for (std::uint32_t k = 1; k <= p.data.Count(); ++k) {
-      if (p.data.IsAnalysed(k)) list.Add(p.data.Value(k));
+    for (std::uint32_t k = 0; k < m_rows; ++k) {
+      if (p.data.Analysed(k)) list.Add(p.data.values[k]);
     }
     list.SetMeanAndSigma(p.data.mean, p.data.stdDev);
     p.normality = TestNormality(list);
@@ -404,27 +479,65 @@ void CorrelationMatrix::ComputePairs() {
   m_pairs.assign(count * count, CorrPair{});
   // The cross sums of the complete parameters, a block of rows at a time so that the block of
   // every column stays in the cache while all pairs take it.
+  // The centred values of a block are made there from the columns, never kept whole.
   std::vector<double> cross(count * count, 0.0);
   constexpr std::uint32_t kBlockRows = 2048;
+  const std::size_t stride = std::min(m_rows, kBlockRows);
+  std::vector<double> centred(count * stride);
   for (std::uint32_t first = 0; first < m_rows; first += kBlockRows) {
     const std::uint32_t last = std::min(m_rows, first + kBlockRows);
+    const std::uint32_t length = last - first;
     for (std::size_t i = 0; i < count; ++i) {
       if (!m_complete[i]) continue;
-      const double* a = m_centred[i].data();
-      for (std::size_t j = i + 1; j < count; ++j) {
-        if (!m_complete[j]) continue;
-        const double* b = m_centred[j].data();
-        // Four sums side by side: independent additions the processor can overlap.
+      double* a = centred.data() + i * stride;
+      for (std::uint32_t k = 0; k < length; ++k) a[k] = Centred(i, first + k);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!m_complete[i]) continue;
+      const double* a = centred.data() + i * stride;
+      std::size_t partners[kMaxParameters];
+      std::size_t n = 0;
+      for (std::size_t j = i + 1; j < count && n < kMaxParameters; ++j) {
+        if (m_complete[j]) partners[n++] = j;
+      }
+      // Each pair's four sums side by side (independent additions the processor can overlap),
+      // and two pairs at a time, so that eight sums overlap and each value of column i is read
+      // once for both.
+      std::size_t p = 0;
+      for (; p + 2 <= n; p += 2) {
+        const double* b = centred.data() + partners[p] * stride;
+        const double* c = centred.data() + partners[p + 1] * stride;
+        double s0 = 0, s1 = 0, s2 = 0, s3 = 0, t0 = 0, t1 = 0, t2 = 0, t3 = 0;
+        std::uint32_t k = 0;
+        for (; k + 4 <= length; k += 4) {
+          s0 += a[k] * b[k];
+          t0 += a[k] * c[k];
+          s1 += a[k + 1] * b[k + 1];
+          t1 += a[k + 1] * c[k + 1];
+          s2 += a[k + 2] * b[k + 2];
+          t2 += a[k + 2] * c[k + 2];
+          s3 += a[k + 3] * b[k + 3];
+          t3 += a[k + 3] * c[k + 3];
+        }
+        for (; k < length; ++k) {
+          s0 += a[k] * b[k];
+          t0 += a[k] * c[k];
+        }
+        cross[i * count + partners[p]] += (s0 + s1) + (s2 + s3);
+        cross[i * count + partners[p + 1]] += (t0 + t1) + (t2 + t3);
+      }
+      for (; p < n; ++p) {
+        const double* b = centred.data() + partners[p] * stride;
         double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
-        std::uint32_t k = first;
-        for (; k + 4 <= last; k += 4) {
+        std::uint32_t k = 0;
+        for (; k + 4 <= length; k += 4) {
           s0 += a[k] * b[k];
           s1 += a[k + 1] * b[k + 1];
           s2 += a[k + 2] * b[k + 2];
           s3 += a[k + 3] * b[k + 3];
         }
-        for (; k < last; ++k) s0 += a[k] * b[k];
-        cross[i * count + j] += (s0 + s1) + (s2 + s3);
+        for (; k < length; ++k) s0 += a[k] * b[k];
+        cross[i * count + partners[p]] += (s0 + s1) + (s2 + s3);
       }
     }
   }
@@ -436,8 +549,8 @@ void CorrelationMatrix::ComputePairs() {
       bool constantX = false;
       double xValue = 0;
       if (m_rows > 0) {
-        const TDataSetPoint* x = m_parameters[i].data.Point(1);
-        const TDataSetPoint* y = m_parameters[j].data.Point(1);
+        const CorrColumn& x = m_parameters[i].data;
+        const CorrColumn& y = m_parameters[j].data;
         const double shiftX = m_shift[i], shiftY = m_shift[j];
         // Sums about the shifts; the shifts are near the means, so the corrections of the sums
         // below lose nothing that matters.
@@ -452,9 +565,9 @@ void CorrelationMatrix::ComputePairs() {
           sxy = cross[i * count + j];
         } else {
           for (std::uint32_t k = 0; k < m_rows; ++k) {
-            if (!x[k].Analysed() || !y[k].Analysed()) continue;
-            const double dx = x[k].value - shiftX;
-            const double dy = y[k].value - shiftY;
+            if (!x.Analysed(k) || !y.Analysed(k)) continue;
+            const double dx = x.values[k] - shiftX;
+            const double dy = y.values[k] - shiftY;
             ++n;
             sx += dx;
             sy += dy;
@@ -475,9 +588,9 @@ void CorrelationMatrix::ComputePairs() {
             xs.clear();
             ys.clear();
             for (std::uint32_t k = 0; k < m_rows; ++k) {
-              if (!x[k].Analysed() || !y[k].Analysed()) continue;
-              xs.push_back(x[k].value);
-              ys.push_back(y[k].value);
+              if (!x.Analysed(k) || !y.Analysed(k)) continue;
+              xs.push_back(x.values[k]);
+              ys.push_back(y.values[k]);
             }
             stats = ComputePairStatistics(xs, ys);
             constantX = AllSame(xs);
@@ -507,12 +620,12 @@ double CorrelationMatrix::Critical() const {
 PairRowCounts CorrelationMatrix::RowCounts(std::size_t i, std::size_t j) const {
   PairRowCounts c;
   if (i >= m_parameters.size() || j >= m_parameters.size() || m_rows == 0) return c;
-  const TDataSetPoint* x = m_parameters[i].data.Point(1);
-  const TDataSetPoint* y = m_parameters[j].data.Point(1);
+  const CorrColumn& x = m_parameters[i].data;
+  const CorrColumn& y = m_parameters[j].data;
   for (std::uint32_t k = 0; k < m_rows; ++k) {
-    if ((x[k].flags & dsp_flag::kPresent) == 0 || (y[k].flags & dsp_flag::kPresent) == 0) continue;
+    if (!x.Present(k) || !y.Present(k)) continue;
     ++c.rows;
-    if (x[k].Analysed() && y[k].Analysed()) ++c.active;
+    if (x.Analysed(k) && y.Analysed(k)) ++c.active;
     if (m_rowFiltered[k] != 0) ++c.filtered;
   }
   return c;

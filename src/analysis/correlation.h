@@ -13,10 +13,12 @@
 // one parameter drops out of that parameter's pairs and no other.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "analysis/box_plot.h"
@@ -134,9 +136,54 @@ struct CorrelationRequest {
   double critical = 0.5;  // the manual value
 };
 
+// Leaves the elements a vector grows by uninitialised: the columns below are sized for every
+// row and written at once, and zeroing them first would write their megabytes twice.
+template <class T>
+struct UninitialisedAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UninitialisedAllocator<U>;
+  };
+  UninitialisedAllocator() = default;
+  template <class U>
+  UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
+// One parameter's values by row (0-based), filled in one pass with the statistics of its
+// analysed values (present in an active row), taken in row order as a data set takes them.
+struct CorrColumn {
+  std::vector<double, UninitialisedAllocator<double>> values;  // 0 where the row carries no value
+  // dsp_flag::kPresent when the row carries a value, kActive when it counts.
+  std::vector<std::uint8_t, UninitialisedAllocator<std::uint8_t>> flags;
+  std::uint32_t presentCount = 0;
+  std::uint32_t activeCount = 0;
+  double presentMin = 0, presentMax = 0;  // of the present values
+  double min = 0, max = 0, mean = 0, stdDev = 0;  // of the analysed ones
+
+  bool Analysed(std::uint32_t row) const { return (flags[row] & dsp_flag::kAnalysed) == dsp_flag::kAnalysed; }
+  bool Present(std::uint32_t row) const { return (flags[row] & dsp_flag::kPresent) != 0; }
+  // Every figure is a finite number (values near the limits of a double overflow the sums).
+  bool FiguresFinite() const;
+};
+
+// Where a row comes from: its block, sample and, by individual values, point (else 0).
+struct CorrRowPlace {
+  std::uint16_t block = 0;
+  std::uint16_t sample = 0;
+  std::uint16_t point = 0;
+};
+
 struct CorrParameter {
   int position = 0;  // in the dataset
-  CDataSet data;     // one point per row: present when the row carries a value, active when it counts
+  CorrColumn data;   // one value per row
   TNormality normality;
   TBoxPlot boxPlot;  // by individual values only
 };
@@ -187,6 +234,10 @@ class CorrelationMatrix {
   // The ordered pair (i, j), i != j: x is parameter i, y parameter j.
   const CorrPair& Pair(std::size_t i, std::size_t j) const { return m_pairs[i * m_parameters.size() + j]; }
   PairRowCounts RowCounts(std::size_t i, std::size_t j) const;
+  // Row 1..RowCount(), nullptr outside.
+  const CorrRowPlace* RowPlace(std::uint32_t row) const {
+    return row >= 1 && row <= m_rows && row <= m_rowPlaces.size() ? &m_rowPlaces[row - 1] : nullptr;
+  }
 
   // Texts of the matrix and of the chosen pair.
   std::string CellText(std::size_t i, std::size_t j) const;  // "" on the diagonal
@@ -195,6 +246,11 @@ class CorrelationMatrix {
 
  private:
   void Clear();
+  // Parameter i's value of row k (0-based) less its shift; 0 where the row is not analysed.
+  double Centred(std::size_t i, std::uint32_t k) const {
+    const CorrColumn& c = m_parameters[i].data;
+    return c.Analysed(k) ? c.values[k] - m_shift[i] : 0.0;
+  }
 
   CorrelationMode m_mode = CorrelationMode::Values;
   bool m_manual = false;
@@ -204,12 +260,12 @@ class CorrelationMatrix {
   std::uint32_t m_activeRows = 0;
   std::uint32_t m_filteredRows = 0;
   std::vector<std::uint8_t> m_rowFiltered;  // per row (0-based)
+  std::vector<CorrRowPlace> m_rowPlaces;    // per row (0-based)
   std::vector<CorrParameter> m_parameters;
   std::vector<double> m_shift;  // per parameter: a value near its mean the sums are taken about
-  // Per parameter: every active row carries its value, and the value less the shift by row (0
-  // where the row is not analysed), with the sum and the sum of squares of those.
+  // Per parameter: every active row carries its value; the sum and the sum of squares of the
+  // centred values (Centred) over the rows.
   std::vector<bool> m_complete;
-  std::vector<std::vector<double>> m_centred;
   std::vector<double> m_centredSum, m_centredSquares;
   std::vector<CorrPair> m_pairs;
 };

@@ -39,15 +39,17 @@ void TallyUnique(THistogram& h, double x) {
 // nothing changed, wherever the scan could list other values than tallying them in the data's
 // order does: more distinct values than the list keeps (the tally keeps the first ones met),
 // values within kSameEpsilon of each other but not equal, or both signs of zero.
-bool UniqueFromSorted(THistogram& h, std::span<const double> x) {
+bool UniqueFromSorted(THistogram& h, std::span<const double> x, std::span<const TValueList::Run> runs) {
   std::vector<UniqueValue> list;
-  for (std::size_t i = 0; i < x.size();) {
+  std::size_t i = 0;
+  for (const TValueList::Run& run : runs) {
+    const std::size_t j = run.end;
     const double v = x[i];
     if (!std::isfinite(v)) return false;
-    std::size_t j = i + 1;
-    while (j < x.size() && x[j] == v) {
-      if (std::signbit(x[j]) != std::signbit(v)) return false;
-      ++j;
+    if (v == 0) {  // the one run that may hold values of two signs
+      for (std::size_t k = i + 1; k < j; ++k) {
+        if (std::signbit(x[k]) != std::signbit(v)) return false;
+      }
     }
     if (!list.empty()) {
       const double before = list.back().value;
@@ -57,6 +59,7 @@ bool UniqueFromSorted(THistogram& h, std::span<const double> x) {
     list.push_back(UniqueValue{v, static_cast<std::uint32_t>(j - i)});
     i = j;
   }
+  if (i != x.size()) return false;  // no runs to read
   h.uniqueValues = std::move(list);
   h.uniqueTotal = static_cast<std::uint32_t>(x.size());
   return true;
@@ -91,71 +94,103 @@ std::optional<HistogramRange> CommonHistogramRange(std::span<const CDataSet* con
   return range;
 }
 
-void THistogram::Compute(const CDataSet& set, int requested, const std::optional<HistogramRange>& range) {
-  const std::int32_t adjustment = userAdjustment;
-  *this = THistogram{};
-  userAdjustment = adjustment;
+namespace {
 
-  valueCount = set.activeCount;
-  binCount = HistogramBinCount(valueCount, requested, userAdjustment);
-  min = range ? range->min : set.min;
-  max = range ? range->max : set.max;
-  if (std::fabs(max - min) < kSameEpsilon) {
-    min -= 1;
-    max += 1;
+// Everything of Compute from the values' figures, the complete list of the values or none, and
+// a visit of the values in data order. With the list the bins are counted over its ascending
+// runs (one bin found per distinct value) and the distinct values read from it; without, both
+// in data order.
+template <class InOrder>
+void ComputeHistogram(THistogram& h, const ValueListFigures& f, TValueList* list, InOrder&& inOrder, int requested,
+                      const std::optional<HistogramRange>& range) {
+  const std::int32_t adjustment = h.userAdjustment;
+  h = THistogram{};
+  h.userAdjustment = adjustment;
+
+  h.valueCount = f.count;
+  h.binCount = HistogramBinCount(h.valueCount, requested, h.userAdjustment);
+  h.min = range ? range->min : f.min;
+  h.max = range ? range->max : f.max;
+  if (std::fabs(h.max - h.min) < kSameEpsilon) {
+    h.min -= 1;
+    h.max += 1;
   }
-  width = max - min;
-  binWidth = width / binCount;
-  mean = set.mean;
-  sigma = set.stdDev;
+  h.width = h.max - h.min;
+  h.binWidth = h.width / h.binCount;
+  h.mean = f.mean;
+  h.sigma = f.stdDev;
 
-  bins.resize(static_cast<std::size_t>(binCount));
-  for (int i = 1; i <= binCount; ++i) {
-    HistogramBin& b = bins[static_cast<std::size_t>(i - 1)];
-    b.lower = min + (i - 1) * width / binCount;
-    b.upper = i == binCount ? max : b.lower + width / binCount;
+  h.bins.resize(static_cast<std::size_t>(h.binCount));
+  for (int i = 1; i <= h.binCount; ++i) {
+    HistogramBin& b = h.bins[static_cast<std::size_t>(i - 1)];
+    b.lower = h.min + (i - 1) * h.width / h.binCount;
+    b.upper = i == h.binCount ? h.max : b.lower + h.width / h.binCount;
     b.centre = (b.lower + b.upper) / 2;
   }
-  computed = true;
+  h.computed = true;
 
-  TValueList values;
-  const bool listed = valueCount > 0 && values.Allocate(valueCount);
-  std::uint32_t analysed = 0;
-  for (std::uint32_t i = set.FirstIndex(); i <= set.Count(); ++i) {
-    const TDataSetPoint* p = set.Point(i);
-    if (!p || !p->Analysed()) continue;
-    const double x = p->value;
-    ++analysed;
-    ++bins[static_cast<std::size_t>(BinOf(x) - 1)].count;
-    if (listed) {
-      values.Add(x);
-    } else {
-      TallyUnique(*this, x);
+  if (list) {
+    // The distinct values come from the sort the normality test and the box plot share; where
+    // that scan cannot stand for the tally in the data's order, the values are tallied.
+    const std::span<const double> x = list->Sorted();
+    const std::span<const TValueList::Run> runs = list->Runs();
+    std::size_t counted = 0;
+    for (const TValueList::Run& run : runs) {  // equal values share a bin
+      h.bins[static_cast<std::size_t>(h.BinOf(run.value) - 1)].count += static_cast<std::uint32_t>(run.end - counted);
+      counted = run.end;
     }
-  }
-  // The distinct values come from the sort the normality test and the box plot share; where
-  // that scan cannot stand for the tally in the data's order, the values are tallied.
-  if (listed && (values.Count() != analysed || !UniqueFromSorted(*this, values.Sorted()))) {
-    for (std::uint32_t i = set.FirstIndex(); i <= set.Count(); ++i) {
-      const TDataSetPoint* p = set.Point(i);
-      if (p && p->Analysed()) TallyUnique(*this, p->value);
-    }
+    for (; counted < x.size(); ++counted) ++h.bins[static_cast<std::size_t>(h.BinOf(x[counted]) - 1)].count;
+    if (!UniqueFromSorted(h, x, runs)) inOrder([&h](double v) { TallyUnique(h, v); });
+  } else {
+    inOrder([&h](double v) {
+      ++h.bins[static_cast<std::size_t>(h.BinOf(v) - 1)].count;
+      TallyUnique(h, v);
+    });
   }
 
-  if (sigma > 0) normalPeakDensity = 1 / (sigma * std::sqrt(2 * std::numbers::pi));
-  for (HistogramBin& b : bins) {
-    if (valueCount > 0) b.shareDensity = static_cast<double>(b.count) / valueCount / binWidth;
-    if (sigma > 0) b.normalDensity = NormalDensity(sigma, mean, b.centre);
-    maxShareDensity = std::max(maxShareDensity, b.shareDensity);
+  if (h.sigma > 0) h.normalPeakDensity = 1 / (h.sigma * std::sqrt(2 * std::numbers::pi));
+  for (HistogramBin& b : h.bins) {
+    if (h.valueCount > 0) b.shareDensity = static_cast<double>(b.count) / h.valueCount / h.binWidth;
+    if (h.sigma > 0) b.normalDensity = NormalDensity(h.sigma, h.mean, b.centre);
+    h.maxShareDensity = std::max(h.maxShareDensity, b.shareDensity);
   }
-  scaleTop = std::max(maxShareDensity, normalPeakDensity);
+  h.scaleTop = std::max(h.maxShareDensity, h.normalPeakDensity);
 
   // The normality test and the box plot need a mean and sigma that are numbers.
-  if (listed && AllFinite({mean, sigma})) {
-    values.SetMeanAndSigma(mean, sigma);
-    normality = TestNormality(values);
-    boxPlot = ComputeBoxPlot(values);
+  if (list && AllFinite({h.mean, h.sigma})) {
+    list->SetMeanAndSigma(h.mean, h.sigma);
+    h.normality = TestNormality(*list);
+    h.boxPlot = ComputeBoxPlot(*list);
   }
+}
+
+}  // namespace
+
+void THistogram::Compute(const CDataSet& set, int requested, const std::optional<HistogramRange>& range) {
+  const auto inOrder = [&set](auto&& take) {
+    for (std::uint32_t i = set.FirstIndex(); i <= set.Count(); ++i) {
+      const TDataSetPoint* p = set.Point(i);
+      if (p && p->Analysed()) take(p->value);
+    }
+  };
+  TValueList values;
+  bool listed = set.activeCount > 0 && values.Allocate(set.activeCount);
+  std::uint32_t analysed = 0;
+  inOrder([&](double x) {
+    ++analysed;
+    if (listed) values.Add(x);
+  });
+  listed = listed && values.Count() == analysed;
+  ComputeHistogram(*this, {set.activeCount, set.min, set.max, set.mean, set.stdDev}, listed ? &values : nullptr, inOrder,
+                   requested, range);
+}
+
+void THistogram::Compute(const ValueListFigures& figures, TValueList& values, const ValueVisitor& inOrder, int requested,
+                         const std::optional<HistogramRange>& range) {
+  const bool listed = figures.count > 0 && values.Count() == figures.count;
+  ComputeHistogram(*this, figures, listed ? &values : nullptr, [&inOrder](auto&& take) {
+    inOrder(std::function<void(double)>(take));
+  }, requested, range);
 }
 
 std::string HistogramNotFiniteText() { return "Невозможно построить гистограмму: " + std::string(kValuesTooLarge); }

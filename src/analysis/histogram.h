@@ -4,6 +4,7 @@
 // of distinct values, and the normality and box-plot figures of the same values.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,6 +17,8 @@
 namespace mv {
 
 class CDataSet;
+class TValueList;
+struct ValueListFigures;
 
 inline constexpr int kHistogramMinBins = 5;
 inline constexpr int kHistogramMaxBins = 20;
@@ -82,6 +85,14 @@ class THistogram {
   // computed). requested 0 asks for the automatic bin count. A shared range replaces the data
   // set's own minimum and maximum; values outside it go to the end bins.
   void Compute(const CDataSet& set, int requested = 0, const std::optional<HistogramRange>& range = std::nullopt);
+  // The same from the analysed values themselves: their figures in data order (as the data set
+  // has them) and every one of them in `values` (in data order or sorted; the histogram sorts
+  // it). `inOrder` calls its argument with each value again in data order, for the distinct
+  // values of lists an ascending scan cannot stand for. A list that does not hold `figures.count`
+  // values is read through `inOrder` alone.
+  using ValueVisitor = std::function<void(const std::function<void(double)>&)>;
+  void Compute(const ValueListFigures& figures, TValueList& values, const ValueVisitor& inOrder, int requested = 0,
+               const std::optional<HistogramRange>& range = std::nullopt);
 
   // Every figure (extremes, widths, mean, sigma, densities, edges) is a finite number and the
   // bins have a width: values near the limits of a double give neither.

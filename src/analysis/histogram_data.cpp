@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/messages.h"
+#include "analysis/value_list.h"
 #include "core/numbers.h"
 
 namespace mv {
@@ -56,6 +57,36 @@ bool ExtractHistogramData(const SampleSelection& selection, int parameter, CData
     return false;
   }
   set.ComputeStatistics();
+  return true;
+}
+
+bool ComputeParamStatAndHistogram(const SampleSelection& selection, int parameter, int requestedBins, TParamStat& st,
+                                  THistogram& histogram) {
+  const bool wholeBlocks = selection.wholeBlocks;
+  if (!selection.dataset) return false;
+  TValueList values;
+  ValueListFigures figures;
+  st = ComputeParamStat(*selection.dataset, parameter, selection.blocks, wholeBlocks ? 1 : selection.from,
+                        wholeBlocks ? 0 : selection.to, values, figures);
+  // The statistics read the samples the selection names (whole blocks, or a range of one block)
+  // and hand over every value they read: the histogram takes them.
+  const bool sameSamples = wholeBlocks || (selection.blocks.size() == 1 && selection.from <= selection.to);
+  if (sameSamples && figures.count > 0 && values.Count() == figures.count) {
+    histogram.Compute(figures, values, [&selection, parameter](const std::function<void(double)>& take) {
+      ForEachSelectedSample(selection, [&](int, const TSPCBlock&, int, const TSPCSample& s) {
+        if (!s.IsActive() || s.countedPoints == 0) return;
+        for (int i = 1; i <= s.PointCount(); ++i) {
+          const TFileSmpPoint p = s.Point(i);
+          if (p.Counts() && p.HasValue(parameter)) take(p.Value(parameter));
+        }
+      });
+    }, requestedBins);
+    return true;
+  }
+  CDataSet data;
+  HistoExtract extract;
+  if (!ExtractHistogramData(selection, parameter, data, extract)) return false;
+  histogram.Compute(data, requestedBins);
   return true;
 }
 

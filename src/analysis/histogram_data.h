@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "analysis/data_set.h"
+#include "analysis/histogram.h"
+#include "analysis/param_stat.h"
 #include "analysis/sample_selection.h"
 #include "platform/clock.h"
 
@@ -27,5 +29,13 @@ inline constexpr const char* kNoHistogramData = "Нет данных для по
 // False, with the error window, when nothing could be added ("Нет данных для построения
 // гистограммы") or the memory could not be had ("Недостаточно памяти для N замеров").
 bool ExtractHistogramData(const SampleSelection& selection, int parameter, CDataSet& set, HistoExtract& extract);
+
+// The statistics of the parameter over the selection (ComputeParamStat over its blocks and
+// samples) and its histogram with the distinct values, normality test and box plot (as
+// ExtractHistogramData and THistogram::Compute give it), from the statistics' pass over the
+// values and one sort shared by everything. False, with the message of ExtractHistogramData,
+// when the selection has no value of the parameter.
+bool ComputeParamStatAndHistogram(const SampleSelection& selection, int parameter, int requestedBins, TParamStat& st,
+                                  THistogram& histogram);
 
 }  // namespace mv

@@ -48,15 +48,22 @@ TNormality TestNormality(TValueList& list) {
 
   double d = 0;
   if (!SameValue(list.Sigma(), 0)) {
+    // At the last value of every group of equal values.
     const std::span<const double> x = list.Sorted();
-    double previousE = 0;
-    for (std::size_t i = 0; i < x.size(); ++i) {
-      // A group of equal values ends before the first value that differs.
-      if (i + 1 < x.size() && x[i + 1] == x[i]) continue;
-      const double f = PhiCoarse((x[i] - list.Mean()) / list.Sigma());
-      const double e = static_cast<double>(i + 1) / n;
+    auto step = [&, previousE = 0.0](std::size_t end) mutable {
+      const double f = PhiCoarse((x[end - 1] - list.Mean()) / list.Sigma());
+      const double e = static_cast<double>(end) / n;
       d = std::max({d, std::fabs(f - previousE), std::fabs(f - e)});
       previousE = e;
+    };
+    const std::span<const TValueList::Run> runs = list.Runs();
+    if (!runs.empty() || x.empty()) {
+      for (const TValueList::Run& r : runs) step(r.end);
+    } else {
+      for (std::size_t i = 0; i < x.size(); ++i) {
+        if (i + 1 < x.size() && x[i + 1] == x[i]) continue;  // a group ends before the first value that differs
+        step(i + 1);
+      }
     }
   }
   result.statistic = d;

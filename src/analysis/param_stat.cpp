@@ -67,8 +67,36 @@ void CheckStabilityOf(TParamStat& st, const TDatasetSPC& dataset, std::span<cons
   }
 }
 
+// The figures of the values in data order, as CDataSet::ComputeStatistics takes them.
+struct InOrderTally {
+  std::uint32_t count = 0;
+  double lowest = 0, highest = 0, sum = 0;
+  void Take(double x) {
+    // Strict comparisons: the first of equal extremes stays.
+    if (count == 0 || x < lowest) lowest = x;
+    if (count == 0 || x > highest) highest = x;
+    ++count;
+    sum += x;
+  }
+};
+
+void FiguresOf(const InOrderTally& t, std::span<const double> inOrder, ValueListFigures& figures) {
+  figures = ValueListFigures{};
+  figures.count = t.count;
+  if (t.count == 0) return;
+  figures.min = t.lowest;
+  figures.max = t.highest;
+  figures.mean = t.sum / t.count;
+  if (t.count > 1) {
+    const double centre = figures.mean;
+    double squares = 0;
+    for (const double x : inOrder) squares += (x - centre) * (x - centre);
+    figures.stdDev = std::sqrt(squares / (t.count - 1));
+  }
+}
+
 TParamStat ComputeParamStatOnly(const TDatasetSPC& dataset, int parameter, std::span<const int> blocks,
-                                int firstSample, int lastSample) {
+                                int firstSample, int lastSample, TValueList& values, ValueListFigures* figures) {
   TParamStat st;
   const TSPCParameter* param = dataset.Parameter(parameter);
   if (!param) return st;
@@ -162,8 +190,8 @@ TParamStat ComputeParamStatOnly(const TDatasetSPC& dataset, int parameter, std::
   }
 
   // Second pass: the overall sigma about the grand mean, and the values for the normality test.
-  TValueList values;
   const bool listed = values.Allocate(st.pointCount);
+  InOrderTally inOrder;
   double sumSquares = 0;
   ForEachSample(dataset, blocks, firstSample, lastSample, [&](const TSPCSample& sample) {
     if (!sample.IsActive() || sample.countedPoints == 0 || sample.Stats(parameter).n == 0) return;
@@ -179,8 +207,18 @@ TParamStat ComputeParamStatOnly(const TDatasetSPC& dataset, int parameter, std::
       const double d = column[i] - st.grandMean;
       sumSquares += d * d;
       if (listed) values.Add(column[i]);
+      if (figures) inOrder.Take(column[i]);
     }
   });
+  // The caller's figures need every value, before the test below sorts them.
+  if (figures) {
+    if (listed && values.Count() == inOrder.count) {
+      FiguresOf(inOrder, values.Values(), *figures);
+    } else {
+      *figures = ValueListFigures{};
+      (void)values.Allocate(0);  // no list: the caller reads the values its own way
+    }
+  }
   st.sigmaOverall = st.pointCount >= 2 ? std::sqrt(sumSquares / (st.pointCount - 1)) : 0;
   st.finite = AllFinite({st.minValue, st.maxValue, st.xDoubleBar, st.grandMean, st.rBar, st.sBar, st.sigmaFromS,
                          st.sigmaWithin, st.sigmaOverall});
@@ -215,9 +253,17 @@ TParamStat ComputeParamStatOnly(const TDatasetSPC& dataset, int parameter, std::
 
 TParamStat ComputeParamStat(const TDatasetSPC& dataset, int parameter, std::span<const int> blocks, int firstSample,
                             int lastSample, std::span<const ChartKind> stabilityKinds) {
-  TParamStat st = ComputeParamStatOnly(dataset, parameter, blocks, firstSample, lastSample);
+  TValueList values;
+  TParamStat st = ComputeParamStatOnly(dataset, parameter, blocks, firstSample, lastSample, values, nullptr);
   if (st.computed) CheckStabilityOf(st, dataset, stabilityKinds);
   return st;
+}
+
+TParamStat ComputeParamStat(const TDatasetSPC& dataset, int parameter, std::span<const int> blocks, int firstSample,
+                            int lastSample, TValueList& values, ValueListFigures& figures) {
+  (void)values.Allocate(0);
+  figures = ValueListFigures{};
+  return ComputeParamStatOnly(dataset, parameter, blocks, firstSample, lastSample, values, &figures);
 }
 
 }  // namespace mv

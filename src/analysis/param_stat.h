@@ -20,6 +20,8 @@ namespace mv {
 
 class TDatasetSPC;
 class TSPCParameter;
+class TValueList;
+struct ValueListFigures;
 
 // Chart kinds are numbered 1..11; slot 0 is unused.
 inline constexpr std::size_t kStabilitySlots = 12;
@@ -90,6 +92,12 @@ struct TParamStat {
 // slots stay unchecked, the check being one block's.
 TParamStat ComputeParamStat(const TDatasetSPC& dataset, int parameter, std::span<const int> blocks, int firstSample,
                             int lastSample, std::span<const ChartKind> stabilityKinds = {});
+// The same (without the stability check) handing over the analysed values the second pass
+// reads, for a caller that shows more of them (the histogram): every one of them in `values`
+// (sorted when the normality test ran, else in data order; empty for attribute data or when the
+// memory could not be had) and their figures in data order in `figures`.
+TParamStat ComputeParamStat(const TDatasetSPC& dataset, int parameter, std::span<const int> blocks, int firstSample,
+                            int lastSample, TValueList& values, ValueListFigures& figures);
 
 // "Невозможно рассчитать статистику параметра: значения параметра слишком велики для
 // вычислений", for statistics that are not finite.

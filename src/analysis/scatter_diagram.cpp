@@ -72,18 +72,19 @@ ScatterDiagram BuildScatterDiagram(const CorrelationMatrix& matrix, const TDatas
   if (!paramX || !paramY) return d;
 
   double xLo = std::numeric_limits<double>::infinity(), xHi = -xLo, yLo = xLo, yHi = -xLo;
-  const TDataSetPoint* xs = px.data.Point(1);
-  const TDataSetPoint* ys = py.data.Point(1);
+  const CorrColumn& xs = px.data;
+  const CorrColumn& ys = py.data;
   for (std::uint32_t k = 0; k < matrix.RowCount(); ++k) {
-    if ((xs[k].flags & dsp_flag::kPresent) == 0 || (ys[k].flags & dsp_flag::kPresent) == 0) continue;
-    const bool active = xs[k].Analysed() && ys[k].Analysed();
+    if (!xs.Present(k) || !ys.Present(k)) continue;
+    const bool active = xs.Analysed(k) && ys.Analysed(k);
     if (!active && !settings.inactivePoints) continue;
-    if (!std::isfinite(xs[k].value) || !std::isfinite(ys[k].value)) continue;
-    d.points.push_back({xs[k].value, ys[k].value, active, k + 1});
-    xLo = std::min(xLo, xs[k].value);
-    xHi = std::max(xHi, xs[k].value);
-    yLo = std::min(yLo, ys[k].value);
-    yHi = std::max(yHi, ys[k].value);
+    const double x = xs.values[k], y = ys.values[k];
+    if (!std::isfinite(x) || !std::isfinite(y)) continue;
+    d.points.push_back({x, y, active, k + 1});
+    xLo = std::min(xLo, x);
+    xHi = std::max(xHi, x);
+    yLo = std::min(yLo, y);
+    yHi = std::max(yHi, y);
   }
   if (d.points.empty()) return d;
   const bool byValues = matrix.Mode() == CorrelationMode::Values;
@@ -103,7 +104,7 @@ ScatterDiagram BuildScatterDiagram(const CorrelationMatrix& matrix, const TDatas
 std::string ScatterPointText(const CorrelationMatrix& matrix, const ScatterDiagram& diagram, std::size_t index) {
   if (!diagram.valid || index >= diagram.points.size() || matrix.ParameterCount() == 0) return {};
   const ScatterPoint& p = diagram.points[index];
-  const TDataSetPoint* row = matrix.Parameter(0).data.Point(p.row);
+  const CorrRowPlace* row = matrix.RowPlace(p.row);
   std::string text = " Точка " + FormatInt(static_cast<std::int64_t>(index) + 1);
   if (row) {
     text += " (блок " + FormatInt(row->block) + ", выборка " + FormatInt(row->sample);

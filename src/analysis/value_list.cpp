@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <new>
@@ -13,8 +14,10 @@ namespace mv {
 bool TValueList::Allocate(std::int64_t n) {
   m_values.clear();
   m_values.shrink_to_fit();
+  m_runs.clear();
   m_capacity = 0;
   m_sorted = false;
+  m_hasRuns = false;
   if (n <= 0 || n > std::numeric_limits<std::uint32_t>::max()) return false;
   try {
     m_values.reserve(static_cast<std::size_t>(n));
@@ -24,13 +27,6 @@ bool TValueList::Allocate(std::int64_t n) {
     return false;
   }
   m_capacity = static_cast<std::uint32_t>(n);
-  return true;
-}
-
-bool TValueList::Add(double x) {
-  if (m_values.size() >= m_capacity) return false;
-  m_values.push_back(x);  // within the reserved room: no allocation
-  m_sorted = false;
   return true;
 }
 
@@ -88,7 +84,7 @@ bool RadixSort(std::vector<double>& values) {
 // untouched, when more than kCountedKeys distinct values appear.
 constexpr std::size_t kCountedKeys = 4096;
 
-bool CountingSort(std::vector<double>& values) {
+bool CountingSort(std::vector<double>& values, std::vector<TValueList::Run>& runs, bool& hasRuns) {
   constexpr std::size_t kSlots = 2 * kCountedKeys;  // a power of two, at most half full
   constexpr int kSlotBits = std::countr_zero(kSlots);
   std::vector<std::uint64_t> keys;
@@ -118,6 +114,29 @@ bool CountingSort(std::vector<double>& values) {
   std::sort(tally.begin(), tally.end());
   auto out = values.begin();
   for (const auto& [key, count] : tally) out = std::fill_n(out, count, ValueOf(key));
+  // The runs from the tally: keys of equal values (the two zeros) join, a NaN stands alone.
+  hasRuns = false;
+  try {
+    runs.clear();
+    runs.reserve(tally.size());
+    std::uint32_t end = 0;
+    for (const auto& [key, count] : tally) {
+      const double x = ValueOf(key);
+      if (std::isnan(x)) {
+        for (std::uint32_t i = 0; i < count; ++i) runs.push_back({x, ++end});
+        continue;
+      }
+      end += count;
+      if (!runs.empty() && runs.back().value == x) {
+        runs.back() = {x, end};  // a run's value is its last one
+      } else {
+        runs.push_back({x, end});
+      }
+    }
+    hasRuns = true;
+  } catch (const std::bad_alloc&) {
+    runs.clear();  // Runs() scans the list instead
+  }
   return true;
 }
 
@@ -125,12 +144,32 @@ bool CountingSort(std::vector<double>& values) {
 
 std::span<const double> TValueList::Sorted() {
   if (!m_sorted) {
-    if (m_values.size() < kRadixFrom || (!CountingSort(m_values) && !RadixSort(m_values))) {
+    m_hasRuns = false;
+    if (m_values.size() < kRadixFrom || (!CountingSort(m_values, m_runs, m_hasRuns) && !RadixSort(m_values))) {
       std::sort(m_values.begin(), m_values.end());
     }
     m_sorted = true;
   }
   return m_values;
+}
+
+std::span<const TValueList::Run> TValueList::Runs() {
+  const std::span<const double> x = Sorted();
+  if (!m_hasRuns) {
+    m_runs.clear();
+    try {
+      for (std::size_t i = 0; i < x.size(); ++i) {
+        // A run ends before the first value that differs (a NaN differs from everything).
+        if (i + 1 < x.size() && x[i + 1] == x[i]) continue;
+        m_runs.push_back({x[i], static_cast<std::uint32_t>(i + 1)});
+      }
+    } catch (const std::bad_alloc&) {
+      m_runs.clear();
+      return {};
+    }
+    m_hasRuns = true;
+  }
+  return m_runs;
 }
 
 }  // namespace mv

@@ -128,20 +128,26 @@ int RunCapabilityChecked(const CapabilityArgs& a, std::ostream& out, std::ostrea
   const std::vector<int>& blocks = selection.blocks;
 
   MessageCapture messages;
-  const TParamStat st = ComputeParamStat(ds, position, blocks, selection.wholeBlocks ? 1 : selection.from,
-                                         selection.wholeBlocks ? 0 : selection.to);
-  CDataSet data;
-  HistoExtract extract;
-  if (!ExtractHistogramData(selection, position, data, extract)) {
+  TParamStat st;
+  THistogram histogram;
+  CDataSet data;  // the values extracted, for the extended figures only
+  if (a.Extended()) {
+    st = ComputeParamStat(ds, position, blocks, selection.wholeBlocks ? 1 : selection.from,
+                          selection.wholeBlocks ? 0 : selection.to);
+    HistoExtract extract;
+    if (!ExtractHistogramData(selection, position, data, extract)) {
+      err << "capability: " << messages.First(kNoHistogramData) << "\n";
+      return kExitFailed;
+    }
+    if (param.kind == DataKind::Attr) {
+      err << "capability: --normality, --ci and --method apply to quantitative parameters\n";
+      return kExitFailed;
+    }
+    histogram.Compute(data, a.bins);
+  } else if (!ComputeParamStatAndHistogram(selection, position, a.bins, st, histogram)) {
     err << "capability: " << messages.First(kNoHistogramData) << "\n";
     return kExitFailed;
   }
-  if (a.Extended() && param.kind == DataKind::Attr) {
-    err << "capability: --normality, --ci and --method apply to quantitative parameters\n";
-    return kExitFailed;
-  }
-  THistogram histogram;
-  histogram.Compute(data, a.bins);
   // Values near the limits of a double: refused rather than printed as figures that are not numbers.
   if (!st.finite || !histogram.FiguresFinite()) {
     err << "capability: " << (st.finite ? HistogramNotFiniteText() : ParamStatNotFiniteText()) << "\n";

@@ -15,6 +15,7 @@
 #include "core/catalogue.h"
 #include "core/numbers.h"
 #include "render/box_plot_painter.h"
+#include "render/wide_polyline.h"
 
 namespace mv::render {
 
@@ -468,7 +469,7 @@ void DrawSeriesLine(Ctx& c, const DecimatedSeries& d) {
   }
   c.p.setPen(MakePen(c.p, c.pal.series, d.Sparse() ? 1.5 : 1));
   c.p.setBrush(Qt::NoBrush);
-  c.p.drawPolyline(joins);
+  DrawPolyline(c.p, joins);
   if (!strokes.empty()) c.p.drawLines(strokes.data(), static_cast<int>(strokes.size()));
   // Points far enough apart get a mark each.
   if (d.Sparse() && ax.Step() >= 5 * c.u) {

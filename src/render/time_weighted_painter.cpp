@@ -7,6 +7,7 @@
 
 #include "core/catalogue.h"
 #include "core/numbers.h"
+#include "render/wide_polyline.h"
 
 namespace mv::render {
 namespace {
@@ -159,7 +160,7 @@ void PaintTimeWeightedChart(QPainter& painter, const QRectF& rect, const std::st
       if (e.points[i - 1].plotted) series << QPointF(entries.X(i), values.Y(e.points[i - 1].z));
     }
     painter.setPen(MakePen(painter, colours.series, 1.2));
-    painter.drawPolyline(series);
+    DrawPolyline(painter, series);
     for (std::uint32_t i = 1; i <= count && i <= e.points.size(); ++i) {
       const EwmaPoint& p = e.points[i - 1];
       if (!p.plotted) continue;
@@ -179,9 +180,9 @@ void PaintTimeWeightedChart(QPainter& painter, const QRectF& rect, const std::st
       down << QPointF(entries.X(i), values.Y(-p.lower));
     }
     painter.setPen(MakePen(painter, colours.series, 1.2));
-    painter.drawPolyline(up);
+    DrawPolyline(painter, up);
     painter.setPen(MakePen(painter, colours.series, 1.2, style.monochrome ? Qt::DashDotLine : Qt::SolidLine));
-    painter.drawPolyline(down);
+    DrawPolyline(painter, down);
     for (std::uint32_t i = 1; i <= count && i <= c.points.size(); ++i) {
       const CusumPoint& p = c.points[i - 1];
       if (!p.plotted) continue;

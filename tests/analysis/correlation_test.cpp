@@ -427,6 +427,55 @@ TEST(CorrelationMatrix, InactivePointsAndSampleMeans) {
   EXPECT_FALSE(m.Parameter(0).boxPlot.computed);  // box plots only by individual values
 }
 
+// The columns are filled in one pass with their statistics; a data set given the same rows
+// computes them its own way, and every figure agrees to the last bit, with parameters missing
+// from some rows (summed row by row) and complete ones (summed as centred columns) alike. Each
+// row names the sample and point it came from.
+TEST(CorrelationMatrix, ColumnsAgreeWithADataSetOfTheSameRows) {
+  CorrDataset d(3);
+  d.AddSample({{{1.25, 2.0, 7.5}}, {{3.5, 4.0, 7.25}}, {{100.0, -5.0, 1.0}, kExcl}});
+  d.AddSample({{{2.0, 2.0, 7.0}}, {{50.0, 50.0, 50.0}, kFilt}, {{4.0, std::nullopt, 6.5}}});
+  for (int s = 0; s < 40; ++s) {
+    const double a = 10 + 0.001 * ((s * 37) % 23), b = 0.1 * std::sin(s), c = 1e6 + 0.01 * (s % 7);
+    d.AddSample({{{a, b, c}}, {{a + 0.003, s % 5 == 0 ? std::nullopt : std::optional(b * 2), c - 0.02}}}, s % 9 != 4);
+  }
+  d.AddSample({{{std::nullopt, 6.0, std::nullopt}}, {{std::nullopt, std::nullopt, std::nullopt}}});
+  for (const CorrelationMode mode : {CorrelationMode::Values, CorrelationMode::Means}) {
+    SCOPED_TRACE(mode == CorrelationMode::Values ? "by values" : "by means");
+    CorrelationMatrix m;
+    CorrelationRequest request;
+    request.mode = mode;
+    ASSERT_EQ(d.Compute(m, request), "");
+    for (std::size_t i = 0; i < m.ParameterCount(); ++i) {
+      SCOPED_TRACE(i);
+      const CorrColumn& c = m.Parameter(i).data;
+      ASSERT_EQ(c.values.size(), m.RowCount());
+      CDataSet set;
+      ASSERT_TRUE(set.Allocate(m.RowCount()));
+      for (std::uint32_t k = 0; k < m.RowCount(); ++k) {
+        set.AddPoint(k + 1, 1, 1, 1, (c.flags[k] & dsp_flag::kActive) != 0, c.Present(k), c.values[k]);
+      }
+      set.ComputeStatistics();
+      EXPECT_EQ(c.presentCount, set.presentCount);
+      EXPECT_EQ(c.activeCount, set.activeCount);
+      for (const auto& [got, want] : {std::pair{c.presentMin, set.presentMin}, {c.presentMax, set.presentMax},
+                                      {c.min, set.min}, {c.max, set.max}, {c.mean, set.mean}, {c.stdDev, set.stdDev}}) {
+        EXPECT_EQ(got, want);
+      }
+    }
+  }
+  CorrelationMatrix m;
+  ASSERT_EQ(d.Compute(m), "");
+  ASSERT_EQ(m.RowCount(), 3u + 3u + 80u + 1u);  // the excluded point is a row; the empty one is not
+  const CorrRowPlace* row = m.RowPlace(6);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->sample, 2);
+  EXPECT_EQ(row->point, 3);
+  EXPECT_EQ(m.RowPlace(m.RowCount())->sample, 43);
+  EXPECT_EQ(m.RowPlace(0), nullptr);
+  EXPECT_EQ(m.RowPlace(m.RowCount() + 1), nullptr);
+}
+
 TEST(CorrelationMatrix, NormalityOfEachParameter) {
   CorrDataset d(2);
   std::vector<double> x, y;

@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "analysis/histogram.h"
+#include "analysis/param_stat.h"
+
 #include "analysis_fixture.h"
 #include "support/fake_platform.h"
 
@@ -64,6 +71,108 @@ TEST(HistogramData, NoDataMessages) {
   EXPECT_EQ(fake.messages.Texts(), (std::vector<std::string>{kNoData, kNoData}));
   ASSERT_EQ(fake.log.lines.size(), 2u);
   EXPECT_EQ(fake.log.lines[0], "[ERR] Ошибка - Нет данных для построения гистограммы [CountHisto]");
+}
+
+void ExpectSameHistogram(const THistogram& got, const THistogram& want) {
+  EXPECT_EQ(got.valueCount, want.valueCount);
+  EXPECT_EQ(got.binCount, want.binCount);
+  for (const auto& [a, b] : {std::pair{got.min, want.min}, {got.max, want.max}, {got.mean, want.mean},
+                             {got.sigma, want.sigma}, {got.scaleTop, want.scaleTop}}) {
+    EXPECT_EQ(a, b);
+  }
+  ASSERT_EQ(got.bins.size(), want.bins.size());
+  for (std::size_t i = 0; i < got.bins.size(); ++i) {
+    EXPECT_EQ(got.bins[i].count, want.bins[i].count) << "bin " << i + 1;
+    EXPECT_EQ(got.bins[i].shareDensity, want.bins[i].shareDensity);
+    EXPECT_EQ(got.bins[i].normalDensity, want.bins[i].normalDensity);
+  }
+  ASSERT_EQ(got.uniqueValues.size(), want.uniqueValues.size());
+  for (std::size_t i = 0; i < got.uniqueValues.size(); ++i) {
+    EXPECT_EQ(got.uniqueValues[i].value, want.uniqueValues[i].value);
+    EXPECT_EQ(got.uniqueValues[i].count, want.uniqueValues[i].count);
+  }
+  EXPECT_EQ(got.uniqueOverflow, want.uniqueOverflow);
+  EXPECT_EQ(got.uniqueTotal, want.uniqueTotal);
+  EXPECT_EQ(got.normality.computed, want.normality.computed);
+  EXPECT_EQ(got.normality.statistic, want.normality.statistic);
+  EXPECT_EQ(got.boxPlot.computed, want.boxPlot.computed);
+  for (const auto& [a, b] : {std::pair{got.boxPlot.q1, want.boxPlot.q1}, {got.boxPlot.median, want.boxPlot.median},
+                             {got.boxPlot.q3, want.boxPlot.q3}, {got.boxPlot.mean, want.boxPlot.mean},
+                             {got.boxPlot.lower.end, want.boxPlot.lower.end},
+                             {got.boxPlot.upper.end, want.boxPlot.upper.end}}) {
+    EXPECT_EQ(a, b);
+  }
+  EXPECT_EQ(got.boxPlot.outlierCount, want.boxPlot.outlierCount);
+  EXPECT_EQ(got.boxPlot.upper.outliers.size(), want.boxPlot.upper.outliers.size());
+}
+
+// The statistics and the histogram from one pass and one sort give what the statistics and a
+// histogram of the extracted values give, figure for figure: few distinct values (read from the
+// sort), more than 400 (tallied in data order), excluded, filtered and empty points, an
+// inactive sample, a range of one block, several blocks, a bin count asked for, and a parameter
+// of attribute data (taken the other way).
+TEST(HistogramData, StatisticsAndHistogramInOnePassAgreeWithTheSteps) {
+  test::FakePlatform fake;
+  TDatasetSPC ds;
+  test::AddAnalysisParameters(ds);
+  std::uint32_t seed = 17;
+  const auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<double>(seed >> 8) / static_cast<double>(1u << 24);
+  };
+  const int few = test::AddTestBlock(ds, "Смена 1");
+  const int many = test::AddTestBlock(ds, "Смена 2");
+  for (int s = 1; s <= 300; ++s) {
+    std::vector<test::Pt> points;
+    for (int i = 0; i < 5; ++i) {
+      const double v = std::round((10 + 0.02 * (next() + next() + next() - 1.5)) * 1000) / 1000;
+      points.push_back({i == 3 && s % 7 == 0 ? std::nullopt : std::optional(v),
+                        static_cast<std::uint16_t>(s % 11 == 0 && i == 1 ? point_flag::kExcluded
+                                                   : s % 13 == 0 && i == 2 ? point_flag::kFiltered
+                                                                             : 0)});
+    }
+    test::AddTestSample(ds, few, 1, points, s != 50);
+    std::vector<test::Pt> wide;
+    for (int i = 0; i < 4; ++i) wide.push_back({std::round((20 + next()) * 10000) / 10000});
+    test::AddTestSample(ds, many, 1, wide);
+  }
+  for (int s = 1; s <= 300; ++s) test::AddTestSample(ds, few, 2, {{std::round(next() * 5)}});
+  ds.ComputeAllStats();
+
+  const struct {
+    const char* name;
+    SampleSelection selection;
+    int parameter;
+    int bins;
+    bool overflow;  // more distinct values than the list keeps
+  } kCases[] = {
+      {"few distinct values", {&ds, {few}, true, 1, 1}, 1, 0, false},
+      {"samples 10-120", {&ds, {few}, false, 10, 120}, 1, 0, false},
+      {"more than 400 distinct values", {&ds, {many}, true, 1, 1}, 1, 0, true},
+      {"both blocks, 7 bins", {&ds, {few, many}, true, 1, 1}, 1, 7, true},
+      {"attribute data", {&ds, {few}, true, 1, 1}, 2, 0, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TParamStat st;
+    THistogram histogram;
+    ASSERT_TRUE(ComputeParamStatAndHistogram(c.selection, c.parameter, c.bins, st, histogram));
+    const bool whole = c.selection.wholeBlocks;
+    const TParamStat wantSt = ComputeParamStat(ds, c.parameter, c.selection.blocks, whole ? 1 : c.selection.from,
+                                               whole ? 0 : c.selection.to);
+    CDataSet set;
+    HistoExtract extract;
+    ASSERT_TRUE(ExtractHistogramData(c.selection, c.parameter, set, extract));
+    THistogram want;
+    want.Compute(set, c.bins);
+    EXPECT_EQ(st.pointCount, wantSt.pointCount);
+    EXPECT_EQ(st.sigmaOverall, wantSt.sigmaOverall);
+    EXPECT_EQ(st.normality.statistic, wantSt.normality.statistic);
+    EXPECT_EQ(st.cpk.value, wantSt.cpk.value);
+    EXPECT_EQ(histogram.uniqueOverflow, c.overflow);
+    ExpectSameHistogram(histogram, want);
+  }
+  EXPECT_TRUE(fake.messages.shown.empty());
 }
 
 TEST(SampleSelection, RangeChecksAndChoiceTexts) {

@@ -81,7 +81,32 @@ TEST(ValueList, LargeListsSortAsNumbers) {
         ASSERT_EQ(std::bit_cast<std::uint64_t>(sorted[i]), std::bit_cast<std::uint64_t>(expected[i])) << i;
       }
     }
+    // The runs of equal values, whether the sort found them or a scan does: both zeros in one
+    // run, each ending at its last value.
+    std::vector<TValueList::Run> runs;
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+      if (i + 1 < sorted.size() && sorted[i + 1] == sorted[i]) continue;
+      runs.push_back({sorted[i], static_cast<std::uint32_t>(i + 1)});
+    }
+    const auto got = list.Runs();
+    ASSERT_EQ(got.size(), runs.size());
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+      ASSERT_EQ(got[r].end, runs[r].end) << r;
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(got[r].value), std::bit_cast<std::uint64_t>(runs[r].value)) << r;
+    }
   }
+  // Not-a-number values sort last, each a run of its own, as a scan comparing neighbours has them.
+  TValueList list;
+  ASSERT_TRUE(list.Allocate(6000));
+  for (int i = 0; i < 6000; ++i) list.Add(i % 3 == 0 ? std::nan("") : (i % 3 == 1 ? 2.0 : 1.0));
+  const auto runs = list.Runs();
+  ASSERT_EQ(runs.size(), 2u + 2000u);
+  EXPECT_EQ(runs[0].value, 1.0);
+  EXPECT_EQ(runs[0].end, 2000u);
+  EXPECT_EQ(runs[1].end, 4000u);
+  EXPECT_TRUE(std::isnan(runs[2].value));
+  EXPECT_EQ(runs[2].end, 4001u);
+  EXPECT_EQ(runs.back().end, 6000u);
 }
 
 TEST(KsCriticalValue, RowsBetweenAndBeyondTheTable) {
