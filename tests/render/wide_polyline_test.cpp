@@ -3,6 +3,7 @@
 // it leaves the lines it cannot piece (a dashed pen, a scaled painter) to the single call.
 
 #include "render/wide_polyline.h"
+#include "support/gui_app.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -17,12 +18,7 @@
 namespace mv::render {
 namespace {
 
-void EnsureQt() {
-  static int argc = 1;
-  static char name[] = "render_tests";
-  static char* argv[] = {name, nullptr};
-  if (QGuiApplication::instance() == nullptr) static const auto app = std::make_unique<QGuiApplication>(argc, argv);
-}
+using ::mv::test::EnsureQt;
 
 enum class Shape { Zigzag, FlatRuns, Repeats, Verticals, Steps };
 
