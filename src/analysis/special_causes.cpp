@@ -252,11 +252,10 @@ std::uint32_t PassOverPoints(CDataSet& set, const TChartDataX* data, bool ownLim
       const double v = p.value;
       bool beyond = (old & dsp_flag::kBeyond) != 0;
       // An entry with limits of its own is tested against them and its own zones.
-      const TChartPoint* e = i <= own ? &data->points[i - 1] : nullptr;
-      const bool ownLimits = e && (e->flags & chart_point_flag::kOwnLimits) != 0;
+      const bool ownLimits = i <= own && (data->points.Flags(i - 1) & chart_point_flag::kOwnLimits) != 0;
       if constexpr (kMark) {
         if (ownLimits) [[unlikely]] {
-          beyond = v > e->ownUpper || v < e->ownLower;
+          beyond = v > data->points.OwnUpper(i - 1) || v < data->points.OwnLower(i - 1);
         } else {
           beyond = (v > ucl) | (v < lcl);
         }
@@ -266,7 +265,7 @@ std::uint32_t PassOverPoints(CDataSet& set, const TChartDataX* data, bool ownLim
       ZonePlace zone;
       if (place) {
         if (ownLimits) [[unlikely]] {
-          zone = ZoneLocator(OwnLimitZones(set.zones, e->ownLower, e->ownUpper)).Place(v);
+          zone = ZoneLocator(OwnLimitZones(set.zones, data->points.OwnLower(i - 1), data->points.OwnUpper(i - 1))).Place(v);
         } else {
           zone = locator.Place(v);
         }

@@ -244,8 +244,9 @@ TEST(ControlChart, IndividualsAndMovingRangesWithSpanThree) {
   EXPECT_DOUBLE_EQ(s.set.mean, 12);
   EXPECT_NEAR(s.set.ucl, 12 + 1.77 * 2, 1e-12);
   EXPECT_NEAR(s.set.lcl, 12 - 1.77 * 2, 1e-12);
-  EXPECT_TRUE(s.normality.computed);
-  EXPECT_FALSE(s.normality.enoughData);
+  const TNormality normality = SeriesNormality(s);
+  EXPECT_TRUE(normality.computed);
+  EXPECT_FALSE(normality.enoughData);
   EXPECT_EQ(s.capability.cp.status, cap_status::kNoTolerance);
 
   TChart mr;
