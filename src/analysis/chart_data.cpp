@@ -32,6 +32,16 @@ double ScaleFactor(AttrScale scale) {
 
 TChartDataX BuildChartData(const SampleSelection& selection, ChartKind kind, int parameter, std::size_t limit) {
   TChartDataX data;
+  BuildChartData(data, selection, kind, parameter, limit);
+  return data;
+}
+
+void BuildChartData(TChartDataX& data, const SampleSelection& selection, ChartKind kind, int parameter,
+                    std::size_t limit) {
+  ChartPoints kept = std::move(data.points);
+  kept.clear();
+  data = TChartDataX{};
+  data.points = std::move(kept);
   const bool perPoint = IsPointChart(kind);
   const bool attribute = IsAttributeChart(kind);
   const bool perUnit = IsPerUnitChart(kind);
@@ -120,7 +130,6 @@ TChartDataX BuildChartData(const SampleSelection& selection, ChartKind kind, int
     data.meanSize = RoundHalfEven(data.sizeSum / data.activeCount);
     data.bandHalf = RoundHalfEven(0.25 * data.meanSize);
   }
-  return data;
 }
 
 int AttributeDecimals(int largestSize, AttrScale scale) {
@@ -202,7 +211,8 @@ bool LoadChartDataSet(CDataSet& set, const TChartDataX& data, const SampleSelect
                       int parameter, int span, AttrScale scale) {
   if (!selection.dataset) return false;
   set.BindParameter(*selection.dataset, parameter);
-  if (!set.Allocate(static_cast<std::int64_t>(data.points.size()))) {
+  // Every point is written below.
+  if (!set.Allocate(static_cast<std::int64_t>(data.points.size()), false)) {
     ShowError("Out of memory: Chart init");
     return false;
   }
@@ -258,7 +268,8 @@ bool LoadChartDataSet(CDataSet& set, const TChartDataX& data, const SampleSelect
   if (kind == ChartKind::MovingRange) {
     set.ToMovingRanges(span);  // with the statistics of the ranges
   } else {
-    set.ComputeStatistics();
+    // The individuals chart's MR̄ in the same pass.
+    set.ComputeStatistics(kind == ChartKind::Individuals ? span : 0);
   }
   return true;
 }

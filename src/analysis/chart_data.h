@@ -238,6 +238,10 @@ struct TChartDataX {
 // entries of the selection (a window shows at most 1000), counting them all.
 TChartDataX BuildChartData(const SampleSelection& selection, ChartKind kind, int parameter,
                            std::size_t limit = kMaxChartPoints);
+// The same into `data`, whose point columns are used again (a chart built anew over the same
+// selection gets no new pages).
+void BuildChartData(TChartDataX& data, const SampleSelection& selection, ChartKind kind, int parameter,
+                    std::size_t limit = kMaxChartPoints);
 
 // Decimals of the plotted p or u values: 1 for a largest size up to 10, 2 up to 100, ... 7 above
 // 1000000; 2 fewer in percent, 6 fewer in PPM, never below 0.
@@ -273,7 +277,7 @@ bool ConfirmChartData(const TChartDataX& data, const SampleSelection& selection,
 // Binds and fills `set` from the list: entry i becomes point i with the value the kind plots
 // (k x mean / size on p and u charts), present when the entry has a value and active when it is
 // neither excluded nor filtered; the moving-range chart then forms its ranges of `span`; the
-// statistics follow. False, with "Out of memory: Chart init", when the array cannot be had.
+// statistics follow, on the individuals chart with the average moving range of `span`. False, with "Out of memory: Chart init", when the array cannot be had.
 bool LoadChartDataSet(CDataSet& set, const TChartDataX& data, const SampleSelection& selection, ChartKind kind,
                       int parameter, int span = 2, AttrScale scale = AttrScale::Share);
 

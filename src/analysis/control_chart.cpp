@@ -54,7 +54,7 @@ void SubgroupFigures(ChartSeries& s, const TChartDataX& data, const SampleSelect
 
 void IndividualsFigures(ChartSeries& s, int span) {
   const CDataSet& set = s.set;
-  s.averageMovingRange = set.AverageMovingRange(span);
+  s.averageMovingRange = set.averageMovingRange;  // of the span, from LoadChartDataSet's pass
   s.sigmaWithin = s.averageMovingRange / ConstD2(span);
   const CapTolerance tolerance{set.tolerance.Get(ValueRange::kLower), set.tolerance.Get(ValueRange::kUpper),
                                set.tolerance.Get(ValueRange::kTarget)};
@@ -321,7 +321,12 @@ EntrySampleValues SampleValuesOf(const TChart& chart, const TDatasetSPC& dataset
 
 ChartBuildResult BuildChart(TChart& chart, const TChartTask& task, ChartKind kind, const TChartOptions& options,
                             std::size_t pointLimit) {
+  // The columns of the chart built before are used again: a window builds its charts anew as
+  // its options change, and a chart over every point of a large block would fault in fresh
+  // pages for each build.
+  TChart before = std::move(chart);
   chart = TChart{};
+  chart.data.points = std::move(before.data.points);
   SetUpKind(chart, kind, options);
   const SampleSelection& selection = task.selection;
   if (!selection.dataset) return {false, std::string(kNoDisplayableParameter), {}};
@@ -342,7 +347,7 @@ ChartBuildResult BuildChart(TChart& chart, const TChartTask& task, ChartKind kin
   if (parameters.empty()) return {false, std::string(kNoDisplayableParameter), {}};
 
   // The point list of the current parameter decides whether the chart can be built.
-  chart.data = BuildChartData(selection, kind, parameters[current], pointLimit);
+  BuildChartData(chart.data, selection, kind, parameters[current], pointLimit);
   if (const auto refusal = CheckChartData(chart.data, selection, kind, chart.title)) {
     return {false, refusal->text, refusal->details};
   }
@@ -359,6 +364,7 @@ ChartBuildResult BuildChart(TChart& chart, const TChartTask& task, ChartKind kin
   for (std::size_t i = 0; i < parameters.size(); ++i) {
     ChartSeries& s = chart.series[i];
     s.parameter = parameters[i];
+    if (i < before.series.size()) s.set.TakeStorage(before.series[i].set);
     // Entries have a value or not by parameter; activity and sizes are the same for all.
     const TChartDataX own = i == current ? TChartDataX{} : BuildChartData(selection, kind, s.parameter, pointLimit);
     const TChartDataX& data = i == current ? chart.data : own;

@@ -370,7 +370,13 @@ class Evaluation {
  private:
   CDataSet& m_set;
   TDataSetPoint* m_base;
-  PointPlanes m_points;
+  // The planes of the thread's evaluations, one after another: their arrays (about 6 bytes a
+  // point) are used again rather than faulted in fresh for every chart.
+  static PointPlanes& Scratch() {
+    thread_local PointPlanes planes;
+    return planes;
+  }
+  PointPlanes& m_points = Scratch();
   std::uint32_t m_beyond = 0;
   std::array<std::vector<TCriterionHit>, kStreams> m_hits;
 };
