@@ -63,18 +63,9 @@ void CDataSet::Release() {
   m_count = 0;
 }
 
-const TDataSetPoint* CDataSet::Point(std::uint32_t index) const {
-  return index >= 1 && index <= Capacity() ? &m_points[index - 1] : nullptr;
-}
-
 double CDataSet::Value(std::uint32_t index) const {
   const TDataSetPoint* p = Point(index);
   return p ? p->value : 0;
-}
-
-bool CDataSet::HasFlag(std::uint32_t index, std::uint16_t flag) const {
-  const TDataSetPoint* p = Point(index);
-  return p && (p->flags & flag) != 0;
 }
 
 void CDataSet::SetFlag(std::uint32_t index, std::uint16_t flag, bool on) {

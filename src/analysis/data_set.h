@@ -133,12 +133,18 @@ class CDataSet {
   std::uint32_t FirstIndex() const { return m_firstIndex; }
   // 0 / false / nothing outside 1..Capacity().
   double Value(std::uint32_t index) const;
-  bool HasFlag(std::uint32_t index, std::uint16_t flag) const;
+  bool HasFlag(std::uint32_t index, std::uint16_t flag) const {
+    const TDataSetPoint* p = Point(index);
+    return p && (p->flags & flag) != 0;
+  }
   void SetFlag(std::uint32_t index, std::uint16_t flag, bool on);
   bool IsAnalysed(std::uint32_t index) const {
-    return HasFlag(index, dsp_flag::kPresent) && HasFlag(index, dsp_flag::kActive);
+    const TDataSetPoint* p = Point(index);
+    return p && p->Analysed();
   }
-  const TDataSetPoint* Point(std::uint32_t index) const;  // nullptr outside 1..Capacity()
+  const TDataSetPoint* Point(std::uint32_t index) const {  // nullptr outside 1..Capacity()
+    return index >= 1 && index <= Capacity() ? &m_points[index - 1] : nullptr;
+  }
   TDataSetPoint* MutablePoint(std::uint32_t index) {  // nullptr outside 1..Capacity()
     return index >= 1 && index <= Capacity() ? &m_points[index - 1] : nullptr;
   }

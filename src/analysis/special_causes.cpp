@@ -213,8 +213,9 @@ std::uint64_t RunStarts(std::uint64_t x, int k) {
 // counts the analysed points beyond the limits, against its own limits an entry of `data` that
 // has them, and counts the analysed points by zone; with kClassify it clears the series marks
 // and fills `out` (the zone classes only with `zoneClasses`). A point's flags are written only
-// where they change, so that a pass over a chart with few marks mostly only reads.
-template <bool kMark, bool kClassify>
+// where they change, so that a pass over a chart with few marks mostly only reads. With
+// kClearSeries the series marks are cleared without classifying (a chart tested for nothing).
+template <bool kMark, bool kClassify, bool kClearSeries = kClassify>
 std::uint32_t PassOverPoints(CDataSet& set, const TChartDataX* data, bool ownLimitsUsed, bool zoneClasses,
                              PointPlanes* out) {
   using namespace point_bit;
@@ -237,7 +238,7 @@ std::uint32_t PassOverPoints(CDataSet& set, const TChartDataX* data, bool ownLim
   const bool place = zones && (kMark || zoneClasses);
   const ZoneLocator locator(set.zones);
   std::array<std::uint32_t, 12> zoneCounts{};  // by zone * 3 + side
-  constexpr unsigned kCleared = (kMark ? dsp_flag::kBeyond : 0U) | (kClassify ? dsp_flag::kSeries : 0U);
+  constexpr unsigned kCleared = (kMark ? dsp_flag::kBeyond : 0U) | (kClearSeries ? dsp_flag::kSeries : 0U);
   std::uint32_t beyondCount = 0;
   std::size_t n = 0;     // positions filled
   bool any = false;      // an analysed point came before
@@ -670,6 +671,13 @@ void ZoneWindowRun(Evaluation& e, int criterion, std::uint8_t bitA, std::uint8_t
 
 std::uint32_t Evaluate(CDataSet& set, std::uint16_t mask, bool markBeyond, const TChartDataX* data,
                        bool ownLimitsUsed) {
+  if (markBeyond && (mask & kAllCriteriaMask) == 0) {
+    // Tested for nothing (a time-weighted chart's base, limits not shown): the one pass marks
+    // and counts; the positions and planes of the criteria are not made.
+    set.signals.clear();
+    set.criterionFound.fill(false);
+    return PassOverPoints<true, false, true>(set, data, ownLimitsUsed, false, nullptr);
+  }
   Evaluation e(set, mask, markBeyond, data, ownLimitsUsed);
   if (e.Points().Count() > 0) {
     const auto on = [mask](int c) { return (mask & CriterionBit(c)) != 0; };
