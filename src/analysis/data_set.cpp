@@ -41,7 +41,7 @@ bool CDataSet::Allocate(std::int64_t n, bool cleared) {
     if (cleared) {
       m_points.assign(static_cast<std::size_t>(size), TDataSetPoint{});
     } else {
-      m_points.resize(static_cast<std::size_t>(size));
+      m_points.resize(static_cast<std::size_t>(size));  // not above the size: nothing written
     }
     return true;
   }

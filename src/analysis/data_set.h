@@ -97,17 +97,16 @@ class CDataSet {
   // n cleared points. The array at hand is used again when n fits in it and takes at least half
   // of it (no new pages for a chart built again); otherwise it is released and n points are
   // obtained. Count becomes 0. False (capacity 0) when the memory cannot be had.
-  // Without `cleared` the points of an array used again keep what they held: for a caller that
-  // writes every point 1..n next.
+  // Without `cleared` the points of an array used again keep what they held (no pass over them
+  // when n is not above its size): for a caller that writes every point 1..n next.
   [[nodiscard]] bool Allocate(std::int64_t n, bool cleared = true);
   void Release();
-  // Takes over the point array of `other` (which keeps none) for the next Allocate; the points
-  // themselves are gone (count 0).
+  // Takes over the point array of `other` (which keeps none) for the next Allocate, which is
+  // to follow; the count is 0.
   void TakeStorage(CDataSet& other) {
     m_points = std::move(other.m_points);
     other.m_points = {};
     other.m_count = 0;
-    m_points.clear();
     m_count = 0;
   }
 
