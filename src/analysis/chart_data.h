@@ -277,7 +277,8 @@ bool ConfirmChartData(const TChartDataX& data, const SampleSelection& selection,
 // Binds and fills `set` from the list: entry i becomes point i with the value the kind plots
 // (k x mean / size on p and u charts), present when the entry has a value and active when it is
 // neither excluded nor filtered; the moving-range chart then forms its ranges of `span`; the
-// statistics follow, on the individuals chart with the average moving range of `span`. False, with "Out of memory: Chart init", when the array cannot be had.
+// statistics follow, on the individuals chart with the average moving range of `span`. False,
+// with "Out of memory: Chart init", when the array cannot be had.
 bool LoadChartDataSet(CDataSet& set, const TChartDataX& data, const SampleSelection& selection, ChartKind kind,
                       int parameter, int span = 2, AttrScale scale = AttrScale::Share);
 
