@@ -266,7 +266,8 @@ std::uint32_t PassOverPoints(CDataSet& set, const TChartDataX* data, bool ownLim
       ZonePlace zone;
       if (place) {
         if (ownLimits) [[unlikely]] {
-          const TChartZones ownZones = OwnLimitZones(set.zones, data->points.OwnLower(i - 1), data->points.OwnUpper(i - 1));
+          const TChartZones ownZones =
+              OwnLimitZones(set.zones, data->points.OwnLower(i - 1), data->points.OwnUpper(i - 1));
           zone = ZoneLocator(ownZones).Place(v);
         } else {
           zone = locator.Place(v);
