@@ -7,11 +7,12 @@
 // from the dataset, values taken out of the samples, against one pass over the values where
 // the samples keep them. A chart window shows at most 1000 points, so the chart build as the
 // window runs it is measured as well, for the X̄-R pair over the 1000 samples and for the
-// x-MR pair (its first 1000 points).
+// x-MR pair (its first 1000 points), and for a p chart of 1000 samples of varying sizes.
 
 #include <benchmark/benchmark.h>
 
 #include <limits>
+#include <memory>
 #include <numeric>
 #include <vector>
 
@@ -219,5 +220,50 @@ void BM_IndividualsChartBuildAll(benchmark::State& state) {
   Items(state);
 }
 BENCHMARK(BM_IndividualsChartBuildAll)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond);
+
+
+// A p chart of 1000 samples as a chart window builds it: one alternative parameter, sample sizes
+// 80..120 (the entries beyond the size band get limits of their own), against a plain pass over
+// the 1000 counts.
+const mv::TDatasetSPC& AttributeDataset() {
+  static const mv::TDatasetSPC* dataset = [] {
+    auto ds = std::make_unique<mv::TDatasetSPC>();
+    mv::TSPCParameter p;
+    p.kind = mv::DataKind::Attr;
+    p.name = "Брак";
+    (void)ds->SetParameter(0, 0, p);
+    const int b = ds->AddBlock(0, "Партии", mv::SamplingMode::Samples, 0, 0, mv::DataKind::Attr, "", "");
+    mv::TSPCBlock& block = *ds->Block(b);
+    for (int s = 1; s <= kSamples; ++s) {
+      (void)block.InsertSample(0);
+      mv::TSPCSample& sample = *block.Sample(s);
+      (void)sample.AddPoints(1);
+      sample.Point(1).SetValue(1, static_cast<double>((s * 7) % 9));
+      sample.sampleSize = static_cast<std::int16_t>(80 + (s * 13) % 41);
+    }
+    ds->ComputeAllStats();
+    return ds.release();
+  }();
+  return *dataset;
+}
+
+void BM_PChartBuild(benchmark::State& state) {
+  mv::TChartTask task;
+  task.selection.dataset = &AttributeDataset();
+  task.selection.blocks = {1};
+  task.parameters = {1};
+  const mv::TChartOptions options;
+  mv::TChart chart;
+  for (auto _ : state) benchmark::DoNotOptimize(mv::BuildChart(chart, task, mv::ChartKind::P, options).ok);
+  state.SetItemsProcessed(state.iterations() * kSamples);
+}
+BENCHMARK(BM_PChartBuild)->Unit(benchmark::kMicrosecond);
+
+void BM_PlainPassOverCounts(benchmark::State& state) {
+  const mv::TDatasetSPC& ds = AttributeDataset();
+  for (auto _ : state) benchmark::DoNotOptimize(mv::bench::PlainPassOverBlock(ds, 1));
+  state.SetItemsProcessed(state.iterations() * kSamples);
+}
+BENCHMARK(BM_PlainPassOverCounts)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -32,6 +32,16 @@ double ScaleFactor(AttrScale scale) {
 
 TChartDataX BuildChartData(const SampleSelection& selection, ChartKind kind, int parameter, std::size_t limit) {
   TChartDataX data;
+  BuildChartData(data, selection, kind, parameter, limit);
+  return data;
+}
+
+void BuildChartData(TChartDataX& data, const SampleSelection& selection, ChartKind kind, int parameter,
+                    std::size_t limit) {
+  ChartPoints kept = std::move(data.points);
+  kept.clear();
+  data = TChartDataX{};
+  data.points = std::move(kept);
   const bool perPoint = IsPointChart(kind);
   const bool attribute = IsAttributeChart(kind);
   const bool perUnit = IsPerUnitChart(kind);
@@ -64,25 +74,24 @@ TChartDataX BuildChartData(const SampleSelection& selection, ChartKind kind, int
       const std::span<const TDateTime> dates = sample.PointDatesColumn();
       const std::span<const std::uint16_t> slotFlags = sample.SlotFlags(parameter);
       const TDateTime sampleDate = sample.DateTime();
-      for (std::size_t i = 0; i < pointFlags.size() && data.points.size() < limit; ++i) {
+      const auto block = static_cast<std::uint16_t>(b);
+      const auto sampleNumber = static_cast<std::uint16_t>(s);
+      const std::size_t count = std::min(pointFlags.size(), limit - data.points.size());
+      for (std::size_t i = 0; i < count; ++i) {
         const std::uint16_t flags = pointFlags[i];
-        TChartPoint e;
-        e.block = static_cast<std::uint16_t>(b);
-        e.sample = static_cast<std::uint16_t>(s);
-        e.point = static_cast<std::uint16_t>(i + 1);
-        e.date = (flags & point_flag::kOwnDate) != 0 && i < dates.size() ? dates[i] : sampleDate;
-        e.hasValue = i < slotFlags.size() && (slotFlags[i] & value_flag::kEmpty) == 0;
-        if (blockStart) e.flags |= chart_point_flag::kBlockStart;
+        std::uint16_t entryFlags = i == 0 ? noteFlag : 0;
+        if (blockStart) entryFlags |= chart_point_flag::kBlockStart;
         blockStart = false;
-        if (i == 0) e.flags |= noteFlag;
         if ((flags & point_flag::kExcluded) != 0) {
-          e.flags |= chart_point_flag::kExcluded;
+          entryFlags |= chart_point_flag::kExcluded;
         } else if ((flags & point_flag::kFiltered) == 0) {
           ++data.activeCount;
         } else {
-          e.flags |= chart_point_flag::kFiltered;
+          entryFlags |= chart_point_flag::kFiltered;
         }
-        data.points.push_back(e);
+        data.points.Append(block, sampleNumber, static_cast<std::uint16_t>(i + 1), entryFlags,
+                           i < slotFlags.size() && (slotFlags[i] & value_flag::kEmpty) == 0,
+                           (flags & point_flag::kOwnDate) != 0 && i < dates.size() ? dates[i] : sampleDate);
       }
       return;
     }
@@ -121,7 +130,6 @@ TChartDataX BuildChartData(const SampleSelection& selection, ChartKind kind, int
     data.meanSize = RoundHalfEven(data.sizeSum / data.activeCount);
     data.bandHalf = RoundHalfEven(0.25 * data.meanSize);
   }
-  return data;
 }
 
 int AttributeDecimals(int largestSize, AttrScale scale) {
@@ -203,7 +211,8 @@ bool LoadChartDataSet(CDataSet& set, const TChartDataX& data, const SampleSelect
                       int parameter, int span, AttrScale scale) {
   if (!selection.dataset) return false;
   set.BindParameter(*selection.dataset, parameter);
-  if (!set.Allocate(static_cast<std::int64_t>(data.points.size()))) {
+  // Every point is written below.
+  if (!set.Allocate(static_cast<std::int64_t>(data.points.size()), false)) {
     ShowError("Out of memory: Chart init");
     return false;
   }
@@ -214,20 +223,23 @@ bool LoadChartDataSet(CDataSet& set, const TChartDataX& data, const SampleSelect
   std::span<const double> column;  // the sample's values of the parameter
   int lastBlock = -1;
   int lastSample = -1;
-  for (std::size_t i = 0; i < data.points.size(); ++i) {
-    const TChartPoint& e = data.points[i];
-    if (e.block != lastBlock || e.sample != lastSample) {
-      const TSPCBlock* block = selection.dataset->Block(e.block);
-      sample = block ? block->Sample(e.sample) : nullptr;
+  const ChartPoints& points = data.points;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const std::uint16_t b = points.Block(i);
+    const std::uint16_t s = points.Sample(i);
+    const std::uint16_t pointNumber = points.PointNumber(i);
+    if (b != lastBlock || s != lastSample) {
+      const TSPCBlock* block = selection.dataset->Block(b);
+      sample = block ? block->Sample(s) : nullptr;
       column = sample ? sample->Values(parameter) : std::span<const double>();
-      lastBlock = e.block;
-      lastSample = e.sample;
+      lastBlock = b;
+      lastSample = s;
     }
     double value = 0;
-    bool present = e.hasValue && sample != nullptr;
+    bool present = points.HasValue(i) && sample != nullptr;
     if (present && perPoint) {
-      present = e.point >= 1 && e.point <= sample->PointCount();
-      value = present && e.point <= column.size() ? column[e.point - 1u] : 0;
+      present = pointNumber >= 1 && pointNumber <= sample->PointCount();
+      value = present && pointNumber <= column.size() ? column[pointNumber - 1u] : 0;
     } else if (present) {
       const SampleStats st = sample->Stats(parameter);
       switch (kind) {
@@ -239,7 +251,7 @@ bool LoadChartDataSet(CDataSet& set, const TChartDataX& data, const SampleSelect
         case ChartKind::Median: value = st.median; break;
         case ChartKind::Individuals:
         case ChartKind::MovingRange: {
-          const TFileSmpPoint p = sample->Point(e.point);
+          const TFileSmpPoint p = sample->Point(pointNumber);
           present = p != nullptr;
           value = p ? p->Value(parameter) : 0;
           break;
@@ -251,12 +263,13 @@ bool LoadChartDataSet(CDataSet& set, const TChartDataX& data, const SampleSelect
           break;
       }
     }
-    set.AddPoint(static_cast<std::uint32_t>(i + 1), e.block, e.sample, e.point, e.Active(), present, value);
+    set.AddPoint(static_cast<std::uint32_t>(i + 1), b, s, pointNumber, points.Active(i), present, value);
   }
   if (kind == ChartKind::MovingRange) {
     set.ToMovingRanges(span);  // with the statistics of the ranges
   } else {
-    set.ComputeStatistics();
+    // The individuals chart's MR̄ in the same pass.
+    set.ComputeStatistics(kind == ChartKind::Individuals ? span : 0);
   }
   return true;
 }

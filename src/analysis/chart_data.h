@@ -4,7 +4,9 @@
 // draws by; the refusal when fewer than two entries are active; the sample-size figures of the
 // attribute charts; and the loading of the chart's data set from the list.
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +48,8 @@ inline constexpr std::uint16_t kFiltered = 64;   // filtered point, sample witho
                                                  // or a p/u sample without a size
 }  // namespace chart_point_flag
 
+// One entry of the point list as its readers see it (a copy put together from the list's
+// columns by ChartPoints).
 struct TChartPoint {
   TDateTime date = 0;  // the point's own date, else the sample's; 0 when the block keeps no dates
   std::uint16_t block = 0;
@@ -55,9 +59,149 @@ struct TChartPoint {
   bool hasValue = false;    // the parameter has a value here (the data set's "present")
   double ownLower = 0;      // with kOwnLimits
   double ownUpper = 0;
-  MarkRect mark;  // where the mark was drawn, for pointing with the mouse
 
   bool Active() const { return (flags & (chart_point_flag::kExcluded | chart_point_flag::kFiltered)) == 0; }
+};
+
+// The entries of a point list in columns: where each entry is (block, sample, point) with its
+// flags in 8 bytes, its date in a column of its own, and the limits of its own (p and u charts)
+// in two columns that exist only once such limits were set. A chart over every point of a
+// large block keeps 16 bytes an entry; operator[] gives an entry as a TChartPoint, and the
+// column reads below serve the loops that need one field of every entry.
+class ChartPoints {
+ public:
+  class const_iterator {
+   public:
+    using value_type = TChartPoint;
+    using difference_type = std::ptrdiff_t;
+    using reference = TChartPoint;
+    using pointer = void;
+    using iterator_category = std::forward_iterator_tag;
+    const_iterator() = default;
+    const_iterator(const ChartPoints* list, std::size_t i) : m_list(list), m_i(i) {}
+    TChartPoint operator*() const { return (*m_list)[m_i]; }
+    const_iterator& operator++() {
+      ++m_i;
+      return *this;
+    }
+    const_iterator operator++(int) {
+      const_iterator old = *this;
+      ++m_i;
+      return old;
+    }
+    bool operator==(const const_iterator& o) const { return m_i == o.m_i; }
+
+   private:
+    const ChartPoints* m_list = nullptr;
+    std::size_t m_i = 0;
+  };
+
+  std::size_t size() const { return m_where.size(); }
+  bool empty() const { return m_where.empty(); }
+  std::size_t capacity() const { return m_where.capacity(); }
+  void reserve(std::size_t n) {
+    m_where.reserve(n);
+    m_dates.reserve(n);
+  }
+  // Default entries (point 1, no flags) up to n, or the first n.
+  void resize(std::size_t n) {
+    m_where.resize(n, Where{0, 0, 1, 0});
+    m_dates.resize(n, 0);
+    if (!m_ownLower.empty()) {
+      m_ownLower.resize(n, 0);
+      m_ownUpper.resize(n, 0);
+    }
+  }
+  void clear() {
+    m_where.clear();
+    m_dates.clear();
+    m_ownLower.clear();
+    m_ownUpper.clear();
+  }
+  // An entry without limits of its own, after reserve() where the list's size is known.
+  void Append(std::uint16_t block, std::uint16_t sample, std::uint16_t point, std::uint16_t flags, bool hasValue,
+              TDateTime date) {
+    m_where.push_back(Where{block, sample, point, PackFlags(flags, hasValue)});
+    m_dates.push_back(date);
+    if (!m_ownLower.empty()) {
+      m_ownLower.push_back(0);
+      m_ownUpper.push_back(0);
+    }
+  }
+  void push_back(const TChartPoint& e) {
+    m_where.push_back(Where{e.block, e.sample, e.point, PackFlags(e.flags, e.hasValue)});
+    m_dates.push_back(e.date);
+    if (!m_ownLower.empty() || e.ownLower != 0 || e.ownUpper != 0) {
+      m_ownLower.resize(m_where.size() - 1, 0);
+      m_ownUpper.resize(m_where.size() - 1, 0);
+      m_ownLower.push_back(e.ownLower);
+      m_ownUpper.push_back(e.ownUpper);
+    }
+  }
+
+  // Entry i + 1 (index from 0, as a vector's), i below size().
+  TChartPoint operator[](std::size_t i) const {
+    TChartPoint e;
+    e.date = m_dates[i];
+    e.block = m_where[i].block;
+    e.sample = m_where[i].sample;
+    e.point = m_where[i].point;
+    e.flags = Flags(i);
+    e.hasValue = HasValue(i);
+    e.ownLower = OwnLower(i);
+    e.ownUpper = OwnUpper(i);
+    return e;
+  }
+  TChartPoint front() const { return (*this)[0]; }
+  TChartPoint back() const { return (*this)[size() - 1]; }
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, size()}; }
+
+  std::uint16_t Flags(std::size_t i) const { return static_cast<std::uint16_t>(m_where[i].flags & ~kHasValueBit); }
+  bool HasValue(std::size_t i) const { return (m_where[i].flags & kHasValueBit) != 0; }
+  bool Active(std::size_t i) const {
+    return (m_where[i].flags & (chart_point_flag::kExcluded | chart_point_flag::kFiltered)) == 0;
+  }
+  std::uint16_t Block(std::size_t i) const { return m_where[i].block; }
+  std::uint16_t Sample(std::size_t i) const { return m_where[i].sample; }
+  std::uint16_t PointNumber(std::size_t i) const { return m_where[i].point; }
+  TDateTime Date(std::size_t i) const { return m_dates[i]; }
+  double OwnLower(std::size_t i) const { return m_ownLower.empty() ? 0 : m_ownLower[i]; }
+  double OwnUpper(std::size_t i) const { return m_ownUpper.empty() ? 0 : m_ownUpper[i]; }
+
+  void SetFlags(std::size_t i, std::uint16_t flags) { m_where[i].flags = PackFlags(flags, HasValue(i)); }
+  void SetBlock(std::size_t i, std::uint16_t block) { m_where[i].block = block; }
+  // The entry's limits of its own; the columns are made on the first call.
+  void SetOwnLimits(std::size_t i, double lower, double upper) {
+    if (m_ownLower.empty()) {
+      m_ownLower.assign(size(), 0);
+      m_ownUpper.assign(size(), 0);
+    }
+    m_ownLower[i] = lower;
+    m_ownUpper[i] = upper;
+  }
+  // No entry has limits of its own any more; the columns are released.
+  void ClearOwnLimits() {
+    m_ownLower = {};
+    m_ownUpper = {};
+  }
+
+ private:
+  // The entry's value presence shares the word of its flags (chart_point_flag keeps below it).
+  static constexpr std::uint16_t kHasValueBit = 0x8000;
+  struct Where {
+    std::uint16_t block;
+    std::uint16_t sample;
+    std::uint16_t point;
+    std::uint16_t flags;  // chart_point_flag and kHasValueBit
+  };
+  static std::uint16_t PackFlags(std::uint16_t flags, bool hasValue) {
+    return static_cast<std::uint16_t>((flags & ~kHasValueBit) | (hasValue ? kHasValueBit : 0));
+  }
+
+  std::vector<Where> m_where;
+  std::vector<TDateTime> m_dates;
+  std::vector<double> m_ownLower, m_ownUpper;  // empty: no entry has limits of its own
 };
 
 inline constexpr std::size_t kMaxChartPoints = 1000;
@@ -68,7 +212,7 @@ double ScaleFactor(AttrScale scale);
 
 struct TChartDataX {
   bool withTime = false;            // the first sample's date carries a time of day
-  std::vector<TChartPoint> points;  // entry i is points[i - 1]; at most the list's limit
+  ChartPoints points;  // entry i is points[i - 1]; at most the list's limit
   // Entries the selection holds, the ones beyond the limit included.
   std::uint32_t selectionCount = 0;
   // Over the stored entries only.
@@ -94,6 +238,10 @@ struct TChartDataX {
 // entries of the selection (a window shows at most 1000), counting them all.
 TChartDataX BuildChartData(const SampleSelection& selection, ChartKind kind, int parameter,
                            std::size_t limit = kMaxChartPoints);
+// The same into `data`, whose point columns are used again (a chart built anew over the same
+// selection gets no new pages).
+void BuildChartData(TChartDataX& data, const SampleSelection& selection, ChartKind kind, int parameter,
+                    std::size_t limit = kMaxChartPoints);
 
 // Decimals of the plotted p or u values: 1 for a largest size up to 10, 2 up to 100, ... 7 above
 // 1000000; 2 fewer in percent, 6 fewer in PPM, never below 0.
@@ -129,7 +277,8 @@ bool ConfirmChartData(const TChartDataX& data, const SampleSelection& selection,
 // Binds and fills `set` from the list: entry i becomes point i with the value the kind plots
 // (k x mean / size on p and u charts), present when the entry has a value and active when it is
 // neither excluded nor filtered; the moving-range chart then forms its ranges of `span`; the
-// statistics follow. False, with "Out of memory: Chart init", when the array cannot be had.
+// statistics follow, on the individuals chart with the average moving range of `span`. False,
+// with "Out of memory: Chart init", when the array cannot be had.
 bool LoadChartDataSet(CDataSet& set, const TChartDataX& data, const SampleSelection& selection, ChartKind kind,
                       int parameter, int span = 2, AttrScale scale = AttrScale::Share);
 

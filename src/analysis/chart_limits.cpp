@@ -118,22 +118,21 @@ AttributeLimitPair AttributeLimitsFor(ChartKind kind, double k, double cl, doubl
 bool ApplyOwnLimits(TChartDataX& data, const CDataSet& set, const SampleSelection& selection, ChartKind kind,
                     double k) {
   bool any = false;
-  for (std::size_t i = 0; i < data.points.size(); ++i) {
-    TChartPoint& e = data.points[i];
-    e.flags = static_cast<std::uint16_t>(e.flags & ~chart_point_flag::kOwnLimits);
-    e.ownLower = e.ownUpper = 0;
+  ChartPoints& points = data.points;
+  points.ClearOwnLimits();
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    points.SetFlags(i, static_cast<std::uint16_t>(points.Flags(i) & ~chart_point_flag::kOwnLimits));
     if (!IsPerUnitChart(kind) || !data.hasSizeBand || !selection.dataset) continue;
     if (!set.IsAnalysed(static_cast<std::uint32_t>(i + 1))) continue;
-    const TSPCBlock* block = selection.dataset->Block(e.block);
-    const TSPCSample* sample = block ? block->Sample(e.sample) : nullptr;
+    const TSPCBlock* block = selection.dataset->Block(points.Block(i));
+    const TSPCSample* sample = block ? block->Sample(points.Sample(i)) : nullptr;
     if (!sample) continue;
     const double size = sample->sampleSize;
     if (size >= data.BandLow() && size <= data.BandHigh()) continue;
     const AttributeLimitPair own = AttributeLimitsFor(kind, k, set.mean, size);
     if (!own.computed) continue;
-    e.flags |= chart_point_flag::kOwnLimits;
-    e.ownLower = own.lcl;
-    e.ownUpper = own.ucl;
+    points.SetFlags(i, points.Flags(i) | chart_point_flag::kOwnLimits);
+    points.SetOwnLimits(i, own.lcl, own.ucl);
     any = true;
   }
   return any;

@@ -203,7 +203,7 @@ std::string CalculationsText(const std::vector<const TChart*>& charts, const TDa
         for (int z = 2; z >= 0; --z) band(set.zones.zones[z].lower, z + 1, 2);
       }
       if (chart->kind == ChartKind::Individuals && s.capability.hasPercents) {
-        const bool normal = s.normality.normal;
+        const bool normal = SeriesNormality(s).normal;
         AppendLine(text, "");
         AppendLine(text, "  Q     = " + LevelText(s.capability.percentTotal, normal, Lang::Ru, false));
         if (s.capability.pp.status == cap_status::kComputed) {

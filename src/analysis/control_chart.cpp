@@ -38,9 +38,8 @@ void SubgroupFigures(ChartSeries& s, const TChartDataX& data, const SampleSelect
   int largest = 0;
   for (std::uint32_t i = 1; i <= s.set.Count() && i <= data.points.size(); ++i) {
     if (!s.set.IsAnalysed(i)) continue;
-    const TChartPoint& e = data.points[i - 1];
-    const TSPCBlock* block = selection.dataset->Block(e.block);
-    const TSPCSample* sample = block ? block->Sample(e.sample) : nullptr;
+    const TSPCBlock* block = selection.dataset->Block(data.points.Block(i - 1));
+    const TSPCSample* sample = block ? block->Sample(data.points.Sample(i - 1)) : nullptr;
     if (!sample) continue;
     const SampleStats st = sample->Stats(s.parameter);
     sumRanges += st.range;
@@ -55,20 +54,27 @@ void SubgroupFigures(ChartSeries& s, const TChartDataX& data, const SampleSelect
 
 void IndividualsFigures(ChartSeries& s, int span) {
   const CDataSet& set = s.set;
-  s.averageMovingRange = set.AverageMovingRange(span);
+  s.averageMovingRange = set.averageMovingRange;  // of the span, from LoadChartDataSet's pass
   s.sigmaWithin = s.averageMovingRange / ConstD2(span);
   const CapTolerance tolerance{set.tolerance.Get(ValueRange::kLower), set.tolerance.Get(ValueRange::kUpper),
                                set.tolerance.Get(ValueRange::kTarget)};
   s.capability = Capability(tolerance, static_cast<int>(set.activeCount), s.sigmaWithin, set.stdDev, set.mean, set.mean);
-  TValueList list;
-  if (set.activeCount > 0 && list.Allocate(set.activeCount)) {
-    for (std::uint32_t i = set.FirstIndex(); i <= set.Count(); ++i) {
-      if (set.IsAnalysed(i)) list.Add(set.Value(i));
-    }
-    list.SetMeanAndSigma(set.mean, set.stdDev);
-    s.normality = TestNormality(list);
-  }
 }
+
+}  // namespace
+
+TNormality SeriesNormality(const ChartSeries& series) {
+  const CDataSet& set = series.set;
+  TValueList list;
+  if (set.activeCount == 0 || !list.Allocate(set.activeCount)) return {};
+  for (std::uint32_t i = set.FirstIndex(); i <= set.Count(); ++i) {
+    if (set.IsAnalysed(i)) list.Add(set.Value(i));
+  }
+  list.SetMeanAndSigma(set.mean, set.stdDev);
+  return TestNormality(list);
+}
+
+namespace {
 
 // Limits of the current parameter by the kind and the limit mode.
 void ComputeLimits(TChart& chart, ChartSeries& s, const TSPCParameter& parameter, const SampleSelection& selection) {
@@ -154,9 +160,13 @@ bool FiguresFinite(const TChart& chart) {
   }
   // Own limits are only set on the p and u charts.
   if (!chart.scaled) return true;
-  return std::all_of(chart.data.points.begin(), chart.data.points.end(), [](const TChartPoint& e) {
-    return (e.flags & chart_point_flag::kOwnLimits) == 0 || AllFinite({e.ownLower, e.ownUpper});
-  });
+  const ChartPoints& points = chart.data.points;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    if ((points.Flags(i) & chart_point_flag::kOwnLimits) != 0 && !AllFinite({points.OwnLower(i), points.OwnUpper(i)})) {
+      return false;
+    }
+  }
+  return true;
 }
 
 void ComputeAxis(TChart& chart, const ChartSeries& s, bool absoluteScale) {
@@ -173,10 +183,11 @@ void ComputeAxis(TChart& chart, const ChartSeries& s, bool absoluteScale) {
   if (set.hasUcl) take(set.ucl);
   if (set.hasLcl) take(set.lcl);
   if (chart.ownLimitsUsed) {
-    for (const TChartPoint& e : chart.data.points) {
-      if ((e.flags & chart_point_flag::kOwnLimits) == 0) continue;
-      take(e.ownLower);
-      take(e.ownUpper);
+    const ChartPoints& points = chart.data.points;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      if ((points.Flags(i) & chart_point_flag::kOwnLimits) == 0) continue;
+      take(points.OwnLower(i));
+      take(points.OwnUpper(i));
     }
   }
   for (const ChartLine& line : chart.lines) take(line.value);
@@ -200,9 +211,9 @@ bool ChartBoxPlot(TChart& chart, const ChartSeries& s, const SampleSelection& se
     CDataSet samples;
     for (std::size_t from = 0; from < points.size();) {
       std::size_t to = from;
-      while (to + 1 < points.size() && points[to + 1].block == points[from].block) ++to;
-      if (!LoadMeasuredPoints(samples, *selection.dataset, points[from].block, points[from].sample,
-                              points[to].sample, s.parameter)) {
+      while (to + 1 < points.size() && points.Block(to + 1) == points.Block(from)) ++to;
+      if (!LoadMeasuredPoints(samples, *selection.dataset, points.Block(from), points.Sample(from), points.Sample(to),
+                              s.parameter)) {
         return false;
       }
       for (std::uint32_t i = 1; i <= samples.Count(); ++i) {
@@ -261,24 +272,23 @@ std::vector<std::uint8_t> EntryRemarks(const TChart& chart, const TDatasetSPC& d
   const auto& points = chart.data.points;
   std::vector<std::uint8_t> remarks(points.size(), 0);
   const auto sameSample = [&](std::size_t i, std::size_t j) {
-    return points[i].block == points[j].block && points[i].sample == points[j].sample;
+    return points.Block(i) == points.Block(j) && points.Sample(i) == points.Sample(j);
   };
   for (std::size_t i = 0; i < remarks.size();) {
-    const TChartPoint& e = points[i];
     // Only the first entry of a sample carries its remarks (individuals charts have several).
     if (i > 0 && sameSample(i - 1, i)) {
       ++i;
       continue;
     }
-    const TSPCBlock* b = dataset.Block(e.block);
-    const TSPCSample* s = b != nullptr ? b->Sample(e.sample) : nullptr;
+    const TSPCBlock* b = dataset.Block(points.Block(i));
+    const TSPCSample* s = b != nullptr ? b->Sample(points.Sample(i)) : nullptr;
     std::size_t next = i + 1;
     if (s != nullptr) {
       remarks[i] = static_cast<std::uint8_t>((s->Note().empty() ? 0 : entry_remark::kNote) |
                                              (s->Event().empty() ? 0 : entry_remark::kEvent));
       // A sample's points follow each other on a point chart: the entry after its last point
       // is the next one to look at.
-      const auto rest = static_cast<std::size_t>(std::max(s->PointCount() - e.point + 1, 1));
+      const auto rest = static_cast<std::size_t>(std::max(s->PointCount() - points.PointNumber(i) + 1, 1));
       const std::size_t last = std::min(i + rest, points.size()) - 1;
       if (chart.individual && last > i && sameSample(i, last)) next = last + 1;
     }
@@ -295,9 +305,8 @@ EntrySampleValues SampleValuesOf(const TChart& chart, const TDatasetSPC& dataset
   out.start.reserve(points.size() + 1);
   out.start.push_back(0);
   for (std::uint32_t i = 1; i <= points.size(); ++i) {
-    const TChartPoint& e = points[i - 1];
-    const TSPCBlock* b = dataset.Block(e.block);
-    const TSPCSample* sample = b != nullptr ? b->Sample(e.sample) : nullptr;
+    const TSPCBlock* b = dataset.Block(points.Block(i - 1));
+    const TSPCSample* sample = b != nullptr ? b->Sample(points.Sample(i - 1)) : nullptr;
     if (sample != nullptr && s->set.IsAnalysed(i)) {
       for (const TFileSmpPoint& p : sample->Points()) {
         if (p.Counts() && p.HasValue(s->parameter)) out.values.push_back(p.Value(s->parameter));
@@ -312,7 +321,12 @@ EntrySampleValues SampleValuesOf(const TChart& chart, const TDatasetSPC& dataset
 
 ChartBuildResult BuildChart(TChart& chart, const TChartTask& task, ChartKind kind, const TChartOptions& options,
                             std::size_t pointLimit) {
+  // The columns of the chart built before are used again: a window builds its charts anew as
+  // its options change, and a chart over every point of a large block would fault in fresh
+  // pages for each build.
+  TChart before = std::move(chart);
   chart = TChart{};
+  chart.data.points = std::move(before.data.points);
   SetUpKind(chart, kind, options);
   const SampleSelection& selection = task.selection;
   if (!selection.dataset) return {false, std::string(kNoDisplayableParameter), {}};
@@ -333,7 +347,7 @@ ChartBuildResult BuildChart(TChart& chart, const TChartTask& task, ChartKind kin
   if (parameters.empty()) return {false, std::string(kNoDisplayableParameter), {}};
 
   // The point list of the current parameter decides whether the chart can be built.
-  chart.data = BuildChartData(selection, kind, parameters[current], pointLimit);
+  BuildChartData(chart.data, selection, kind, parameters[current], pointLimit);
   if (const auto refusal = CheckChartData(chart.data, selection, kind, chart.title)) {
     return {false, refusal->text, refusal->details};
   }
@@ -350,6 +364,7 @@ ChartBuildResult BuildChart(TChart& chart, const TChartTask& task, ChartKind kin
   for (std::size_t i = 0; i < parameters.size(); ++i) {
     ChartSeries& s = chart.series[i];
     s.parameter = parameters[i];
+    if (i < before.series.size()) s.set.TakeStorage(before.series[i].set);
     // Entries have a value or not by parameter; activity and sizes are the same for all.
     const TChartDataX own = i == current ? TChartDataX{} : BuildChartData(selection, kind, s.parameter, pointLimit);
     const TChartDataX& data = i == current ? chart.data : own;

@@ -53,12 +53,16 @@ struct ChartSeries {
   int meanSubgroupSize = 0;
   int largestSubgroupSize = 0;
   double averageRange = 0;
-  // Individuals chart: MR̄ of the span, σ within = MR̄ / d2(span), capability and normality.
+  // Individuals chart: MR̄ of the span, σ within = MR̄ / d2(span) and capability. The
+  // normality of the values is asked of SeriesNormality where a text shows it.
   double averageMovingRange = 0;
   double sigmaWithin = 0;
   CapabilityFigures capability;
-  TNormality normality;
 };
+
+// The normality test over a series' analysed values (its mean and standard deviation); only
+// the calculations text shows it, so a chart build does not sort the values for it.
+TNormality SeriesNormality(const ChartSeries& series);
 
 // What a sample entry carries besides its value, for the events option.
 namespace entry_remark {

@@ -29,14 +29,20 @@ void CDataSet::BindParameter(const TDatasetSPC& dataset, int position) {
   limited = p->HasTolerance(false);
 }
 
-bool CDataSet::Allocate(std::int64_t n) {
+bool CDataSet::Allocate(std::int64_t n, bool cleared) {
   m_count = 0;
   if (n < 0) {
     Release();
     return false;
   }
-  if (static_cast<std::uint64_t>(n) == m_points.size()) {
-    std::fill(m_points.begin(), m_points.end(), TDataSetPoint{});
+  const auto size = static_cast<std::uint64_t>(n);
+  if (size <= m_points.capacity() && size >= m_points.capacity() / 2) {
+    // Within the capacity: no reallocation.
+    if (cleared) {
+      m_points.assign(static_cast<std::size_t>(size), TDataSetPoint{});
+    } else {
+      m_points.resize(static_cast<std::size_t>(size));  // not above the size: nothing written
+    }
     return true;
   }
   Release();
@@ -57,18 +63,9 @@ void CDataSet::Release() {
   m_count = 0;
 }
 
-const TDataSetPoint* CDataSet::Point(std::uint32_t index) const {
-  return index >= 1 && index <= Capacity() ? &m_points[index - 1] : nullptr;
-}
-
 double CDataSet::Value(std::uint32_t index) const {
   const TDataSetPoint* p = Point(index);
   return p ? p->value : 0;
-}
-
-bool CDataSet::HasFlag(std::uint32_t index, std::uint16_t flag) const {
-  const TDataSetPoint* p = Point(index);
-  return p && (p->flags & flag) != 0;
 }
 
 void CDataSet::SetFlag(std::uint32_t index, std::uint16_t flag, bool on) {

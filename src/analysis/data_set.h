@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "analysis/chart_zones.h"
@@ -93,10 +94,21 @@ class CDataSet {
   // Copies unit, tolerance, decimals and the tolerance flags of parameter `position`; the first
   // index becomes 1. An invalid position leaves an unbound, empty tolerance.
   void BindParameter(const TDatasetSPC& dataset, int position);
-  // n equal to the capacity clears every point; otherwise the array is released and n points
-  // are obtained. Count becomes 0. False (capacity 0) when the memory cannot be had.
-  [[nodiscard]] bool Allocate(std::int64_t n);
+  // n cleared points. The array at hand is used again when n fits in it and takes at least half
+  // of it (no new pages for a chart built again); otherwise it is released and n points are
+  // obtained. Count becomes 0. False (capacity 0) when the memory cannot be had.
+  // Without `cleared` the points of an array used again keep what they held (no pass over them
+  // when n is not above its size): for a caller that writes every point 1..n next.
+  [[nodiscard]] bool Allocate(std::int64_t n, bool cleared = true);
   void Release();
+  // Takes over the point array of `other` (which keeps none) for the next Allocate, which is
+  // to follow; the count is 0.
+  void TakeStorage(CDataSet& other) {
+    m_points = std::move(other.m_points);
+    other.m_points = {};
+    other.m_count = 0;
+    m_count = 0;
+  }
 
   // Index 0 means Count() + 1. False outside 1..Capacity(); otherwise the point is written and
   // the count becomes the larger of count and index.
@@ -120,12 +132,18 @@ class CDataSet {
   std::uint32_t FirstIndex() const { return m_firstIndex; }
   // 0 / false / nothing outside 1..Capacity().
   double Value(std::uint32_t index) const;
-  bool HasFlag(std::uint32_t index, std::uint16_t flag) const;
+  bool HasFlag(std::uint32_t index, std::uint16_t flag) const {
+    const TDataSetPoint* p = Point(index);
+    return p && (p->flags & flag) != 0;
+  }
   void SetFlag(std::uint32_t index, std::uint16_t flag, bool on);
   bool IsAnalysed(std::uint32_t index) const {
-    return HasFlag(index, dsp_flag::kPresent) && HasFlag(index, dsp_flag::kActive);
+    const TDataSetPoint* p = Point(index);
+    return p && p->Analysed();
   }
-  const TDataSetPoint* Point(std::uint32_t index) const;  // nullptr outside 1..Capacity()
+  const TDataSetPoint* Point(std::uint32_t index) const {  // nullptr outside 1..Capacity()
+    return index >= 1 && index <= Capacity() ? &m_points[index - 1] : nullptr;
+  }
   TDataSetPoint* MutablePoint(std::uint32_t index) {  // nullptr outside 1..Capacity()
     return index >= 1 && index <= Capacity() ? &m_points[index - 1] : nullptr;
   }

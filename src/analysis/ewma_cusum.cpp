@@ -174,6 +174,16 @@ std::string DefaultTimeWeightedOptionsImage() { return EncodeTimeWeightedOptions
 EwmaResult ComputeEwma(std::span<const double> values, std::span<const std::uint8_t> analysed, double centre,
                        double sigma, const EwmaSettings& settings) {
   EwmaResult r;
+  ComputeEwma(r, values, analysed, centre, sigma, settings);
+  return r;
+}
+
+void ComputeEwma(EwmaResult& r, std::span<const double> values, std::span<const std::uint8_t> analysed, double centre,
+                 double sigma, const EwmaSettings& settings) {
+  std::vector<EwmaPoint> kept = std::move(r.points);
+  kept.clear();
+  r = EwmaResult{};
+  r.points = std::move(kept);
   r.centre = centre;
   r.sigma = sigma;
   const double lambda = settings.lambda;
@@ -206,12 +216,21 @@ EwmaResult ComputeEwma(std::span<const double> values, std::span<const std::uint
       if (r.firstSignal == 0) r.firstSignal = static_cast<std::uint32_t>(i + 1);
     }
   }
-  return r;
 }
 
 CusumResult ComputeCusum(std::span<const double> values, std::span<const std::uint8_t> analysed, double centre,
                          double sigma, const CusumSettings& settings) {
   CusumResult r;
+  ComputeCusum(r, values, analysed, centre, sigma, settings);
+  return r;
+}
+
+void ComputeCusum(CusumResult& r, std::span<const double> values, std::span<const std::uint8_t> analysed,
+                  double centre, double sigma, const CusumSettings& settings) {
+  std::vector<CusumPoint> kept = std::move(r.points);
+  kept.clear();
+  r = CusumResult{};
+  r.points = std::move(kept);
   r.centre = centre;
   r.sigma = sigma;
   r.k = settings.k * sigma;
@@ -257,7 +276,6 @@ CusumResult ComputeCusum(std::span<const double> values, std::span<const std::ui
     upBeyond = p.beyondUpper;
     downBeyond = p.beyondLower;
   }
-  return r;
 }
 
 // --- run lengths ---
@@ -356,7 +374,12 @@ RunLengths CusumRunLengths(const CusumSettings& s, double shift) {
 ChartBuildResult BuildTimeWeightedChart(TimeWeightedChart& chart, const TChartTask& task, TimeWeightedKind kind,
                                         bool individuals, const TChartOptions& options,
                                         const TimeWeightedOptions& weighted, std::size_t pointLimit) {
+  // The base chart's columns and data set are used again (see BuildChart).
+  TimeWeightedChart before = std::move(chart);
   chart = TimeWeightedChart{};
+  chart.base = std::move(before.base);
+  chart.ewma.points = std::move(before.ewma.points);
+  chart.cusum.points = std::move(before.cusum.points);
   chart.kind = kind;
   chart.individuals = individuals;
   chart.lang = options.language;
@@ -403,8 +426,9 @@ ChartBuildResult BuildTimeWeightedChart(TimeWeightedChart& chart, const TChartTa
   std::vector<double> values(count);
   std::vector<std::uint8_t> analysed(count);
   for (std::uint32_t i = 1; i <= count; ++i) {
-    values[i - 1] = set.Value(i);
-    analysed[i - 1] = set.IsAnalysed(i) ? 1 : 0;
+    const TDataSetPoint& p = *set.Point(i);
+    values[i - 1] = p.value;
+    analysed[i - 1] = p.Analysed() ? 1 : 0;
   }
   double lo = chart.centre, hi = chart.centre;
   const auto take = [&](double v) {
@@ -412,7 +436,7 @@ ChartBuildResult BuildTimeWeightedChart(TimeWeightedChart& chart, const TChartTa
     hi = std::max(hi, v);
   };
   if (kind == TimeWeightedKind::Ewma) {
-    chart.ewma = ComputeEwma(values, analysed, chart.centre, chart.sigma, weighted.ewma);
+    ComputeEwma(chart.ewma, values, analysed, chart.centre, chart.sigma, weighted.ewma);
     chart.runLengths = EwmaRunLengths(weighted.ewma);
     for (const EwmaPoint& p : chart.ewma.points) {
       if (!p.plotted) continue;
@@ -422,7 +446,7 @@ ChartBuildResult BuildTimeWeightedChart(TimeWeightedChart& chart, const TChartTa
     }
   } else {
     // The CUSUM axis is the sums' own: 0 in the middle, ±H, C⁺ above and −C⁻ below.
-    chart.cusum = ComputeCusum(values, analysed, chart.centre, chart.sigma, weighted.cusum);
+    ComputeCusum(chart.cusum, values, analysed, chart.centre, chart.sigma, weighted.cusum);
     chart.runLengths = CusumRunLengths(weighted.cusum);
     lo = -chart.cusum.h;
     hi = chart.cusum.h;

@@ -98,6 +98,9 @@ struct EwmaResult {
 // centre ± L·σ·√(λ/(2 − λ)·(1 − (1 − λ)^(2i))), or the steady ones.
 EwmaResult ComputeEwma(std::span<const double> values, std::span<const std::uint8_t> analysed, double centre,
                        double sigma, const EwmaSettings& settings);
+// The same into `r`, whose point array is used again (a chart built anew).
+void ComputeEwma(EwmaResult& r, std::span<const double> values, std::span<const std::uint8_t> analysed, double centre,
+                 double sigma, const EwmaSettings& settings);
 
 struct CusumPoint {
   bool plotted = false;
@@ -131,6 +134,9 @@ struct CusumResult {
 
 CusumResult ComputeCusum(std::span<const double> values, std::span<const std::uint8_t> analysed, double centre,
                          double sigma, const CusumSettings& settings);
+// The same into `r`, whose point array is used again.
+void ComputeCusum(CusumResult& r, std::span<const double> values, std::span<const std::uint8_t> analysed,
+                  double centre, double sigma, const CusumSettings& settings);
 
 // --- average run lengths (Brook–Evans Markov chain) ---
 

@@ -213,8 +213,9 @@ std::uint64_t RunStarts(std::uint64_t x, int k) {
 // counts the analysed points beyond the limits, against its own limits an entry of `data` that
 // has them, and counts the analysed points by zone; with kClassify it clears the series marks
 // and fills `out` (the zone classes only with `zoneClasses`). A point's flags are written only
-// where they change, so that a pass over a chart with few marks mostly only reads.
-template <bool kMark, bool kClassify>
+// where they change, so that a pass over a chart with few marks mostly only reads. With
+// kClearSeries the series marks are cleared without classifying (a chart tested for nothing).
+template <bool kMark, bool kClassify, bool kClearSeries = kClassify>
 std::uint32_t PassOverPoints(CDataSet& set, const TChartDataX* data, bool ownLimitsUsed, bool zoneClasses,
                              PointPlanes* out) {
   using namespace point_bit;
@@ -237,7 +238,7 @@ std::uint32_t PassOverPoints(CDataSet& set, const TChartDataX* data, bool ownLim
   const bool place = zones && (kMark || zoneClasses);
   const ZoneLocator locator(set.zones);
   std::array<std::uint32_t, 12> zoneCounts{};  // by zone * 3 + side
-  constexpr unsigned kCleared = (kMark ? dsp_flag::kBeyond : 0U) | (kClassify ? dsp_flag::kSeries : 0U);
+  constexpr unsigned kCleared = (kMark ? dsp_flag::kBeyond : 0U) | (kClearSeries ? dsp_flag::kSeries : 0U);
   std::uint32_t beyondCount = 0;
   std::size_t n = 0;     // positions filled
   bool any = false;      // an analysed point came before
@@ -252,11 +253,10 @@ std::uint32_t PassOverPoints(CDataSet& set, const TChartDataX* data, bool ownLim
       const double v = p.value;
       bool beyond = (old & dsp_flag::kBeyond) != 0;
       // An entry with limits of its own is tested against them and its own zones.
-      const TChartPoint* e = i <= own ? &data->points[i - 1] : nullptr;
-      const bool ownLimits = e && (e->flags & chart_point_flag::kOwnLimits) != 0;
+      const bool ownLimits = i <= own && (data->points.Flags(i - 1) & chart_point_flag::kOwnLimits) != 0;
       if constexpr (kMark) {
         if (ownLimits) [[unlikely]] {
-          beyond = v > e->ownUpper || v < e->ownLower;
+          beyond = v > data->points.OwnUpper(i - 1) || v < data->points.OwnLower(i - 1);
         } else {
           beyond = (v > ucl) | (v < lcl);
         }
@@ -266,7 +266,9 @@ std::uint32_t PassOverPoints(CDataSet& set, const TChartDataX* data, bool ownLim
       ZonePlace zone;
       if (place) {
         if (ownLimits) [[unlikely]] {
-          zone = ZoneLocator(OwnLimitZones(set.zones, e->ownLower, e->ownUpper)).Place(v);
+          const TChartZones ownZones =
+              OwnLimitZones(set.zones, data->points.OwnLower(i - 1), data->points.OwnUpper(i - 1));
+          zone = ZoneLocator(ownZones).Place(v);
         } else {
           zone = locator.Place(v);
         }
@@ -371,7 +373,13 @@ class Evaluation {
  private:
   CDataSet& m_set;
   TDataSetPoint* m_base;
-  PointPlanes m_points;
+  // The planes of the thread's evaluations, one after another: their arrays (about 6 bytes a
+  // point) are used again rather than faulted in fresh for every chart.
+  static PointPlanes& Scratch() {
+    thread_local PointPlanes planes;
+    return planes;
+  }
+  PointPlanes& m_points = Scratch();
   std::uint32_t m_beyond = 0;
   std::array<std::vector<TCriterionHit>, kStreams> m_hits;
 };
@@ -665,6 +673,13 @@ void ZoneWindowRun(Evaluation& e, int criterion, std::uint8_t bitA, std::uint8_t
 
 std::uint32_t Evaluate(CDataSet& set, std::uint16_t mask, bool markBeyond, const TChartDataX* data,
                        bool ownLimitsUsed) {
+  if (markBeyond && (mask & kAllCriteriaMask) == 0) {
+    // Tested for nothing (a time-weighted chart's base, limits not shown): the one pass marks
+    // and counts; the positions and planes of the criteria are not made.
+    set.signals.clear();
+    set.criterionFound.fill(false);
+    return PassOverPoints<true, false, true>(set, data, ownLimitsUsed, false, nullptr);
+  }
   Evaluation e(set, mask, markBeyond, data, ownLimitsUsed);
   if (e.Points().Count() > 0) {
     const auto on = [mask](int c) { return (mask & CriterionBit(c)) != 0; };

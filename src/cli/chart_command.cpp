@@ -312,18 +312,26 @@ int RunChart(Args args, std::ostream& out, std::ostream& err) {
   if (a.weighted) return RunTimeWeighted(a, ds, param, parameter, task, out, err);
 
   // Every chart is built before anything is printed: a chart that cannot be built prints none.
-  std::vector<std::pair<TChart, std::string_view>> charts;
+  // One chart is held at a time (with --all a chart of millions of points is hundreds of MB):
+  // the lower one is built first to see that it can be, then the upper one, which is written
+  // and whose columns the lower one, built again, takes over. Where both are refused, the
+  // upper one's reason is told.
+  const std::size_t limit = a.all ? std::numeric_limits<std::size_t>::max() : kMaxChartPoints;
+  TChart chart;
   std::optional<std::uint32_t> limitedFrom;  // the selection's points when a chart left some out
-  for (const auto& [kind, role] : {std::pair{a.upper, "upper"}, std::pair{a.lower, "lower"}}) {
-    if (!kind) continue;
-    TChart& chart = charts.emplace_back(TChart{}, role).first;
-    const std::size_t limit = a.all ? std::numeric_limits<std::size_t>::max() : kMaxChartPoints;
-    const ChartBuildResult built = BuildChart(chart, task, *kind, a.options, limit);
-    if (!built.ok) {
-      err << "chart: " << OneLine(built.message, built.details) << "\n";
+  const auto build = [&](ChartKind kind) {
+    const ChartBuildResult built = BuildChart(chart, task, kind, a.options, limit);
+    if (built.ok && chart.data.Limited() && !limitedFrom) limitedFrom = chart.data.selectionCount;
+    return built;
+  };
+  ChartBuildResult lowerBuilt{true, {}, {}};
+  if (a.lower) lowerBuilt = build(*a.lower);
+  const ChartBuildResult upperBuilt = build(*a.upper);
+  for (const ChartBuildResult* built : {&upperBuilt, static_cast<const ChartBuildResult*>(&lowerBuilt)}) {
+    if (!built->ok) {
+      err << "chart: " << OneLine(built->message, built->details) << "\n";
       return kExitFailed;
     }
-    if (chart.data.Limited() && !limitedFrom) limitedFrom = chart.data.selectionCount;
   }
   if (limitedFrom) {
     err << "chart: the selection holds " << *limitedFrom << " points; the chart shows the first " << kMaxChartPoints
@@ -357,7 +365,11 @@ int RunChart(Args args, std::ostream& out, std::ostream& err) {
   w.EndObject();
   w.Key("charts");
   w.BeginArray();
-  for (const auto& [chart, role] : charts) WriteChartJson(w, chart, role, ds, a.options.criteria.CriteriaCount());
+  WriteChartJson(w, chart, "upper", ds, a.options.criteria.CriteriaCount());
+  if (a.lower) {
+    (void)BuildChart(chart, task, *a.lower, a.options, limit);  // built above: it builds again
+    WriteChartJson(w, chart, "lower", ds, a.options.criteria.CriteriaCount());
+  }
   w.EndArray();
   w.EndObject();
   w.Done();

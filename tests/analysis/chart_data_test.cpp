@@ -197,5 +197,43 @@ TEST(ChartData, StopsAtAThousandEntries) {
   EXPECT_EQ(all.points.back().sample, 600);
 }
 
+// The list keeps its entries in columns; every entry reads back as it was put, the limits of
+// its own only where some entry has them, and a change of flags keeps whether it has a value.
+TEST(ChartData, PointColumnsGiveBackTheirEntries) {
+  const TChartPoint kEntries[] = {
+      {45000.5, 1, 1, 1, cpf::kBlockStart | cpf::kNote, true, 0, 0},
+      {45000.75, 1, 1, 2, cpf::kExcluded, false, 0, 0},
+      {0, 2, 65535, 65535, cpf::kFiltered | cpf::kBlockStart, true, 0, 0},
+      {45001, 2, 3, 1, cpf::kOwnLimits, true, -0.5, 2.25},
+  };
+  ChartPoints points;
+  for (const TChartPoint& e : kEntries) points.push_back(e);
+  ASSERT_EQ(points.size(), std::size(kEntries));
+  const auto same = [](const TChartPoint& a, const TChartPoint& b) {
+    return a.date == b.date && a.block == b.block && a.sample == b.sample && a.point == b.point &&
+           a.flags == b.flags && a.hasValue == b.hasValue && a.ownLower == b.ownLower && a.ownUpper == b.ownUpper;
+  };
+  std::size_t i = 0;
+  for (const TChartPoint& e : points) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(same(e, kEntries[i]));
+    EXPECT_EQ(points.Flags(i), kEntries[i].flags);
+    EXPECT_EQ(points.HasValue(i), kEntries[i].hasValue);
+    EXPECT_EQ(points.Active(i), kEntries[i].Active());
+    ++i;
+  }
+
+  points.SetFlags(0, cpf::kExcluded);
+  EXPECT_EQ(points[0].flags, cpf::kExcluded);
+  EXPECT_TRUE(points[0].hasValue);
+  points.ClearOwnLimits();
+  EXPECT_EQ(points.OwnUpper(3), 0);
+  points.SetOwnLimits(1, 1, 2);
+  EXPECT_EQ(points[1].ownLower, 1);
+  EXPECT_EQ(points[3].ownUpper, 0);
+  points.resize(6);
+  EXPECT_TRUE(same(points[5], TChartPoint{}));
+}
+
 }  // namespace
 }  // namespace mv

@@ -97,10 +97,10 @@ TEST(ChartLimits, BeyondMarksUseOwnLimitsAndTheC1HitsFollowThem) {
   set.hasUcl = true;
   TChartDataX data;
   data.points.resize(4);
-  data.points[1].flags = chart_point_flag::kOwnLimits;
-  data.points[1].ownUpper = 0.03;
-  data.points[2].flags = chart_point_flag::kOwnLimits;
-  data.points[2].ownUpper = 0.05;
+  data.points.SetFlags(1, chart_point_flag::kOwnLimits);
+  data.points.SetOwnLimits(1, 0, 0.03);
+  data.points.SetFlags(2, chart_point_flag::kOwnLimits);
+  data.points.SetOwnLimits(2, 0, 0.05);
 
   EXPECT_EQ(MarkBeyondLimits(set, &data, true), 2u);
   EXPECT_FALSE(set.HasFlag(1, dsp_flag::kBeyond));  // on the UCL is not beyond

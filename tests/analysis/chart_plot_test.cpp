@@ -38,8 +38,8 @@ TEST(DecimateSeries, ADenseSeriesGivesOneRecordPerColumnAndKeepsEveryBeyondAndOw
   set.SetFlag(78, dsp_flag::kActive, false);
   TChartDataX data;
   data.points.resize(n);
-  data.points[76].flags = chart_point_flag::kExcluded;
-  data.points[77].flags = chart_point_flag::kFiltered;
+  data.points.SetFlags(76, chart_point_flag::kExcluded);
+  data.points.SetFlags(77, chart_point_flag::kFiltered);
   const EntryAxis axis(n, 0, 1600);
   const DecimatedSeries d = DecimateSeries(set, data, axis);
   EXPECT_EQ(d.columns.size(), 1600U);

@@ -244,8 +244,9 @@ TEST(ControlChart, IndividualsAndMovingRangesWithSpanThree) {
   EXPECT_DOUBLE_EQ(s.set.mean, 12);
   EXPECT_NEAR(s.set.ucl, 12 + 1.77 * 2, 1e-12);
   EXPECT_NEAR(s.set.lcl, 12 - 1.77 * 2, 1e-12);
-  EXPECT_TRUE(s.normality.computed);
-  EXPECT_FALSE(s.normality.enoughData);
+  const TNormality normality = SeriesNormality(s);
+  EXPECT_TRUE(normality.computed);
+  EXPECT_FALSE(normality.enoughData);
   EXPECT_EQ(s.capability.cp.status, cap_status::kNoTolerance);
 
   TChart mr;
@@ -291,6 +292,54 @@ TEST(ControlChart, PointListIsSizedOnceToItsEntries) {
   TChart mean;
   ASSERT_TRUE(Build(mean, d.Task(d.var, 1), ChartKind::Mean).ok);
   EXPECT_EQ(mean.data.points.capacity(), 7u);
+}
+
+// A chart built over an earlier one takes over its columns and data sets and gives what a fresh
+// build gives, whatever the earlier one held (more points, another kind, the point limit).
+TEST(ControlChart, ABuildOverAnEarlierChartGivesTheFreshFigures) {
+  test::FakePlatform fake;
+  ChartData d;
+  std::vector<std::vector<Pt>> samples;
+  for (int s = 0; s < 9; ++s) {
+    const auto flags = static_cast<std::uint16_t>(s == 3 ? point_flag::kExcluded : 0);
+    samples.push_back({{10.0 + s % 4}, {12}, {11, flags}, {13}, {9.0 + s}});
+  }
+  d.Samples(samples);
+  TChartOptions options;
+  options.criteria.ChooseSet(4);
+  const auto same = [](const TChart& a, const TChart& b) {
+    const CDataSet& x = a.Current()->set;
+    const CDataSet& y = b.Current()->set;
+    if (x.Count() != y.Count() || a.data.points.size() != b.data.points.size() || x.mean != y.mean ||
+        x.stdDev != y.stdDev || x.ucl != y.ucl || x.signals.size() != y.signals.size() ||
+        a.Current()->averageMovingRange != b.Current()->averageMovingRange || a.remarks != b.remarks) {
+      return false;
+    }
+    for (std::uint32_t i = 1; i <= x.Count(); ++i) {
+      const TDataSetPoint& p = *x.Point(i);
+      const TDataSetPoint& q = *y.Point(i);
+      if (p.value != q.value || p.flags != q.flags || a.data.points.Flags(i - 1) != b.data.points.Flags(i - 1)) {
+        return false;
+      }
+    }
+    return true;
+  };
+  const struct {
+    ChartKind kind;
+    std::size_t limit;
+  } kBuilds[] = {{ChartKind::Individuals, 45}, {ChartKind::MovingRange, 45}, {ChartKind::Individuals, 30},
+                 {ChartKind::Mean, 45},        {ChartKind::Individuals, 45}};
+  TChart reused;
+  for (const auto& b : kBuilds) {
+    SCOPED_TRACE(ChartKindCode(b.kind));
+    SCOPED_TRACE(b.limit);
+    TChart fresh;
+    ASSERT_TRUE(BuildChart(fresh, d.Task(d.var, 1), b.kind, options, b.limit).ok);
+    ASSERT_TRUE(BuildChart(reused, d.Task(d.var, 1), b.kind, options, b.limit).ok);
+    EXPECT_TRUE(same(reused, fresh));
+    EXPECT_GE(reused.data.points.capacity(), 45u);  // the first build's columns
+    EXPECT_GE(reused.Current()->set.Capacity(), b.kind == ChartKind::Mean ? 9u : b.limit);
+  }
 }
 
 TEST(ControlChart, TooFewActiveSamples) {

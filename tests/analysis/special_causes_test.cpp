@@ -232,6 +232,31 @@ TEST(SpecialCauses, SeriesMarksAndTheSkippedPoint) {
   EXPECT_FALSE(set.HasFlag(1, dsp_flag::kSeries));
 }
 
+// A chart tested for no criterion: the one pass marks and counts what a full evaluation marks
+// and counts, and clears the series marks and hits of an earlier evaluation.
+TEST(SpecialCauses, AChartTestedForNothingMarksAndCountsAsAFullEvaluation) {
+  const std::vector<double> values = {0.2, 3.5, 0.4, 0.9, 1.2, 1.6, 2.1, 2.6, -3.2, -0.5, 0.1, 2.4, 2.5, 2.2};
+  CDataSet full = SetOf(values, 0, 1, {5});
+  CDataSet none = SetOf(values, 0, 1, {5});
+  const std::uint32_t beyond = EvaluateChart(full, kAllCriteriaMask);
+  ASSERT_FALSE(full.signals.empty());
+  EXPECT_EQ(EvaluateChart(none, kAllCriteriaMask), beyond);  // series marks and hits to clear
+  EXPECT_EQ(EvaluateChart(none, 0), beyond);
+  EXPECT_TRUE(none.signals.empty());
+  EXPECT_EQ(CriteriaFoundCount(none), 0);
+  for (std::uint32_t i = 1; i <= none.Count(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(none.HasFlag(i, dsp_flag::kBeyond), full.HasFlag(i, dsp_flag::kBeyond));
+    EXPECT_FALSE(none.HasFlag(i, dsp_flag::kSeries));
+  }
+  for (std::size_t zone = 0; zone < 4; ++zone) {
+    for (std::size_t side = 0; side < 3; ++side) {
+      EXPECT_EQ(none.zoneStat.cells[zone][side].count, full.zoneStat.cells[zone][side].count);
+    }
+  }
+  EXPECT_EQ(none.zoneStat.total, full.zoneStat.total);
+}
+
 // The tests for special causes written plainly, one criterion after another over the list of
 // analysed points, the zone windows recounted for every window: what the evaluation must give.
 struct Reference {

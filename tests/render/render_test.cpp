@@ -117,9 +117,9 @@ TEST(ChartPainter, ExcludedAndFilteredEntriesHaveMarksOfTheirOwn) {
   TChart chart = IndividualsChart(9, [](std::uint32_t) { return 2.0; });
   CDataSet& set = chart.series[0].set;
   set.SetFlag(3, dsp_flag::kActive, false);
-  chart.data.points[2].flags = chart_point_flag::kExcluded;
+  chart.data.points.SetFlags(2, chart_point_flag::kExcluded);
   set.SetFlag(6, dsp_flag::kActive, false);
-  chart.data.points[5].flags = chart_point_flag::kFiltered;
+  chart.data.points.SetFlags(5, chart_point_flag::kFiltered);
   set.ComputeStatistics();
   ChartLayout layout;
   const QImage image = Paint(chart, 600, 300, layout);
@@ -172,9 +172,8 @@ TEST(ChartPainter, ZonesFollowTheStepsOfOwnLimits) {
   CDataSet& set = chart.series[0].set;
   SetZones(chart);
   chart.ownLimitsUsed = true;
-  chart.data.points[4].flags = chart_point_flag::kOwnLimits;
-  chart.data.points[4].ownUpper = set.mean + 6;
-  chart.data.points[4].ownLower = set.mean - 6;
+  chart.data.points.SetFlags(4, chart_point_flag::kOwnLimits);
+  chart.data.points.SetOwnLimits(4, set.mean - 6, set.mean + 6);
   chart.axisMin = set.mean - 7;
   chart.axisMax = set.mean + 7;
   ChartPaintOptions options;
@@ -292,11 +291,9 @@ TEST(ChartPainter, TheSideHistogramDrawsItsCurveAndCountsAsAsked) {
 TEST(ChartPainter, BlockNamesStandAboveThePlotClearOfItsLines) {
   // Two blocks, the UCL near the top of the plot where the names used to be written.
   TChart chart = IndividualsChart(10, [](std::uint32_t i) { return static_cast<double>(i % 3); });
-  chart.data.points[0].flags = chart_point_flag::kBlockStart;
-  chart.data.points[5].flags = chart_point_flag::kBlockStart;
-  chart.data.points[0].block = 1;
-  chart.data.points[5].block = 2;
-  for (std::size_t i = 1; i < 10; ++i) chart.data.points[i].block = i < 5 ? 1 : 2;
+  chart.data.points.SetFlags(0, chart_point_flag::kBlockStart);
+  chart.data.points.SetFlags(5, chart_point_flag::kBlockStart);
+  for (std::size_t i = 0; i < 10; ++i) chart.data.points.SetBlock(i, i < 5 ? 1 : 2);
   chart.axisMax = chart.series[0].set.ucl + 0.25;
   chart.blockNames = {"Первый блок с длинным именем", "Второй"};
   ChartPaintOptions options;
