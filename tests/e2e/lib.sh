@@ -21,6 +21,7 @@
 #   close_window REGEX          the window closed by the window manager (Alt+F4), pressed again
 #                               while the window still holds the focus after 10 s (a close asked
 #                               while the program finishes a modal step is dropped by the toolkit)
+#   export_report_pdf PATH [SECS]  the viewer's report to PDF by its menu keys; its note answered, the viewer closed
 #   file_stamp PATH             the file's size and modification time, for wait_rewritten
 #   wait_rewritten PATH STAMP   until the file differs from STAMP and has settled
 #   cli ARGS...                 morvalen-cli; its output in CLI_OUT, its exit code checked
@@ -178,6 +179,25 @@ wait_pdf() {
   local path="$1" secs="${2:-$E2E_TIMEOUT}"
   say "wait for the PDF $path"
   wait_until "$secs" pdf_whole "$path" || fail "no whole PDF $path within ${secs}s"
+}
+
+# The report viewer holding the focus exports its report to PDF by its menu keys (File, Export to
+# PDF) into PATH, the scenario waits for the whole file, answers the viewer's note on it by its OK
+# (a screenshot "pdf_saved" first) and closes the viewer.
+export_report_pdf() {
+  local path="$1" secs="${2:-60}"
+  alt д
+  keys Cyrillic_e
+  wait_window '^Экспорт отчета в PDF$'
+  text "$path"
+  keys Return
+  wait_pdf "$path" "$secs"
+  wait_window '^Информация$'
+  shot pdf_saved
+  keys Return
+  wait_gone '^Информация$'
+  # The viewer is closed as any window: by the window manager's Alt+F4.
+  close_window '^Отчет - '
 }
 
 close_window() {

@@ -22,19 +22,7 @@ shot report_settings
 keys Return
 wait_window '^Отчет - '
 shot report_viewer
-alt д
-keys Cyrillic_e
-wait_window '^Экспорт отчета в PDF$'
-text "$E2E_WORK/report.pdf"
-keys Return
-wait_pdf "$E2E_WORK/report.pdf" 60
-# The viewer says where the PDF went; its OK gives the keys back to the viewer.
-wait_window '^Информация$'
-shot pdf_saved
-keys Return
-wait_gone '^Информация$'
-# The viewer is closed as any window: by the window manager's Alt+F4.
-close_window '^Отчет - '
+export_report_pdf "$E2E_WORK/report.pdf" 60
 wait_window '^Morvalen'
 
 # Pictures and tables stay within the 15 mm margins of every page.

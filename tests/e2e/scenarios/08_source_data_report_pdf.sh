@@ -65,18 +65,7 @@ shot report_settings
 keys Return
 wait_window '^Отчет - ' 90
 shot report_viewer
-alt д
-keys Cyrillic_e
-wait_window '^Экспорт отчета в PDF$'
-text "$E2E_WORK/report.pdf"
-keys Return
-wait_pdf "$E2E_WORK/report.pdf" 90
-# The viewer says where the PDF went; its OK gives the keys back to the viewer.
-wait_window '^Информация$'
-shot pdf_saved
-keys Return
-wait_gone '^Информация$'
-close_window '^Отчет - '
+export_report_pdf "$E2E_WORK/report.pdf" 90
 wait_window '^Morvalen'
 
 expect_pdf_inside "$E2E_WORK/report.pdf" 15
